@@ -1,0 +1,171 @@
+#pragma once
+// The clock and the event loop: frame listeners, timers, posted work and lifetimes.
+// Everything here runs on the one event thread; only `post` may be called from another thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// A token owned by a scene, a dialog or a view. Timers, frame listeners and callbacks made
+// through it are cancelled or dropped once it ends (explicitly or by destruction).
+class Lifetime {
+ public:
+  Lifetime();
+  ~Lifetime();
+  Lifetime(const Lifetime&) = delete;
+  Lifetime& operator=(const Lifetime&) = delete;
+
+  // Ends the lifetime: runs every registered cleanup once and disarms every guard. A later
+  // `renew` makes it usable again (a scene shown a second time).
+  void end();
+  // Makes an ended lifetime live again with no cleanups registered.
+  void renew();
+  bool alive() const;
+
+  // Registers work to run when the lifetime ends (at once if it already ended).
+  void on_end(std::function<void()> cleanup);
+
+  // Wraps a callable so that it runs only while this lifetime is alive; afterwards calling
+  // the wrapper does nothing (and returns a default value).
+  template <class F>
+  auto guard(F f) const {
+    std::weak_ptr<State> weak = state_;
+    return [weak, f = std::move(f)](auto&&... args) mutable {
+      using R = decltype(f(std::forward<decltype(args)>(args)...));
+      auto s = weak.lock();
+      if (!s || !s->alive) {
+        if constexpr (std::is_void_v<R>)
+          return;
+        else
+          return R{};
+      }
+      return f(std::forward<decltype(args)>(args)...);
+    };
+  }
+
+ private:
+  struct State {
+    bool alive = true;
+    std::vector<std::function<void()>> cleanups;
+  };
+  std::shared_ptr<State> state_;
+};
+
+using TimerId = std::uint64_t;
+using ListenerId = std::uint64_t;
+
+struct TimerEvent {
+  TimerId source = 0;  // the timer, so a callback can cancel itself
+  int count = 0;       // 1 on the first firing, 2 on the second, ...
+  double time = 0;     // runtime time of the firing, ms
+};
+
+// The loop's state. One instance per process, reached through `runtime()`.
+class Runtime {
+ public:
+  static constexpr double kFrameMs = 1000.0 / 60.0;
+
+  // Time since the loop started, in ms (virtual time in tests).
+  double now() const { return now_; }
+  bool virtual_clock() const { return virtual_; }
+  // Switches to a virtual clock that only `advance` moves, and resets.
+  void use_virtual_clock();
+  // Drops every timer, frame listener and posted task, runs the reset hooks and sets the time
+  // back to 0. System listeners and pollers stay.
+  void reset();
+  // Work that clears a subsystem's state on reset (transitions, sprites, network, audio).
+  void add_reset_hook(std::function<void()> fn);
+
+  // Moves virtual time forward by `ms`, running frames every kFrameMs and every timer due,
+  // in time order, on the way.
+  void advance(double ms);
+  // Runs `n` frames of virtual time.
+  void frames(int n);
+
+  // Runs one step of the real loop at system time: posted work, due timers, frame listeners.
+  void step_real();
+
+  // Frame listeners run once per frame with the frame's time.
+  ListenerId add_frame_listener(std::function<void(double now)> fn, Lifetime* owner = nullptr);
+  // A platform subsystem's frame work (transitions, sprites); runs before the frame listeners
+  // and survives reset.
+  ListenerId add_system_frame_listener(std::function<void(double now)> fn);
+  void remove_frame_listener(ListenerId id);
+
+  // Calls `fn` after `delay_ms`, `iterations` times (0 or less: endlessly).
+  TimerId perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn,
+                             int iterations = 1, Lifetime* owner = nullptr);
+  // Cancels a timer; safe from inside its own callback and for unknown ids. Returns the ms
+  // that were left until its next firing (0 when unknown).
+  double cancel_timer(TimerId id);
+  // Pauses a timer, keeping the time left; returns it.
+  double pause_timer(TimerId id);
+  void resume_timer(TimerId id);
+  bool timer_active(TimerId id) const;
+
+  // Queues work for the event thread. Thread-safe; runs at the start of the next step.
+  void post(std::function<void()> fn);
+  // Runs posted work now (tests use it after a worker thread finished).
+  void run_posted();
+
+  // Systems polled once per step before timers (network, audio completions, workers); they
+  // survive reset.
+  ListenerId add_poller(std::function<void()> fn);
+  void remove_poller(ListenerId id);
+
+  // The handler of an exception that escaped a callback. Without one the exception is
+  // logged and swallowed.
+  void set_error_handler(std::function<void(const std::exception&)> fn);
+  // Runs `fn`, handing an escaping exception to the error handler.
+  void guarded(const std::function<void()>& fn);
+
+  // Counts of live timers and frame listeners, for tests.
+  std::size_t timer_count() const;
+  std::size_t frame_listener_count() const;
+
+  struct Impl;
+  Runtime();
+  ~Runtime();
+
+ private:
+  void run_until(double t);
+  void poll();
+  void run_frame();
+  void fire_due(double t);
+  double now_ = 0;
+  double next_frame_ = 0;
+  bool virtual_ = false;
+  std::unique_ptr<Impl> impl_;
+};
+
+Runtime& runtime();
+
+// Spelled as the callers expect.
+namespace timer {
+inline TimerId perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn,
+                                  int iterations = 1, Lifetime* owner = nullptr) {
+  return runtime().perform_with_delay(delay_ms, std::move(fn), iterations, owner);
+}
+inline double cancel(TimerId id) {
+  return runtime().cancel_timer(id);
+}
+inline double pause(TimerId id) {
+  return runtime().pause_timer(id);
+}
+inline void resume(TimerId id) {
+  runtime().resume_timer(id);
+}
+}  // namespace timer
+
+// System time in ms since an arbitrary start, independent of the virtual clock.
+double system_time_ms();
+// Wall-clock time in seconds since the epoch (virtual when the runtime clock is virtual:
+// a fixed start plus runtime().now()).
+double wall_time_s();
+// Sets the fixed start that the virtual wall clock counts from (tests).
+void set_virtual_wall_start(double epoch_s);
+
+}  // namespace platform
