@@ -281,7 +281,10 @@ void Runtime::fire_due(double t) {
 }
 
 void Runtime::run_frame() {
-  for (auto& [id, fn] : impl_->system_frame) guarded([&] { fn(now_); });
+  for (auto& entry : impl_->system_frame) {
+    auto& fn = entry.second;
+    guarded([&] { fn(now_); });
+  }
   auto& ids = impl_->frame_ids;
   ids.clear();
   for (auto& [id, l] : impl_->frame_listeners) ids.push_back(id);

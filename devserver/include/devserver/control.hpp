@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "devserver/operations.hpp"
+
+namespace devserver {
+
+// A reply that the test-control API queued for a path, used in place of the real one.
+struct ScriptedReply {
+  int status = 200;
+  std::optional<std::string> body;  // sent as it is; nullopt runs the real operation
+  std::string content_type = "application/json";
+  std::int64_t delay_ms = 0;  // wait before answering
+  bool no_answer = false;     // hold the connection, then drop it without a reply
+  int count = 1;              // how many requests it answers
+};
+
+// State of the test-control API: scripted replies, the record of received requests and the
+// clock offset. Thread-safe.
+class Control {
+ public:
+  void push(const std::string& path, ScriptedReply reply);
+  // The next scripted reply for the path, if one is queued; counts it as used.
+  std::optional<ScriptedReply> take(const std::string& path);
+  // Records a received game request (not the control API's own).
+  void record(const std::string& method, const std::string& path, const std::string& body,
+              std::int64_t time_ms);
+  nlohmann::json requests() const;
+  // Forgets scripts, the request record and the clock offset.
+  void reset();
+
+  std::int64_t offset_ms() const { return offset_ms_.load(); }
+  void set_offset_ms(std::int64_t offset) { offset_ms_ = offset; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::deque<ScriptedReply>> scripts_;
+  std::deque<nlohmann::json> log_;
+  std::int64_t sequence_ = 0;
+  std::atomic<std::int64_t> offset_ms_{0};
+};
+
+// Runs one control operation (the path below "/_control"); returns the reply without `code`.
+// Throws RequestError for a bad request.
+nlohmann::json handle_control(const std::string& path, const Body& body, Control& control,
+                              Context& context);
+
+// True for a path of the control API.
+bool is_control_path(const std::string& path);
+
+}  // namespace devserver

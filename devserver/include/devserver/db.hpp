@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace devserver {
+
+struct DbError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Db;
+
+// One prepared statement. Values are always bound, never spliced into the SQL text.
+class Stmt {
+ public:
+  Stmt(Db& db, std::string_view sql);
+  ~Stmt();
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  // Binds the values to the parameters ?1, ?2, ... in order.
+  template <class... Values>
+  Stmt& bind(const Values&... values) {
+    int index = 1;
+    (bind_at(index++, values), ...);
+    return *this;
+  }
+  void bind_at(int index, std::int64_t value);
+  void bind_at(int index, int value) { bind_at(index, static_cast<std::int64_t>(value)); }
+  void bind_at(int index, bool value) { bind_at(index, static_cast<std::int64_t>(value)); }
+  void bind_at(int index, std::string_view value);
+  void bind_at(int index, const std::string& value) { bind_at(index, std::string_view(value)); }
+  void bind_at(int index, const char* value) { bind_at(index, std::string_view(value)); }
+  void bind_at(int index, std::nullptr_t);
+  void bind_at(int index, const std::optional<std::string>& value);
+
+  // Steps once; true while a row is available.
+  bool step();
+  // Steps to the end of a statement that returns no rows.
+  void run();
+
+  std::int64_t int_at(int column) const;
+  std::string text_at(int column) const;
+  bool null_at(int column) const;
+
+ private:
+  Db& db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One SQLite connection. Not thread-safe: the caller serialises access.
+class Db {
+ public:
+  // Opens the database file, creating it with mode 0600 when absent; "" opens a private
+  // temporary database that disappears when closed.
+  explicit Db(const std::string& path);
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  // Runs fixed SQL text (schema, pragmas); never text built from outside input.
+  void exec(const char* sql);
+  std::int64_t last_insert_id() const;
+  int changes() const;
+  sqlite3* handle() const { return db_; }
+  [[noreturn]] void fail(const char* what) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Runs a block of statements as one transaction (nested blocks become savepoints); rolls back
+// unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Db& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Db& db_;
+  bool open_ = true;
+};
+
+}  // namespace devserver
+
+namespace devserver {
+
+// Creates the server's tables when they do not exist yet.
+void create_schema(Db& db);
+
+}  // namespace devserver

@@ -1,0 +1,226 @@
+#include "devserver/control.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace devserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kLogLimit = 2000;
+
+[[noreturn]] void bad(const std::string& message) {
+  throw RequestError(400, "invalid_request", message);
+}
+
+std::int64_t whole(const json& value, const std::string& name, std::int64_t min, std::int64_t max) {
+  if (!value.is_number_integer()) bad("field '" + name + "': must be a whole number");
+  const auto n = value.get<std::int64_t>();
+  if (n < min || n > max) bad("field '" + name + "': is out of range");
+  return n;
+}
+
+std::string text(const json& value, const std::string& name, std::size_t max) {
+  if (!value.is_string() || value.get_ref<const std::string&>().size() > max)
+    bad("field '" + name + "': must be text of at most " + std::to_string(max) + " bytes");
+  return value.get<std::string>();
+}
+
+json op_script(const Body& b, Control& control) {
+  const std::string path = b.text("path", {1, 256, TextKind::Printable});
+  if (path.front() != '/') bad("field 'path': must start with '/'");
+  ScriptedReply reply;
+  if (const auto status = b.optional_integer("status", 100, 599)) reply.status = int(*status);
+  if (b.has("raw") && b.has("body")) bad("give either 'raw' or 'body'");
+  if (b.has("raw")) {
+    reply.body = b.text("raw", {0, 1 << 20, TextKind::Message});
+    reply.content_type = "text/html; charset=utf-8";
+  } else if (b.has("body")) {
+    reply.body = b.raw()["body"].dump();
+  } else if (b.has("status")) {
+    reply.body = "";
+  }
+  if (const auto type = b.optional_text("content_type", {1, 128, TextKind::Printable}))
+    reply.content_type = *type;
+  reply.delay_ms = b.optional_integer("delay_ms", 0, 600000).value_or(0);
+  reply.no_answer = b.has("no_answer") && b.boolean("no_answer");
+  reply.count = int(b.optional_integer("count", 1, 1000).value_or(1));
+  control.push(path, reply);
+  return json::object();
+}
+
+// Applies one field of /_control/player to the account.
+void set_field(Context& c, Player& p, const std::string& name, const json& v) {
+  auto flag = [&](std::int64_t& field) { field = whole(v, name, 0, 1000000); };
+  const std::int64_t now = c.now_s;
+  if (name == "credits") {
+    p.credits = whole(v, name, 0, INT64_MAX / 4);
+  } else if (name == "gems") {
+    p.gems = whole(v, name, 0, INT64_MAX / 4);
+  } else if (name == "level") {
+    p.level = whole(v, name, 1, 100000);
+  } else if (name == "levelPercentage") {
+    p.level_xp = whole(v, name, 0, 99) * c.catalogue.rules().level_xp_base * p.level / 100;
+  } else if (name == "gemPercentage") {
+    p.gem_meter = whole(v, name, 0, 99);
+  } else if (name == "username") {
+    p.username = text(v, name, 256);
+  } else if (name == "email") {
+    p.email = text(v, name, 256);
+  } else if (name == "rated") {
+    flag(p.rated);
+  } else if (name == "facebook_reward") {
+    flag(p.facebook_reward);
+  } else if (name == "welcome_reward") {
+    flag(p.welcome_reward);
+  } else if (name == "email_reward") {
+    flag(p.email_reward);
+  } else if (name == "level_game_requirement") {
+    flag(p.level_game_requirement);
+  } else if (name == "ad_enabled") {
+    flag(p.ad_enabled);
+  } else if (name == "loginCount") {
+    flag(p.login_count);
+  } else if (name == "share_reward") {
+    p.share_reward = whole(v, name, 0, INT64_MAX / 4);
+  } else if (name == "disabled") {
+    if (!v.is_boolean()) bad("field 'disabled': must be true or false");
+    p.disabled = v.get<bool>();
+  } else if (name == "boost_time") {
+    const auto seconds = whole(v, name, 0, 100000000);
+    p.boost_end = seconds > 0 ? now + seconds : 0;
+  } else if (name == "boost_ended") {
+    if (v != true) bad("field 'boost_ended': must be true");
+    p.boost_end = now;
+  } else if (name == "boost_gem") {
+    p.boost_gem = whole(v, name, 0, INT64_MAX / 4);
+  } else if (name == "bonus_remaining") {
+    p.bonus_next = now + whole(v, name, 0, 100000000);
+  } else if (name == "wheel_remaining") {
+    p.wheel_next = now + whole(v, name, 0, 100000000);
+  } else if (name == "lineBetChoices") {
+    if (v.is_null()) {
+      p.line_bets.reset();
+    } else {
+      if (!v.is_array() || v.empty() || v.size() > 64) bad("field 'lineBetChoices': bad list");
+      for (const auto& bet : v) whole(bet, name, 1, 1000000000);
+      p.line_bets = v.dump();
+    }
+  } else if (name == "credit_played") {
+    c.accounts.set_credit_played(p.player_id, whole(v, name, 0, INT64_MAX / 4), now);
+  } else if (name == "achievements") {
+    if (!v.is_object()) bad("field 'achievements': must map ids to 0 or 1");
+    for (const auto& [key, state] : v.items()) {
+      const std::int64_t id = std::atoll(key.c_str());
+      if (c.catalogue.find_achievement(id) == nullptr) bad("unknown achievement " + key);
+      Stmt s(c.db,
+             "INSERT INTO player_achievements (player_id, id_achievement, collected) VALUES "
+             "(?1, ?2, ?3) ON CONFLICT (player_id, id_achievement) DO UPDATE SET collected = "
+             "excluded.collected");
+      s.bind(p.player_id, id, whole(state, "achievements", 0, 1));
+      s.run();
+    }
+  } else {
+    bad("unknown player field '" + name + "'");
+  }
+}
+
+json op_player(const Body& b, Context& c) {
+  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  if (const json* fields = b.optional_object("set")) {
+    for (const auto& [name, value] : fields->items()) set_field(c, p, name, value);
+  }
+  c.accounts.save(p);
+  return {{"player", c.accounts.player_json(p, c.now_s)}};
+}
+
+json op_notification(const Body& b, Context& c) {
+  const Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  const std::string type = b.text("type", {1, 64, TextKind::Printable});
+  const json data = b.has("data") ? b.raw()["data"] : json::object();
+  if (!data.is_object() && !data.is_string()) bad("field 'data': must be an object or a text");
+  c.accounts.notify(p.player_id, type, data, c.now_s);
+  return json::object();
+}
+
+json op_clock(const Body& b, Control& control) {
+  constexpr std::int64_t kLimit = 100LL * 365 * 24 * 3600 * 1000;
+  if (const auto offset = b.optional_integer("offset_ms", -kLimit, kLimit))
+    control.set_offset_ms(*offset);
+  if (const auto step = b.optional_integer("advance_ms", -kLimit, kLimit))
+    control.set_offset_ms(control.offset_ms() + *step);
+  return {{"offset_ms", control.offset_ms()}};
+}
+
+json op_reset(const Body& b, Control& control, Context& c) {
+  control.reset();
+  if (b.has("accounts") && b.boolean("accounts")) {
+    c.db.exec(
+        "DELETE FROM notifications; DELETE FROM player_achievements; DELETE FROM friends; "
+        "DELETE FROM purchases; DELETE FROM redemptions; DELETE FROM wheel_rounds; "
+        "DELETE FROM sessions; DELETE FROM welcome_redeemed; DELETE FROM competition; "
+        "DELETE FROM events; DELETE FROM devices; DELETE FROM players;");
+  }
+  return json::object();
+}
+
+}  // namespace
+
+void Control::push(const std::string& path, ScriptedReply reply) {
+  std::lock_guard lock(mutex_);
+  scripts_[path].push_back(std::move(reply));
+}
+
+std::optional<ScriptedReply> Control::take(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const auto it = scripts_.find(path);
+  if (it == scripts_.end() || it->second.empty()) return std::nullopt;
+  ScriptedReply reply = it->second.front();
+  if (--it->second.front().count <= 0) it->second.pop_front();
+  return reply;
+}
+
+void Control::record(const std::string& method, const std::string& path, const std::string& body,
+                     std::int64_t time_ms) {
+  json entry = {{"seq", 0}, {"method", method}, {"path", path}, {"time_ms", time_ms}};
+  const json parsed = json::parse(body, nullptr, false);
+  if (body.empty())
+    entry["body"] = nullptr;
+  else if (!parsed.is_discarded())
+    entry["body"] = parsed;
+  else
+    entry["raw"] = body;
+  std::lock_guard lock(mutex_);
+  entry["seq"] = ++sequence_;
+  log_.push_back(std::move(entry));
+  while (log_.size() > kLogLimit) log_.pop_front();
+}
+
+json Control::requests() const {
+  std::lock_guard lock(mutex_);
+  return json(log_);
+}
+
+void Control::reset() {
+  std::lock_guard lock(mutex_);
+  scripts_.clear();
+  log_.clear();
+  offset_ms_ = 0;
+}
+
+bool is_control_path(const std::string& path) {
+  return path.rfind("/_control/", 0) == 0;
+}
+
+json handle_control(const std::string& path, const Body& body, Control& control, Context& context) {
+  if (path == "/_control/script") return op_script(body, control);
+  if (path == "/_control/player") return op_player(body, context);
+  if (path == "/_control/notification") return op_notification(body, context);
+  if (path == "/_control/requests") return {{"requests", control.requests()}};
+  if (path == "/_control/clock") return op_clock(body, control);
+  if (path == "/_control/reset") return op_reset(body, control, context);
+  throw RequestError(404, "unknown_operation", "no such control operation");
+}
+
+}  // namespace devserver

@@ -1,0 +1,253 @@
+#include "devserver/db.hpp"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace devserver {
+
+Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
+  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+      SQLITE_OK)
+    db.fail("prepare");
+}
+
+Stmt::~Stmt() {
+  sqlite3_finalize(stmt_);
+}
+
+void Stmt::bind_at(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) db_.fail("bind");
+}
+
+void Stmt::bind_at(int index, std::string_view value) {
+  if (sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8) != SQLITE_OK)
+    db_.fail("bind");
+}
+
+void Stmt::bind_at(int index, std::nullptr_t) {
+  if (sqlite3_bind_null(stmt_, index) != SQLITE_OK) db_.fail("bind");
+}
+
+void Stmt::bind_at(int index, const std::optional<std::string>& value) {
+  if (value)
+    bind_at(index, std::string_view(*value));
+  else
+    bind_at(index, nullptr);
+}
+
+bool Stmt::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  db_.fail("step");
+}
+
+void Stmt::run() {
+  while (step()) {
+  }
+}
+
+std::int64_t Stmt::int_at(int column) const {
+  return sqlite3_column_int64(stmt_, column);
+}
+
+std::string Stmt::text_at(int column) const {
+  const auto* text = sqlite3_column_text(stmt_, column);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+bool Stmt::null_at(int column) const {
+  return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Db::Db(const std::string& path) {
+  if (!path.empty()) {
+    // Create the file ourselves so that it is private from the start.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) throw DbError("cannot open database file " + path + ": " + std::strerror(errno));
+    ::close(fd);
+  }
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw DbError("cannot open database " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+Db::~Db() {
+  sqlite3_close(db_);
+}
+
+void Db::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw DbError(std::string("sql: ") + message);
+  }
+}
+
+std::int64_t Db::last_insert_id() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+
+int Db::changes() const {
+  return sqlite3_changes(db_);
+}
+
+void Db::fail(const char* what) const {
+  throw DbError(std::string("sql ") + what + ": " + sqlite3_errmsg(db_));
+}
+
+Transaction::Transaction(Db& db) : db_(db) {
+  db_.exec("SAVEPOINT tx");
+}
+
+Transaction::~Transaction() {
+  if (open_) {
+    try {
+      db_.exec("ROLLBACK TO tx; RELEASE tx");
+    } catch (...) {
+    }
+  }
+}
+
+void Transaction::commit() {
+  db_.exec("RELEASE tx");
+  open_ = false;
+}
+
+}  // namespace devserver
+
+namespace devserver {
+
+void create_schema(Db& db) {
+  db.exec(R"sql(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+PRAGMA foreign_keys = ON;
+CREATE TABLE IF NOT EXISTS players (
+  player_id TEXT PRIMARY KEY,
+  code TEXT NOT NULL UNIQUE,
+  username TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  email_opt_out INTEGER NOT NULL DEFAULT 0,
+  rated INTEGER NOT NULL DEFAULT 0,
+  facebook_reward INTEGER NOT NULL DEFAULT 0,
+  welcome_reward INTEGER NOT NULL DEFAULT 0,
+  email_reward INTEGER NOT NULL DEFAULT 0,
+  level_game_requirement INTEGER NOT NULL DEFAULT 1,
+  disabled INTEGER NOT NULL DEFAULT 0,
+  ad_enabled INTEGER NOT NULL DEFAULT 0,
+  credits INTEGER NOT NULL,
+  gems INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  level_xp INTEGER NOT NULL DEFAULT 0,
+  gem_meter INTEGER NOT NULL DEFAULT 0,
+  line_bets TEXT,
+  login_count INTEGER NOT NULL DEFAULT 0,
+  boost_end INTEGER NOT NULL DEFAULT 0,
+  boost_gem INTEGER NOT NULL DEFAULT 0,
+  bonus_next INTEGER NOT NULL DEFAULT 0,
+  wheel_next INTEGER NOT NULL DEFAULT 0,
+  recruited INTEGER NOT NULL DEFAULT 0,
+  share_reward INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS devices (
+  device_id TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(player_id)
+);
+CREATE TABLE IF NOT EXISTS player_achievements (
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_achievement INTEGER NOT NULL,
+  collected INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (player_id, id_achievement)
+);
+CREATE TABLE IF NOT EXISTS friends (
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  friend_id TEXT NOT NULL REFERENCES players(player_id),
+  created INTEGER NOT NULL,
+  PRIMARY KEY (player_id, friend_id)
+);
+CREATE TABLE IF NOT EXISTS purchases (
+  store TEXT NOT NULL,
+  transaction_id TEXT NOT NULL,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_product TEXT NOT NULL,
+  reply TEXT NOT NULL,
+  used INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL,
+  PRIMARY KEY (store, transaction_id)
+);
+CREATE TABLE IF NOT EXISTS redemptions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_reward TEXT NOT NULL,
+  delivery_option INTEGER NOT NULL,
+  id_product TEXT NOT NULL,
+  details TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS wheel_rounds (
+  round_index INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  token TEXT NOT NULL,
+  slice_index INTEGER NOT NULL,
+  award_type TEXT NOT NULL,
+  award_value INTEGER NOT NULL,
+  completed INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS notifications (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  type TEXT NOT NULL,
+  data TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id_session INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_game INTEGER NOT NULL,
+  started INTEGER NOT NULL,
+  ended INTEGER
+);
+CREATE TABLE IF NOT EXISTS welcome_redeemed (
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  code TEXT NOT NULL,
+  created INTEGER NOT NULL,
+  PRIMARY KEY (player_id, code)
+);
+CREATE TABLE IF NOT EXISTS competition (
+  period INTEGER NOT NULL,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  credit_played INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (period, player_id)
+);
+CREATE TABLE IF NOT EXISTS events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT,
+  kind TEXT NOT NULL,
+  detail TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS meta (
+  key TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+);
+)sql");
+}
+
+}  // namespace devserver

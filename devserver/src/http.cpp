@@ -1,0 +1,295 @@
+// The HTTP side of the server: binding, routing every request to its operation, JSON bodies,
+// error replies, scripted replies of the control API and the one-line request log.
+
+#include <httplib.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "devserver/accounts.hpp"
+#include "devserver/catalogue.hpp"
+#include "devserver/control.hpp"
+#include "devserver/db.hpp"
+#include "devserver/operations.hpp"
+#include "devserver/request.hpp"
+#include "devserver/server.hpp"
+
+namespace devserver {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMaxPathLength = 512;
+constexpr std::size_t kMaxDepth = 64;
+constexpr const char* kJson = "application/json";
+
+// Outcome of the request being served on this thread, for the log line.
+thread_local std::string t_outcome;
+
+std::string dump(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The path as it may appear in the log: cut short, with control characters replaced.
+std::string loggable(const std::string& path) {
+  std::string out = path.substr(0, 200);
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) ch = '?';
+  if (path.size() > out.size()) out += "...";
+  return out;
+}
+
+void send_error(httplib::Response& res, int status, const std::string& code,
+                const std::string& message) {
+  res.status = status;
+  res.set_content(dump(json{{"code", code}, {"message", message}}), kJson);
+  t_outcome = code;
+}
+
+}  // namespace
+
+struct Server::Impl {
+  Impl(Config cfg, std::shared_ptr<const Clock> clk)
+      : config(std::move(cfg)), clock(std::move(clk)), catalogue(Catalogue::builtin()) {
+    if (config.host != "127.0.0.1")
+      throw std::invalid_argument("the development server listens on 127.0.0.1 only");
+    if (!clock) clock = std::make_shared<SystemClock>();
+    guard = load_guard(config.settings_path);
+    db = std::make_unique<Db>(config.db_path);
+    create_schema(*db);
+    std::random_device seed;
+    random.seed((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    accounts = std::make_unique<Accounts>(*db, catalogue, random);
+    log = std::make_shared<spdlog::logger>("devserver",
+                                           std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    log->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
+    if (!config.log_requests) log->set_level(spdlog::level::warn);
+    setup_routes();
+  }
+
+  std::int64_t now_ms() const { return clock->now_ms() + control.offset_ms(); }
+
+  // Waits up to `ms` of real time; true when the server is stopping.
+  bool wait(std::int64_t ms) {
+    std::unique_lock lock(wait_mutex);
+    return wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return stopping.load(); });
+  }
+
+  void setup_routes() {
+    http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    http.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    http.set_tcp_nodelay(true);
+    http.set_payload_max_length(config.max_body_bytes);
+    http.set_keep_alive_timeout(2);
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+      t_outcome.clear();
+      if (req.path.size() > kMaxPathLength) {
+        send_error(res, 414, "path_too_long", "the path is too long");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+      handle(req, res);
+    };
+    http.Get(".*", handler);
+    http.Post(".*", handler);
+    http.Put(".*", handler);
+    http.Delete(".*", handler);
+    http.Patch(".*", handler);
+    http.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+          if (!t_outcome.empty()) return httplib::Server::HandlerResponse::Unhandled;
+          if (res.status == 413)
+            send_error(res, 413, "payload_too_large", "the request body is too large");
+          else if (res.status == 404)
+            send_error(res, 404, "unknown_operation", "no operation has this path");
+          else
+            send_error(res, res.status, "bad_http_request", "the request could not be read");
+          return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_exception_handler(
+        [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+          log->error("unexpected failure while serving a request");
+          send_error(res, 500, "server_error", "the server failed");
+        });
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+      log->info("{} {} {} {}", loggable(req.method), loggable(req.path), res.status,
+                t_outcome.empty() ? "-" : t_outcome);
+      t_outcome.clear();
+    });
+  }
+
+  // Answers with a scripted reply; false when the script only delays the real one.
+  bool apply_script(const ScriptedReply& script, httplib::Response& res) {
+    if (script.delay_ms > 0 && wait(script.delay_ms)) {
+      send_error(res, 503, "server_stopping", "the server is stopping");
+      return true;
+    }
+    if (script.no_answer) {
+      wait(config.no_answer_hold_ms);
+      // Dropping the connection without a reply: a chunked body whose producer gives up.
+      res.set_chunked_content_provider(kJson,
+                                       [](std::size_t, httplib::DataSink&) { return false; });
+      t_outcome = "no_answer";
+      return true;
+    }
+    if (script.body) {
+      res.status = script.status;
+      res.set_content(*script.body, script.content_type);
+      t_outcome = "scripted";
+      return true;
+    }
+    return false;
+  }
+
+  void handle(const httplib::Request& req, httplib::Response& res) {
+    const std::string& path = req.path;
+    const bool control_path = is_control_path(path);
+    try {
+      if (control_path && !config.control)
+        throw RequestError(404, "unknown_operation", "no operation has this path");
+      if (config.control && !control_path) {
+        control.record(req.method, path, req.body, now_ms());
+        if (auto script = control.take(path); script && apply_script(*script, res)) return;
+      }
+
+      const Operation* op = nullptr;
+      bool post = req.method == "POST";
+      if (control_path) {
+        if (!post && !(req.method == "GET" && path == "/_control/requests"))
+          throw RequestError(405, "method_not_allowed", "use POST");
+      } else {
+        op = find_operation(path);
+        if (op == nullptr)
+          throw RequestError(404, "unknown_operation", "no operation has this path");
+        const bool get = req.method == "GET";
+        if ((op->method == Method::Post && !post) || (op->method == Method::Get && !get))
+          throw RequestError(405, "method_not_allowed",
+                             op->method == Method::Get ? "use GET" : "use POST");
+      }
+
+      json body = json::object();
+      if (post && !(control_path && req.body.empty())) {
+        if (json_depth(req.body) > kMaxDepth)
+          throw RequestError(400, "invalid_json", "the body is nested too deeply");
+        body = json::parse(req.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
+          throw RequestError(400, "invalid_json", "the body must be a JSON object");
+      }
+
+      json reply;
+      {
+        std::lock_guard lock(state_mutex);
+        const std::int64_t now_s = now_ms() / 1000;
+        {
+          Transaction tx(*db);
+          accounts->settle_competitions(now_s);
+          tx.commit();
+        }
+        Transaction tx(*db);
+        Context context{*db, *accounts, catalogue, guard, random, now_s};
+        const Body fields(body);
+        reply = op ? op->handle(context, fields) : handle_control(path, fields, control, context);
+        tx.commit();
+      }
+      reply["code"] = "success";
+      res.status = 200;
+      res.set_content(dump(reply), kJson);
+      t_outcome = "success";
+    } catch (const RequestError& e) {
+      send_error(res, e.status, e.code, e.what());
+    } catch (const std::exception& e) {
+      log->error("{} {} failed: {}", loggable(req.method), loggable(path), e.what());
+      send_error(res, 500, "server_error", "the server failed");
+    }
+  }
+
+  Config config;
+  std::shared_ptr<const Clock> clock;
+  const Catalogue& catalogue;
+  Guard guard;
+  std::unique_ptr<Db> db;
+  std::mt19937_64 random;
+  std::unique_ptr<Accounts> accounts;
+  Control control;
+  std::shared_ptr<spdlog::logger> log;
+  std::mutex state_mutex;
+  std::mutex wait_mutex;
+  std::condition_variable wake;
+  std::atomic<bool> stopping{false};
+  std::mutex run_mutex;
+  std::condition_variable run_done;
+  bool running = false;
+  httplib::Server http;
+  int port = -1;
+};
+
+Server::Server(Config config, std::shared_ptr<const Clock> clock)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(clock))) {}
+
+Server::~Server() {
+  stop();
+}
+
+int Server::bind() {
+  Impl& s = *impl_;
+  if (s.port >= 0) return s.port;
+  if (s.config.port == 0) {
+    s.port = s.http.bind_to_any_port(s.config.host);
+  } else if (s.http.bind_to_port(s.config.host, s.config.port)) {
+    s.port = s.config.port;
+  }
+  if (s.port <= 0) {
+    s.port = -1;
+    throw std::runtime_error("cannot listen on " + s.config.host + ":" +
+                             std::to_string(s.config.port));
+  }
+  return s.port;
+}
+
+void Server::run() {
+  Impl& s = *impl_;
+  bind();
+  {
+    std::lock_guard lock(s.run_mutex);
+    if (s.stopping) return;
+    s.running = true;
+  }
+  s.http.listen_after_bind();
+  {
+    std::lock_guard lock(s.run_mutex);
+    s.running = false;
+  }
+  s.run_done.notify_all();
+}
+
+void Server::stop() {
+  Impl& s = *impl_;
+  {
+    std::lock_guard lock(s.wait_mutex);
+    s.stopping = true;
+  }
+  s.wake.notify_all();
+  std::unique_lock lock(s.run_mutex);
+  // listen_after_bind may not have begun listening yet; ask until run() has returned.
+  while (s.running) {
+    s.http.stop();
+    s.run_done.wait_for(lock, std::chrono::milliseconds(10));
+  }
+}
+
+int Server::port() const {
+  return impl_->port;
+}
+
+}  // namespace devserver

@@ -1,0 +1,235 @@
+// Font names to TTF files, with per-glyph fallback to DejaVu and Droid Sans Fallback.
+
+#include <SDL_ttf.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "core/render_internal.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kDroid = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+
+// The app's font names and the files that stand in for them, best first.
+struct FontEntry {
+  std::string_view name;
+  std::array<std::string_view, 3> files;
+};
+constexpr FontEntry kFontTable[] = {
+    {"SignPainterNoOS",
+     {"DejaVuSansCondensed-BoldOblique.ttf", "DejaVuSans-BoldOblique.ttf", "DejaVuSans-Bold.ttf"}},
+    {"GothamBookCondensed", {"DejaVuSansCondensed.ttf", "DejaVuSans.ttf", ""}},
+    {"GothamBoldCondensed", {"DejaVuSansCondensed-Bold.ttf", "DejaVuSans-Bold.ttf", ""}},
+    {"GothamBook", {"DejaVuSans.ttf", "", ""}},
+    {"GothamBold", {"DejaVuSans-Bold.ttf", "", ""}},
+};
+
+bool contains_nocase(std::string_view hay, std::string_view needle) {
+  auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end(),
+                        [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+  return it != hay.end();
+}
+
+bool file_exists(const std::string& path) {
+  SDL_RWops* f = SDL_RWFromFile(path.c_str(), "rb");
+  if (!f) return false;
+  SDL_RWclose(f);
+  return true;
+}
+
+// The font chain of a name: its own file, then plain DejaVu, then Droid Sans Fallback.
+struct FontChain {
+  std::vector<std::string> files;
+  // Opened faces by point size, parallel to `files`.
+  std::unordered_map<int, std::vector<TTF_Font*>> by_size;
+};
+
+std::string pick_file(const std::string& name) {
+  std::vector<std::string_view> wanted;
+  for (const auto& e : kFontTable) {
+    if (e.name == name) {
+      for (auto f : e.files)
+        if (!f.empty()) wanted.push_back(f);
+    }
+  }
+  if (wanted.empty()) {
+    // Any other name (system or code fonts): pick by the style its name spells.
+    bool bold = contains_nocase(name, "bold");
+    if (contains_nocase(name, "mono") || contains_nocase(name, "courier"))
+      wanted.push_back(bold ? "DejaVuSansMono-Bold.ttf" : "DejaVuSansMono.ttf");
+    if (contains_nocase(name, "condensed"))
+      wanted.push_back(bold ? "DejaVuSansCondensed-Bold.ttf" : "DejaVuSansCondensed.ttf");
+    wanted.push_back(bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+  }
+  for (auto f : wanted) {
+    std::string path = std::string(kDejaVu) + std::string(f);
+    if (file_exists(path)) return path;
+  }
+  return std::string(kDejaVu) + "DejaVuSans.ttf";
+}
+
+FontChain& chain_for(const std::string& name) {
+  // Never destroyed: the open fonts stay reachable until the process ends.
+  static auto& chains = *new std::unordered_map<std::string, FontChain>;
+  auto it = chains.find(name);
+  if (it != chains.end()) return it->second;
+  FontChain chain;
+  std::string primary = pick_file(name);
+  chain.files.push_back(primary);
+  std::string plain = std::string(kDejaVu) + "DejaVuSans.ttf";
+  if (plain != primary && file_exists(plain)) chain.files.push_back(plain);
+  if (file_exists(kDroid)) chain.files.push_back(kDroid);
+  return chains.emplace(name, std::move(chain)).first->second;
+}
+
+const std::vector<TTF_Font*>& faces(const std::string& name, int ptsize) {
+  static bool init = [] {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) spdlog::error("TTF_Init: {}", TTF_GetError());
+    return true;
+  }();
+  (void)init;
+  ptsize = std::clamp(ptsize, 1, kMaxFontPixels);
+  FontChain& chain = chain_for(name);
+  auto it = chain.by_size.find(ptsize);
+  if (it != chain.by_size.end()) return it->second;
+  std::vector<TTF_Font*> opened;
+  for (const auto& file : chain.files) {
+    TTF_Font* f = TTF_OpenFont(file.c_str(), ptsize);
+    if (!f) spdlog::warn("font {} failed: {}", file, TTF_GetError());
+    opened.push_back(f);
+  }
+  return chain.by_size.emplace(ptsize, std::move(opened)).first->second;
+}
+
+// A stretch of a line drawn in one face of the chain.
+struct Run {
+  int face = 0;
+  std::string text;
+};
+
+// Splits a line into runs by the first face of the chain that has each glyph.
+void split_runs(const std::vector<TTF_Font*>& chain, const std::string& text,
+                std::vector<Run>& out) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t start = i;
+    char32_t cp = next_code_point(text, i);
+    int face = -1;
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+      if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) {
+        face = static_cast<int>(k);
+        break;
+      }
+    }
+    if (face < 0) {  // nobody has it: the first face draws its missing-glyph box
+      face = 0;
+      while (face < static_cast<int>(chain.size()) && !chain[face]) ++face;
+      if (face == static_cast<int>(chain.size())) return;
+    }
+    if (out.empty() || out.back().face != face) out.push_back({face, {}});
+    out.back().text.append(text, start, i - start);
+  }
+}
+
+}  // namespace
+
+char32_t next_code_point(const std::string& s, std::size_t& i) {
+  auto c = static_cast<unsigned char>(s[i]);
+  int extra = 0;
+  char32_t cp = 0;
+  if (c < 0x80) {
+    ++i;
+    return c;
+  } else if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + extra >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    auto cc = static_cast<unsigned char>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+int measure_line(const std::string& font, int ptsize, const std::string& text) {
+  if (text.empty()) return 0;
+  const auto& chain = faces(font, ptsize);
+  static std::vector<Run> runs;
+  split_runs(chain, text, runs);
+  int total = 0;
+  for (const auto& r : runs) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(chain[r.face], r.text.c_str(), &w, &h) == 0) total += w;
+  }
+  return total;
+}
+
+int line_skip(const std::string& font, int ptsize) {
+  const auto& chain = faces(font, ptsize);
+  for (TTF_Font* f : chain)
+    if (f) return TTF_FontLineSkip(f);
+  return ptsize;
+}
+
+SDL_Surface* render_line(const std::string& font, int ptsize, const std::string& text,
+                         SDL_Color color) {
+  if (text.empty()) return nullptr;
+  const auto& chain = faces(font, ptsize);
+  std::vector<Run> runs;
+  split_runs(chain, text, runs);
+  if (runs.empty()) return nullptr;
+  // Runs share a baseline: the line is as tall as the tallest ascent plus deepest descent.
+  int ascent = 0, descent = 0, width = 0;
+  std::vector<SDL_Surface*> parts;
+  for (const auto& r : runs) {
+    TTF_Font* f = chain[r.face];
+    ascent = std::max(ascent, TTF_FontAscent(f));
+    descent = std::max(descent, -TTF_FontDescent(f));
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), color);
+    parts.push_back(s);
+    if (s) width += s->w;
+  }
+  int height = std::max(1, ascent + descent);
+  SDL_Surface* line = nullptr;
+  if (width > 0)
+    line = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (line) {
+    SDL_FillRect(line, nullptr, SDL_MapRGBA(line->format, color.r, color.g, color.b, 0));
+    int x = 0;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      SDL_Surface* s = parts[k];
+      if (!s) continue;
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_Rect dst{x, ascent - TTF_FontAscent(chain[runs[k].face]), s->w, s->h};
+      SDL_BlitSurface(s, nullptr, line, &dst);
+      x += s->w;
+    }
+  }
+  for (SDL_Surface* s : parts)
+    if (s) SDL_FreeSurface(s);
+  return line;
+}
+
+}  // namespace platform

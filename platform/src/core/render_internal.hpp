@@ -1,0 +1,163 @@
+#pragma once
+// The renderer's internals shared by the leaf objects: texture caches, image files, fonts,
+// placeholders and the low-level draw helpers.
+//
+// [SECTION] textures and caches
+// [SECTION] image files
+// [SECTION] fonts
+// [SECTION] draw helpers
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/render.hpp"
+#include "platform/display.hpp"
+
+namespace platform {
+
+// [SECTION] textures and caches ------------------------------------------------
+
+// A texture owned by one renderer. Objects hold shared references; the renderer destroys the
+// SDL texture when the entry is evicted or the renderer goes, leaving `tex` null.
+struct CachedTexture {
+  SDL_Texture* tex = nullptr;
+  int w = 0, h = 0;
+  int px = 0;                // text: the pixel size it was rendered at
+  bool unused_mark = false;  // seen unreferenced at the last eviction pass
+};
+using TexRef = std::shared_ptr<CachedTexture>;
+
+// One rendered text line as an object keeps it.
+struct LineTexture {
+  TexRef tex;
+};
+
+// What an image, sprite or text keeps between frames. Valid while `generation` matches the
+// drawing renderer and `revision` matches the object's state.
+struct DrawCache {
+  std::uint64_t generation = 0;
+  std::uint64_t revision = 0;
+  TexRef tex;                        // the image or sheet texture (null: placeholder)
+  TexRef label;                      // placeholder label
+  std::vector<TexRef> frame_labels;  // placeholder frame numbers of a sprite, by frame
+  // Masked composite and the parameters it was made with.
+  TexRef composite;
+  std::string composite_key;
+  std::string composite_mask;  // mask path it was made for
+  bool composite_built = false;
+  float composite_params[8] = {};
+  // Text lines per drawing slot (main, highlight, shadow) with the colour and pixel size.
+  struct TextSlot {
+    std::uint64_t generation = 0, revision = 0;
+    Color color{};
+    int px = 0;
+    std::vector<LineTexture> lines;
+  };
+  std::array<TextSlot, 3> text;
+};
+
+struct RecordedCopy {
+  SDL_Texture* tex;
+  SDL_Rect src;
+  SDL_FRect dst;
+};
+
+// The per-renderer state: caches and scratch buffers reused every frame.
+struct RenderState {
+  SDL_Renderer* sdl = nullptr;
+  std::uint64_t generation = 0;
+  std::uint64_t frame = 0;
+  std::unordered_map<std::string, TexRef> images;      // by path; null entry: missing file
+  std::unordered_map<std::string, TexRef> texts;       // by (text, font, size, colour)
+  std::unordered_map<std::string, TexRef> composites;  // masked images
+  std::vector<SDL_Vertex> verts;                       // scratch geometry
+  std::vector<int> indices;
+  std::vector<Point> points, outer, inner;
+  bool recording = false;
+  std::vector<RecordedCopy> recorded;
+
+  explicit RenderState(SDL_Renderer* r);
+  ~RenderState();
+  // Texture of an image file, or null when the file is missing.
+  const TexRef& image_texture(const std::string& path);
+  // Texture of one text line in a font at a pixel size and colour.
+  TexRef text_texture(const std::string& text, const std::string& font, int px, Color color);
+  // Makes a texture owned by this renderer from a surface (the surface stays the caller's).
+  TexRef make_texture(SDL_Surface* s);
+  // Drops textures that no object has referenced for two passes.
+  void evict_unused();
+};
+
+std::uint64_t next_render_generation();
+
+// [SECTION] image files ---------------------------------------------------------
+
+struct ImageInfo {
+  bool exists = false;
+  int w = 0, h = 0;                // pixel size of the file
+  SDL_Surface* pending = nullptr;  // decoded pixels not yet turned into a texture
+};
+
+// What is known about an image file (decoded once, remembered for the process).
+ImageInfo& image_info(const std::string& path);
+// Decodes an image file into a new RGBA32 surface (the caller frees it); null when missing.
+SDL_Surface* load_rgba_surface(const std::string& path);
+// Takes the decoded pixels of an image for texture creation (pending ones first).
+SDL_Surface* take_surface(const std::string& path);
+
+// Source rectangle in the file and the drawn rectangle in local units of a sheet frame shown
+// in `box` (the untrimmed frame box scaled to the object's size).
+struct FramePlacement {
+  SDL_Rect src{};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+struct FrameGeometry {
+  static FramePlacement place(const ImageSheet& sheet, int frame, const Bounds& box);
+};
+
+// [SECTION] fonts -----------------------------------------------------------------
+
+// The largest point size fonts are opened at; bigger texts are scaled up from it.
+constexpr int kMaxFontPixels = 512;
+// Size of a text line in a font at a point size in pixels, with per-glyph fallback.
+int measure_line(const std::string& font, int ptsize, const std::string& text);
+// Distance between baselines of consecutive lines.
+int line_skip(const std::string& font, int ptsize);
+// Renders one line into a new ARGB surface (the caller frees it); null for an empty line.
+SDL_Surface* render_line(const std::string& font, int ptsize, const std::string& text,
+                         SDL_Color color);
+// Decodes the next UTF-8 code point at `i`, moving `i` past it (U+FFFD for a bad byte).
+char32_t next_code_point(const std::string& s, std::size_t& i);
+
+// [SECTION] draw helpers -------------------------------------------------------------
+
+inline Uint8 to_byte(float v) {
+  return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : static_cast<int>(v * 255.f + 0.5f));
+}
+
+// Draws `src` of a texture onto the local rectangle x0,y0 - x1,y1 through `tf`, modulated by
+// `mod` (alpha included), with the texture's blend mode.
+void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float x0, float y0,
+                  float x1, float y1, const Transform& tf, Color mod);
+// Fills triangles given in local coordinates (colours per vertex) through `tf`.
+void fill_triangles(DrawContext& ctx, const Transform& tf);
+// Fills a local rectangle with one colour through `tf`.
+void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const Transform& tf,
+               Color c);
+// The label texture of a placeholder of w x h local units: a big label (frame numbers) is
+// sized to the box, a small one (file names) is a fixed small size.
+TexRef placeholder_label(DrawContext& ctx, const std::string& label, bool big_label, Color base,
+                         float w, float h);
+// Draws a placeholder for a missing image: a flat colour, a thin darker edge and its label
+// (a big label centred, a small one along the top edge).
+void draw_placeholder(DrawContext& ctx, const CachedTexture* label, bool big_label, Color base,
+                      float x0, float y0, float x1, float y1, const Transform& tf, Color mod);
+// The base name of a path without its folder.
+std::string base_name(const std::string& path);
+
+}  // namespace platform
