@@ -1,1 +1,118 @@
-int main() { return 0; }
+// The desktop shell: plays the part of the phone. Its options set what a device would tell the
+// app; then it opens the stage and runs the loop with the app's start as its first work.
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <string>
+
+#include "app.hpp"
+#include "platform/app_loop.hpp"
+#include "platform/device.hpp"
+#include "platform/files.hpp"
+#include "platform/net.hpp"
+#include "platform/render.hpp"
+#include "platform/settings.hpp"
+#include "platform/system_services.hpp"
+
+namespace {
+
+struct ShellOptions {
+  std::string server;      // empty: the settings file's (the development server)
+  std::string assets_url;  // empty: the settings file's
+  std::string documents;   // empty: $XDG_DATA_HOME/brimvale/<product>
+  std::string platform = "simulator";
+  std::string model;
+  std::string store;
+  std::string device_id;
+  std::string window = "960x640";
+  bool headless = false;
+  double run_ms = 0;
+  std::string screenshot;
+  std::string script;
+};
+
+// "WxH" with both sides 1..10000.
+bool parse_window(const std::string& text, int& w, int& h) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto side = [](std::string_view s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out >= 1 && out <= 10000;
+  };
+  std::string_view all(text);
+  return side(all.substr(0, x), w) && side(all.substr(x + 1), h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ShellOptions o;
+  CLI::App cli{"brimvale: the casino client on the desktop"};
+  cli.add_option("--server", o.server,
+                 "game server base address (default: the settings file's, "
+                 "the development server on http://127.0.0.1:8520)");
+  cli.add_option("--assets-url", o.assets_url, "asset host address (default: the settings file's)");
+  cli.add_option("--documents", o.documents, "documents folder (default: per user)");
+  cli.add_option("--platform", o.platform, "device platform")
+      ->check(CLI::IsMember({"simulator", "ios", "android"}))
+      ->default_str("simulator");
+  cli.add_option("--model", o.model, "device model, e.g. \"iPad\"");
+  cli.add_option("--store", o.store, "target app store")
+      ->check(CLI::IsMember({"apple", "google", "amazon"}));
+  cli.add_option("--device-id", o.device_id, "device id (default: this installation's)");
+  cli.add_option("--window", o.window, "window size WxH")->default_str("960x640");
+  cli.add_flag("--headless", o.headless, "no window (SDL's dummy video driver)");
+  cli.add_option("--run-ms", o.run_ms, "stop after N ms of loop time")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--screenshot", o.screenshot, "write the last frame to FILE.png");
+  cli.add_option("--script", o.script, "play the taps, drags, waits and keys of FILE");
+  CLI11_PARSE(cli, argc, argv);
+
+  spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
+  spdlog::set_pattern("%H:%M:%S.%e %l %v");
+
+  platform::AppLoopOptions loop;
+  if (!parse_window(o.window, loop.window_width, loop.window_height)) {
+    spdlog::error("--window wants WxH, e.g. 960x640");
+    return 2;
+  }
+  loop.headless = o.headless;
+  loop.run_ms = o.run_ms;
+  loop.screenshot = o.screenshot;
+  loop.script = o.script;
+
+  // Folders first (the settings file is among the resources), then the edition's folders.
+  platform::files::FolderOptions folders;
+  folders.documents = o.documents;
+  platform::files::configure(folders);
+  std::string error;
+  auto settings = platform::settings::load(platform::files::resource_folder() / "settings.json",
+                                           {o.server, o.assets_url}, &error);
+  if (!settings) {
+    spdlog::error("settings: {}", error);
+    return 1;
+  }
+  folders.product = settings->product;
+  platform::files::configure(folders);
+  platform::settings::set_current(std::move(*settings));
+  platform::set_resource_root(platform::files::resource_folder().parent_path().string());
+
+  platform::device::DeviceOptions device;
+  device.platform = *platform::device::parse_platform(o.platform);
+  device.model = o.model;
+  if (!o.store.empty()) device.store = *platform::device::parse_store(o.store);
+  device.device_id = o.device_id;
+  platform::device::configure(device);
+  platform::set_headless(o.headless);
+
+  loop.exit_requested = [] { return platform::system_services().exit_requested(); };
+  spdlog::info("start: window {}x{}{}, platform {}", loop.window_width, loop.window_height,
+               o.headless ? " (headless)" : "", o.platform);
+  int status = platform::run_app_loop(loop, [] { app::start(); });
+  platform::http::shutdown();
+  spdlog::info("stop: status {}", status);
+  return status;
+}

@@ -109,7 +109,11 @@ ListenerId Runtime::add_system_frame_listener(std::function<void(double)> fn) {
 void Runtime::reset() {
   impl_->timers.clear();
   impl_->frame_listeners.clear();
-  for (auto& hook : impl_->reset_hooks) guarded(hook);
+  // A hook may register another hook; walk by index.
+  for (std::size_t i = 0; i < impl_->reset_hooks.size(); ++i) {
+    auto hook = impl_->reset_hooks[i];
+    guarded(hook);
+  }
   {
     std::lock_guard lock(impl_->posted_mutex);
     impl_->posted.clear();

@@ -1,0 +1,138 @@
+#include "app.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "lib/library_android.hpp"
+#include "parameter.hpp"
+#include "platform/ads.hpp"
+#include "platform/audio.hpp"
+#include "platform/device.hpp"
+#include "platform/input.hpp"
+#include "platform/prefs.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+#include "platform/system_services.hpp"
+#include "scene/gameloading.hpp"
+#include "scene/init.hpp"
+#include "scene/lobby.hpp"
+#include "scene/lobbyloading.hpp"
+#include "scene/transition.hpp"
+#include "util/apiClient.hpp"
+#include "util/json.hpp"
+#include "util/shop.hpp"
+
+namespace app {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct MainState {
+  std::optional<std::int64_t> session_id;  // the app-wide play session, once the server named it
+  std::vector<platform::ListenerId> app_listeners;
+  bool error_handler_set = false;
+};
+
+MainState& state() {
+  static MainState s;
+  return s;
+}
+
+util::apiClient::Client& api() {
+  static util::apiClient::Client client;
+  return client;
+}
+
+void start_session() {
+  api().session_start(parameter().device_id, 0, session_id_success, session_id_fail);
+}
+
+void register_scenes() {
+  scene::init::register_scene();
+  scene::lobbyloading::register_scene();
+  scene::gameloading::register_scene();
+  scene::transition::register_scene();
+  scene::lobby::register_scene();
+}
+
+}  // namespace
+
+void session_id_success(const Json& reply) {
+  const Json& id = util::json::field(reply, "id_session");
+  if (id.is_number_integer() || id.is_number_unsigned()) {
+    state().session_id = util::json::as_int(id, 0);
+  } else if (id.is_string()) {
+    // A numeric text is taken as the number it spells; anything else keeps no id.
+    std::int64_t v = util::json::as_int(id, -1);
+    if (v >= 0) state().session_id = v;
+  }
+}
+
+void session_id_fail(const platform::http::NetworkEvent&) {}
+
+std::optional<std::int64_t> session_id() {
+  return state().session_id;
+}
+
+void onSystemEvent(const platform::AppEvent& ev) {
+  const auto& p = parameter();
+  switch (ev.kind) {
+    case platform::AppEventKind::Start:
+    case platform::AppEventKind::Resume:
+      start_session();
+      if (!platform::device::is_simulator()) {
+        platform::ads::ads().start_session(p.chartboost_id, p.chartboost_signature);
+        platform::ads::ads().cache(platform::ads::kInterstitial);
+      }
+      break;
+    case platform::AppEventKind::Suspend:
+      api().session_end(p.device_id, 0, state().session_id, nullptr, nullptr);
+      break;
+  }
+}
+
+void unhandled_error(const std::exception& e) {
+  std::string text = std::string("Unhandled Client Error: ") + e.what();
+  spdlog::error("{}", text);
+  platform::prefs::save(Json{{"error_last", text}});
+}
+
+void remove_app_listeners() {
+  for (auto id : state().app_listeners) platform::input().remove_app_listener(id);
+  state().app_listeners.clear();
+  platform::runtime().set_error_handler(nullptr);
+  state().error_handler_set = false;
+}
+
+void start() {
+  // The bridge is chosen first: the settings table asks it for the Android device id.
+  lib::library_android::choose_library();
+  auto& p = parameter();
+  const bool simulator = platform::device::is_simulator();
+  platform::system_services().set_status_bar(platform::StatusBar::Hidden);
+  // The ad service needs no loading step of its own here.
+  api();
+  lib::library_android::init(p.kochava_id);
+  if (!simulator) {
+    platform::ads::ads().init(
+        p.chartboost_id, p.chartboost_signature, [](const platform::ads::Event& ev) {
+          spdlog::info("ads: {} {}{}", ev.type, ev.location, ev.is_error ? " (error)" : "");
+        });
+  }
+  platform::audio::reserve_channels(2);
+  state().app_listeners.push_back(platform::input().add_app_listener(onSystemEvent));
+  platform::runtime().set_error_handler(unhandled_error);
+  state().error_handler_set = true;
+  platform::system_services().set_idle_timer(platform::IdleTimer::Allowed);
+
+  register_scenes();
+  // The purchase flow listens to the store before the first screen.
+  util::shop::init();
+  platform::scenes().goto_scene("scene.init");
+}
+
+}  // namespace app

@@ -1,0 +1,10 @@
+#include "globals.hpp"
+
+namespace app {
+
+Globals& globals() {
+  static Globals g;
+  return g;
+}
+
+}  // namespace app

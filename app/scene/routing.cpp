@@ -1,0 +1,50 @@
+#include "scene/routing.hpp"
+
+#include <map>
+
+#include "platform/scene.hpp"
+
+namespace app::scene::routing {
+
+namespace {
+std::map<std::string, TitleCheck, std::less<>>& engines() {
+  static std::map<std::string, TitleCheck, std::less<>> table;
+  return table;
+}
+}  // namespace
+
+std::optional<std::string> engine_scene(std::string_view type, std::string_view index) {
+  if (type == "slot") {
+    if (index == "meadowslots" || index == "grimparty" || index == "sandvault")
+      return "engine.wistrel-slot.main";
+    if (index == "jollyorchard" || index == "nightheist") return "engine.drovel-slot.main";
+    return "engine.korvane-slot.main";
+  }
+  if (type == "keno") return "engine.korvane-keno.main";
+  if (type == "card") {
+    if (index == "twentyonestandard") return "engine.nuv-blackjack.main";
+    if (index == "jacksorbetter") return "engine.frenn-videopoker.main";
+    return std::nullopt;
+  }
+  if (type == "bingo_latin") return "engine.pimsel-bingo.main";
+  return std::nullopt;
+}
+
+void register_engine(const std::string& scene_name, TitleCheck accepts) {
+  engines()[scene_name] = std::move(accepts);
+}
+
+void clear_engines() {
+  engines().clear();
+}
+
+std::optional<std::string> playable_scene(std::string_view type, std::string_view index) {
+  auto name = engine_scene(type, index);
+  if (!name) return std::nullopt;
+  auto it = engines().find(*name);
+  if (it == engines().end() || !platform::scenes().has_scene(*name)) return std::nullopt;
+  if (it->second && !it->second(index)) return std::nullopt;
+  return name;
+}
+
+}  // namespace app::scene::routing

@@ -1,0 +1,27 @@
+#pragma once
+// Which engine scene plays a game record, and which engines this build has.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app::scene::routing {
+
+// The engine's main scene for a game's type and index by the routing table, or nothing for a
+// type no engine serves.
+std::optional<std::string> engine_scene(std::string_view type, std::string_view index);
+
+// Tells whether an engine has what a title needs (its pack or art table).
+using TitleCheck = std::function<bool(std::string_view index)>;
+
+// Registers an engine's main scene as playable; `accepts` (when given) says which titles it
+// can play. Engines register themselves when the app starts.
+void register_engine(const std::string& scene_name, TitleCheck accepts = {});
+// Drops every registration (tests).
+void clear_engines();
+
+// The scene to enter for a game, or nothing when no registered engine plays it.
+std::optional<std::string> playable_scene(std::string_view type, std::string_view index);
+
+}  // namespace app::scene::routing

@@ -1,0 +1,271 @@
+#include "view/award.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "assets/gui.hpp"
+#include "data.hpp"
+#include "parameter.hpp"
+#include "platform/audio.hpp"
+#include "platform/device.hpp"
+#include "platform/native_ui.hpp"
+#include "util/apiClient.hpp"
+#include "util/functions.hpp"
+#include "util/json.hpp"
+#include "view/hud.hpp"
+
+namespace app::view::award {
+
+namespace {
+
+namespace gui = assets::gui;
+namespace uj = util::json;
+using Json = nlohmann::json;
+using util::functions::commaValue;
+
+constexpr float kLift = 200;  // how far the body moves up while the keyboard is up
+constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
+
+const util::apiClient::Client& client() {
+  static const util::apiClient::Client c;
+  return c;
+}
+
+locale::locale_entry entry(std::string_view id) {
+  const Parameter& p = parameter();
+  if (p.locale) return p.locale->get(id);
+  return locale::table(p.language).get(id);
+}
+
+platform::TextPtr text(const locale::locale_entry& e, float x, float y, float w, float h,
+                       const std::string& font, float size, platform::Color color,
+                       platform::TextAlign align = platform::TextAlign::Center) {
+  auto t = gui::general::text(e, x, y, w, h, font, size, align);
+  t->set_color(color);
+  return t;
+}
+
+// The open dialog: the dim layer and the body, both centred on the screen.
+class WelcomeDialog : public platform::Group {
+ public:
+  Data* data = nullptr;
+  std::weak_ptr<hud::Hud> hud;
+  platform::GroupPtr outer, body;
+  platform::ImagePtr field_image;
+  platform::TextFieldPtr field;
+  platform::TextPtr description, error_line;
+  gui::LabelledButtonPtr skip, enter;
+  bool award_shown = false;
+
+  bool lifted() const { return body->y == parameter().halfH - kLift; }
+  void lower() {
+    if (lifted()) body->y = parameter().halfH;
+  }
+  void button_sound() const {
+    if (data->audio.button_press) platform::audio::play(data->audio.button_press);
+  }
+  void dismiss_keyboard() {
+    if (field && platform::keyboard_focus() == field.get()) platform::set_keyboard_focus(nullptr);
+  }
+  void close() {
+    dismiss_keyboard();
+    if (field) field->remove_self();
+    field.reset();
+    remove_self();
+  }
+  void show_error(std::string_view id) { error_line->set_text(entry(id).text); }
+  void press_close();
+  void press_enter();
+  void answer(const Json& reply);
+  void show_award(const Json& award);
+};
+
+using DialogPtr = std::shared_ptr<WelcomeDialog>;
+
+void WelcomeDialog::press_close() {
+  lower();
+  dismiss_keyboard();
+  button_sound();
+  close();
+}
+
+void WelcomeDialog::press_enter() {
+  lower();
+  dismiss_keyboard();
+  button_sound();
+  error_line->set_text("");
+  const std::string code = field ? field->text() : std::string();
+  if (code.empty() || code == entry("WELCOMEREWARD_CODE").text) {
+    show_error("WELCOMEREWARD_CODEEMPTY");
+    return;
+  }
+  std::string upper = code;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::weak_ptr<WelcomeDialog> weak = std::static_pointer_cast<WelcomeDialog>(shared_from_this());
+  Data* record = data;
+  std::weak_ptr<hud::Hud> bar = hud;
+  client().welcome_reward(parameter().device_id, upper, [weak, record, bar](const Json& reply) {
+    auto d = weak.lock();
+    if (d && !d->removed() && !d->award_shown) {
+      d->answer(reply);
+      return;
+    }
+    // The dialog is gone or already shows an award: only the player record follows the server.
+    if (uj::get_obj(reply, "welcome_award").empty()) return;
+    record->player.update(uj::get_obj(reply, "player"));
+  });
+}
+
+void WelcomeDialog::answer(const Json& reply) {
+  const Json& award = uj::field(reply, "welcome_award");
+  if (award.is_object()) {
+    show_award(award);
+    data->player.update(uj::get_obj(reply, "player"));
+    if (auto bar = hud.lock()) bar->update();
+    return;
+  }
+  // A refusal code, as text (or as a number); anything else counts as an unknown code.
+  show_error(uj::as_str(award, "") == "1001" ? "WELCOMEREWARD_ERROR1" : "WELCOMEREWARD_ERROR0");
+}
+
+void WelcomeDialog::show_award(const Json& award) {
+  const Parameter& p = parameter();
+  award_shown = true;
+  dismiss_keyboard();
+  for (const platform::ObjectPtr& piece : std::initializer_list<platform::ObjectPtr>{
+           description, field_image, field, skip, enter, error_line})
+    if (piece) piece->remove_self();
+  field.reset();
+  body->insert(text(entry("WELCOMEREWARD_SUCCESS"), 0, -80, p.screenW - 100, 100, p.hudFont, 36,
+                    kLightGrey));
+
+  const std::int64_t boost = uj::get_int(award, "boost_award", 0);
+  const std::int64_t coins = uj::get_int(award, "credit_award", 0);
+  const std::int64_t gems = uj::get_int(award, "gem_award", 0);
+  const int parts = (boost > 0) + (coins > 0) + (gems > 0);
+  constexpr float kIconY = 30, kAmountY = 128, kUnitY = 165;
+  int column = 0;
+  // One column per part: the icon, the amount under it, the unit under that.
+  auto next_x = [&] { return (static_cast<float>(column++) - (parts - 1) / 2.f) * 210.f; };
+  const platform::Color white{1, 1, 1, 1};
+  if (boost > 0) {
+    const float x = next_x();
+    auto meter = gui::boost::gem_meter_sprite(x, kIconY);
+    meter->x_scale = 0.8f;
+    meter->y_scale = 0.7f;
+    meter->play();
+    body->insert(meter);
+    body->insert(text({boost_duration_text(boost), 1, 1}, x, kAmountY, 0, 0, p.hudFont, 40, white));
+    body->insert(text(entry("BOOST_TITLE"), x, kUnitY, 150, 50, p.hudFont, 40, white));
+  }
+  if (coins > 0) {
+    const float x = next_x();
+    auto coin = gui::general::coin_large_sprite(0, x, kIconY);
+    coin->x_scale = coin->y_scale = 0.7f;
+    coin->play();
+    body->insert(coin);
+    body->insert(text({commaValue(static_cast<double>(coins)), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
+                      40, white));
+    body->insert(text(entry("PROMOTION_COINS"), x, kUnitY, 200, 50, p.hudFont, 40, white));
+  }
+  if (gems > 0) {
+    const float x = next_x();
+    auto gem = gui::general::gem_large_sprite(x, kIconY);
+    gem->x_scale = gem->y_scale = 0.7f;
+    gem->play();
+    body->insert(gem);
+    body->insert(text({commaValue(static_cast<double>(gems)), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
+                      40, white));
+    body->insert(text(entry("REWARD_CURRENCY"), x, kUnitY, 200, 50, p.hudFont, 40, white));
+  }
+}
+
+}  // namespace
+
+void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
+  const Parameter& p = parameter();
+  auto dialog = std::make_shared<WelcomeDialog>();
+  dialog->name = "welcome_dialog";
+  dialog->data = &data;
+  dialog->hud = hud;
+  std::weak_ptr<WelcomeDialog> weak = dialog;
+
+  // Dim layer over the whole screen, swallowing touches.
+  dialog->outer = platform::display::new_group(dialog.get());
+  dialog->outer->x = p.halfW;
+  dialog->outer->y = p.halfH;
+  auto dim = gui::general::background_alpha_rect(p.game_l - p.halfW, p.game_t - p.halfH);
+  dim->add_touch_listener(util::functions::noop);
+  dim->add_tap_listener(util::functions::noop);
+  dialog->outer->insert(dim);
+
+  dialog->body = platform::display::new_group(dialog.get());
+  auto& body = *dialog->body;
+  body.x = p.halfW;
+  body.y = p.halfH;
+  auto on_close = [weak](const platform::TouchEvent&) {
+    if (auto d = weak.lock()) d->press_close();
+  };
+  auto on_enter = [weak](const platform::TouchEvent&) {
+    if (auto d = weak.lock()) d->press_enter();
+  };
+  auto frame = gui::general::dialog_image("medium", 0, 0, on_close);
+  body.insert(frame);
+  body.insert(frame->button);
+  body.insert(text(entry("WELCOMEREWARD_TITLE"), 0, -130, 600, 80, p.hudFont, 36, {1, 1, 1, 1}));
+  dialog->description =
+      text(entry("WELCOMEREWARD_DESCRIPTION"), 0, -65, 590, 100, p.thinFont, 34, kLightGrey);
+  body.insert(dialog->description);
+
+  const bool ios = platform::device::platform_name() == "iPhone OS";
+  const float field_y = 15;
+  dialog->field_image = gui::widget::code_textfield_image(0, field_y);
+  body.insert(dialog->field_image);
+  dialog->field = platform::native::new_text_field(&body, 0, ios ? field_y - 10 : field_y, 210, 42);
+  auto& field = *dialog->field;
+  field.set_font(
+      p.thinFont,
+      ios ? 20.f : static_cast<float>(p.regularFontSize * util::functions::getEditTextScale()));
+  field.set_text_color(kLightGrey);
+  field.set_has_background(false);
+  field.return_key = platform::ReturnKey::Done;
+  field.on_input = [weak](const platform::TextInputEvent& ev) {
+    auto d = weak.lock();
+    if (!d) return;
+    switch (ev.phase) {
+      case platform::TextInputPhase::Began:
+        d->body->y = parameter().halfH - kLift;
+        break;
+      case platform::TextInputPhase::Ended:
+        d->lower();
+        break;
+      case platform::TextInputPhase::Submitted:
+        platform::set_keyboard_focus(nullptr);
+        break;
+      case platform::TextInputPhase::Editing:
+        break;
+    }
+  };
+
+  dialog->error_line = text({"", 1, 1}, 0, 60, 300, 30, p.thinFont, 20, {1, 0.25f, 0.25f, 1});
+  body.insert(dialog->error_line);
+  dialog->skip = gui::general::button(entry("SKIP_BUTTON"), "blue", -170, 100, 160, 62, on_close);
+  dialog->enter = gui::general::button(entry("ENTER_BUTTON"), "green", 10, 100, 160, 62, on_enter);
+  body.insert(dialog->skip);
+  body.insert(dialog->enter);
+
+  platform::stage().top_layer()->insert(dialog);
+}
+
+std::string boost_duration_text(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  return buf;
+}
+
+}  // namespace app::view::award
