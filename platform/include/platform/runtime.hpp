@@ -73,6 +73,8 @@ class Runtime {
   bool virtual_clock() const { return virtual_; }
   // Switches to a virtual clock that only `advance` moves, and resets.
   void use_virtual_clock();
+  // Switches back to the system clock (end-to-end tests), and resets.
+  void use_system_clock();
   // Drops every timer, frame listener and posted task, runs the reset hooks and sets the time
   // back to 0. System listeners and pollers stay.
   void reset();

@@ -96,6 +96,11 @@ void Runtime::use_virtual_clock() {
   virtual_ = true;
 }
 
+void Runtime::use_system_clock() {
+  reset();
+  virtual_ = false;
+}
+
 void Runtime::add_reset_hook(std::function<void()> fn) {
   impl_->reset_hooks.push_back(std::move(fn));
 }
