@@ -12,10 +12,11 @@ locale::locale_entry entry(std::string_view id) {
   return locale::table(p.language).get(id);
 }
 
-void show_loading_screen(platform::Group& view) {
+void show_loading_screen(platform::Group& view, LoadingPulse pulse) {
   const auto& p = parameter();
   view::loading::init(view);
-  view.insert(assets::gui::general::loading_sprite(p.halfW, p.screenH - 60));
+  if (pulse == LoadingPulse::Shown)
+    view.insert(assets::gui::general::loading_sprite(p.halfW, p.screenH - 60));
   view.insert(assets::gui::lobby::loading_widget(p.halfW, p.halfH));
 }
 

@@ -18,9 +18,11 @@ namespace app::scene {
 // The entry of `id` in the current language.
 locale::locale_entry entry(std::string_view id);
 
-// The loading screen: the backdrop, the pulsing loading image at (halfW, screenH - 60) and
-// the lobby's loading widget at the centre, inserted into `view`.
-void show_loading_screen(platform::Group& view);
+enum class LoadingPulse { Shown, Hidden };
+
+// The loading screen: the backdrop, the pulsing loading image at (halfW, screenH - 60) when
+// asked for, and the lobby's loading widget at the centre, inserted into `view`.
+void show_loading_screen(platform::Group& view, LoadingPulse pulse);
 
 // The retry bar above every scene: a dimming rectangle over the whole screen that takes
 // touches, the network bar and CONNECTION_RETRY centred at (halfW, 40). A touch removes it

@@ -31,7 +31,7 @@ class GameLoadingScene final : public platform::Scene {
     if (given) data_ = *given;
     if (!data_) data_ = parameter().data;
     if (data_) view::boost::init(*data_);
-    show_loading_screen(view());
+    show_loading_screen(view(), LoadingPulse::Shown);
     if (data_ && interstitial_due(*data_->configuration, data_->player.ad_enabled,
                                   data_->player.level, platform::device::is_simulator())) {
       platform::ads::ads().show(platform::ads::kInterstitial);

@@ -62,7 +62,7 @@ class InitScene final : public platform::Scene {
     data_ = given && *given ? *given : std::make_shared<Data>();
     data_->create_startup_fields();
     parameter().data = data_;
-    show_loading_screen(view());
+    show_loading_screen(view(), LoadingPulse::Hidden);
   }
 
   void show(const platform::SceneEvent& ev) override {

@@ -25,7 +25,7 @@ class LobbyLoadingScene final : public platform::Scene {
       data_->audio.dialog_award = load("dialog_award");
       data_->audio.button_press = load("button_press");
     }
-    show_loading_screen(view());
+    show_loading_screen(view(), LoadingPulse::Shown);
   }
 
   void show(const platform::SceneEvent& ev) override {

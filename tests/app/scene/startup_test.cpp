@@ -11,6 +11,7 @@
 #include "globals.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
+#include "platform/audio.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
@@ -128,6 +129,7 @@ class StartupTest : public test_support::StageTest {
         find_all_if([](const platform::DisplayObject& o) { return o.name == "retry_bar"; }).size());
   }
 
+  std::vector<platform::audio::SoundPtr> kept_;
   std::filesystem::path dir_;
   std::tuple<std::string, std::string, std::string, std::string, std::string, std::string> saved_;
 };
@@ -259,6 +261,31 @@ TEST_F(StartupTest, ClientReplyFillsTheRecordAndKeepsOnlyThisStoresProducts) {
   EXPECT_FALSE(d->startup);
   EXPECT_EQ(d->scene, app::SceneRef(app::Parameter::typeLobby));
   EXPECT_TRUE(app::parameter().hud_view);
+}
+
+TEST_F(StartupTest, LobbyLoadingLoadsTheFourSharedSoundsAnewOnEveryRun) {
+  auto d = std::make_shared<app::Data>();
+  app::parameter().data = d;
+  std::vector<const platform::audio::Sound*> first;
+  for (int run = 0; run < 2; ++run) {
+    platform::scenes().goto_scene("scene.lobbyloading", {.params = std::any(d)});
+    advance(600);
+    EXPECT_EQ(scene(), "scene.lobby");
+    const app::SharedSounds& a = d->audio;
+    ASSERT_TRUE(a.lobby_load && a.casino_ambiance && a.dialog_award && a.button_press);
+    EXPECT_EQ(a.lobby_load->name(), "assets/general/lobby_load.mp3");
+    EXPECT_EQ(a.casino_ambiance->name(), "assets/general/casino_ambiance.mp3");
+    EXPECT_EQ(a.dialog_award->name(), "assets/general/dialog_award.mp3");
+    EXPECT_EQ(a.button_press->name(), "assets/general/button_press.mp3");
+    if (run == 0) {
+      first = {a.lobby_load.get(), a.button_press.get()};
+      // Keep the first run's sounds alive so that new ones cannot reuse their addresses.
+      kept_ = {a.lobby_load, a.button_press};
+    } else {
+      EXPECT_NE(a.lobby_load.get(), first[0]);
+      EXPECT_NE(a.button_press.get(), first[1]);
+    }
+  }
 }
 
 TEST_F(StartupTest, DisabledAccountReportsShowsTheNoticeAndStillReachesTheLobbyLoading) {
