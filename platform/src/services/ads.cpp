@@ -66,13 +66,13 @@ void Ads::show(const std::string& location) {
     return;
   }
   shown_location_ = location;
-  service_panel::Spec spec;
-  spec.name = "ads.interstitial";
-  spec.message = "Interstitial (" + location + "). Touch to close.";
-  spec.full_screen = true;
-  spec.buttons.push_back({"Open", [this] { click(); }});
-  spec.on_touch = [this] { close(); };
-  panel_ = service_panel::show(std::move(spec));
+  service_panel::PanelLayout layout;
+  layout.name = "ads.interstitial";
+  layout.message = "Interstitial (" + location + "). Touch to close.";
+  layout.full_screen = true;
+  layout.buttons.push_back({"Open", [this] { click(); }});
+  layout.on_touch = [this] { close(); };
+  panel_ = service_panel::show(std::move(layout));
   emit("shown", location);
 }
 

@@ -341,12 +341,12 @@ std::vector<std::string> Store::asked_products() const {
 }
 
 void Store::show_ask() {
-  service_panel::Spec spec;
-  spec.name = "store.confirm";
-  spec.message = "Buy " + asks_.front() + "?";
-  spec.buttons.push_back({"Buy", [this] { answer(Outcome::Purchased); }});
-  spec.buttons.push_back({"Cancel", [this] { answer(Outcome::Cancelled); }});
-  panel_ = service_panel::show(std::move(spec));
+  service_panel::PanelLayout layout;
+  layout.name = "store.confirm";
+  layout.message = "Buy " + asks_.front() + "?";
+  layout.buttons.push_back({"Buy", [this] { answer(Outcome::Purchased); }});
+  layout.buttons.push_back({"Cancel", [this] { answer(Outcome::Cancelled); }});
+  panel_ = service_panel::show(std::move(layout));
 }
 
 void Store::complete(const std::string& product_id, Outcome outcome) {

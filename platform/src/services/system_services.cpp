@@ -132,12 +132,12 @@ bool SystemServices::show_popup(Popup popup) {
   if (panel_) close_popup();
   panel_ = std::make_unique<Panel>();
   panel_->on_closed = std::move(popup.on_closed);
-  service_panel::Spec spec;
-  spec.name = "popup";
-  spec.message = message;
-  spec.buttons.push_back({"Close", [this] { close_popup(); }});
-  spec.on_touch = [this] { close_popup(); };
-  panel_->group = service_panel::show(std::move(spec));
+  service_panel::PanelLayout layout;
+  layout.name = "popup";
+  layout.message = message;
+  layout.buttons.push_back({"Close", [this] { close_popup(); }});
+  layout.on_touch = [this] { close_popup(); };
+  panel_->group = service_panel::show(std::move(layout));
   return true;
 }
 

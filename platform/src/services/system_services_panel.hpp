@@ -15,7 +15,7 @@ struct Button {
   std::function<void()> on_press;
 };
 
-struct Spec {
+struct PanelLayout {
   std::string name;     // the group's name, so tests and scripts can find it
   std::string message;  // the panel's text
   std::vector<Button> buttons;
@@ -25,7 +25,7 @@ struct Spec {
 };
 
 // Builds the panel on top of the top layer and returns its group; `remove_self` closes it.
-GroupPtr show(Spec spec);
+GroupPtr show(PanelLayout layout);
 
 // Presses the panel's button with this label (tests, scripts); false when there is none.
 bool press(const GroupPtr& panel, const std::string& label);
