@@ -199,7 +199,7 @@ void register_scene() {
   // The offer wall's native side buys through this; the store dialog replaces it when open.
   globals().tapjoy_purchase = [](const std::string& product_id) {
     auto& p = parameter();
-    if (!p.data) return;
+    if (!p.data || !util::shop::is_listed(*p.data, product_id)) return;
     util::shop::transaction_complete() = [] {
       if (auto hud = parameter().hud_view) hud->update();
     };

@@ -13,7 +13,8 @@ const Json& null_value() {
   return v;
 }
 
-constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63
+constexpr double kInt64Limit = 9223372036854775808.0;     // 2^63
+constexpr double kExactDoubleLimit = 9007199254740992.0;  // 2^53
 
 // A finite double clamped and truncated into the 64-bit range.
 std::int64_t clamp_to_int(double d) {
@@ -112,6 +113,9 @@ std::string as_str(const Json& v, std::string_view def) {
     case Json::value_t::number_float: {
       double d = v.get<double>();
       if (!std::isfinite(d)) return std::string(def);
+      // A whole float (12.0) reads as the integer it is, as long as it is exact.
+      if (std::trunc(d) == d && std::fabs(d) <= kExactDoubleLimit)
+        return std::to_string(static_cast<std::int64_t>(d));
       return v.dump();
     }
     default:

@@ -39,13 +39,15 @@ std::optional<double> number(const Json& v) {
   return n;
 }
 
-std::optional<std::vector<std::int64_t>> whole_list(const Json& v) {
-  if (!v.is_array()) return std::nullopt;
+// A usable list of bets: not empty and every entry a whole number above 0 (the engines take
+// its last entry as their stake).
+std::optional<std::vector<std::int64_t>> bet_list(const Json& v) {
+  if (!v.is_array() || v.empty()) return std::nullopt;
   std::vector<std::int64_t> out;
   out.reserve(v.size());
   for (const Json& e : v) {
     auto n = whole(e);
-    if (!n || e.is_boolean()) return std::nullopt;
+    if (!n || e.is_boolean() || *n <= 0) return std::nullopt;
     out.push_back(*n);
   }
   return out;
@@ -75,7 +77,7 @@ void take_str(const Json& j, std::string_view key, std::string& out) {
 }
 
 void take_list(const Json& j, std::string_view key, std::vector<std::int64_t>& out) {
-  if (auto list = whole_list(uj::field(j, key))) out = std::move(*list);
+  if (auto list = bet_list(uj::field(j, key))) out = std::move(*list);
 }
 
 }  // namespace

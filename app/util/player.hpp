@@ -70,7 +70,8 @@ struct Player {
   void bank_increase(std::int64_t credits_added, std::int64_t gems_added);
   // Copies `level`, `levelPercentage`, `credits`, `gems`, `gemPercentage`, `boost_active`,
   // `boost_time`, `boost_gem` and `lineBetChoices` from a later server record, each only when
-  // the record carries it with a usable value; every other field keeps its value.
+  // the record carries it with a usable value (a bet list: not empty, every bet above 0); every
+  // other field keeps its value.
   void update(const Json& server_player);
 };
 

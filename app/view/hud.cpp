@@ -67,6 +67,15 @@ platform::TextPtr figure(const std::string& text, float x, float y, float size, 
   return t;
 }
 
+// Steps a count-up takes at most (about a minute at one step a frame); a larger gain first
+// jumps to within that many steps of the credits.
+constexpr std::uint64_t kMaxCountSteps = 3600;
+
+// A whole number with thousands separators and every digit (as a double it would print 1e+14).
+std::string comma(std::int64_t value) {
+  return commaValue(std::string_view(std::to_string(value)));
+}
+
 // The credit figure on screen, read back without its separators.
 std::int64_t shown_number(const platform::Text& t) {
   std::string digits = util::functions::unCommaValue(t.text());
@@ -157,23 +166,30 @@ void Hud::count_step() {
   if (!data || removed()) return;
   const auto& player = data->player;
   const std::int64_t shown = shown_number(*credit_text);
-  const std::int64_t step = parameter().coinIncrement;
-  if (player.credits > shown) coin->play();
-  if (player.credits - step >= shown) {
-    credit_text->set_text(commaValue(static_cast<double>(shown + step)));
+  const std::int64_t credits = player.credits;
+  // The distance still to count, in unsigned arithmetic so that no value can overflow it.
+  const std::uint64_t gap =
+      credits > shown ? static_cast<std::uint64_t>(credits) - static_cast<std::uint64_t>(shown) : 0;
+  const auto step = static_cast<std::uint64_t>(std::max(1, parameter().coinIncrement));
+  if (gap > 0) coin->play();
+  if (gap > step * kMaxCountSteps) {
+    credit_text->set_text(comma(credits - static_cast<std::int64_t>(step * kMaxCountSteps)));
     start_step();
-  } else if (player.credits > shown) {
-    credit_text->set_text(commaValue(static_cast<double>(shown + 1)));
+  } else if (gap >= step) {
+    credit_text->set_text(comma(shown + static_cast<std::int64_t>(step)));
+    start_step();
+  } else if (gap > 0) {
+    credit_text->set_text(comma(shown + 1));
     start_step();
   } else {
-    credit_text->set_text(commaValue(static_cast<double>(player.credits)));
+    credit_text->set_text(comma(credits));
   }
   if (player.gems > shown_number(*gem_text)) gem_icon->play();
-  gem_text->set_text(commaValue(static_cast<double>(player.gems)));
+  gem_text->set_text(comma(player.gems));
 }
 
 void Hud::update_credit(std::int64_t value) {
-  credit_text->set_text(commaValue(static_cast<double>(value)));
+  credit_text->set_text(comma(value));
 }
 
 void Hud::hide() {
@@ -247,9 +263,8 @@ HudPtr init(int kind, Data& data, std::optional<std::string> title) {
   bar->level_text =
       figure(std::to_string(player.level), badge_left + (player.level > 9 ? 20.f : 24.f),
              badge_top + 10, 30, 0, 0, figure_color);
-  bar->gem_text = figure(commaValue(static_cast<double>(player.gems)), gem_icon_x + 25, top + 20,
-                         28, 0, 0, figure_color);
-  bar->credit_text = figure(commaValue(static_cast<double>(player.credits)), coin_x + 60, top + 20,
+  bar->gem_text = figure(comma(player.gems), gem_icon_x + 25, top + 20, 28, 0, 0, figure_color);
+  bar->credit_text = figure(comma(player.credits), coin_x + 60, top + 20,
                             player.credits >= 1000000 ? 22.f : 28.f, 0.5f, 0, figure_color);
 
   // Buttons.

@@ -5,9 +5,10 @@
 // A change to a scene runs, in this order: the new scene's create, the old scene's hide
 // (will), the new scene's show (will), the transition, the old scene's hide (did), the new
 // scene's show (did), the old scene's destroy. Scenes are rebuilt on every visit: the old one
-// is destroyed once it has hidden. Going to the current scene's name rebuilds it. A change or
-// overlay asked for while another is under way (from a scene's own handler, say) runs once
-// that one is done.
+// is destroyed once it has hidden (its object is freed at the next step, so a handler of its
+// own that asked for the change may finish). Going to the current scene's name rebuilds it. A
+// change or overlay asked for while another is under way (from a scene's own handler, say)
+// runs once that one is done.
 //
 // Parameters travel as `std::any`. To hand a record by reference pass a pointer, a
 // `std::shared_ptr` or a `std::reference_wrapper` to it; `scene_param<T>` reads any of them

@@ -36,6 +36,12 @@ void grow(Bounds& b, const Bounds& o) {
   grow(b, Point{o.x_max, o.y_max});
 }
 
+// Whether a listener list still holds the listener with this id.
+template <class List>
+bool has_listener(const List& v, ListenerId id) {
+  return std::any_of(v.begin(), v.end(), [id](const auto& l) { return l.id == id; });
+}
+
 Bounds transformed(const Transform& tf, const Bounds& box) {
   Bounds out = empty_bounds();
   grow(out, tf.apply({box.x_min, box.y_min}));
@@ -194,6 +200,7 @@ bool DisplayObject::dispatch_touch(const TouchEvent& ev) {
   TouchEvent e = ev;
   e.target = this;
   for (auto& l : listeners) {
+    if (!has_listener(touch_listeners_, l.id)) continue;  // removed by an earlier one
     if (l.touch && l.touch(e)) return true;
     if (removed_) return true;
   }
@@ -206,6 +213,7 @@ bool DisplayObject::dispatch_tap(const TapEvent& ev) {
   TapEvent e = ev;
   e.target = this;
   for (auto& l : listeners) {
+    if (!has_listener(tap_listeners_, l.id)) continue;  // removed by an earlier one
     if (l.tap && l.tap(e)) return true;
     if (removed_) return true;
   }
@@ -255,7 +263,10 @@ void Group::insert(int index, ObjectPtr child) {
   if (child->parent_) child->parent_->detach(child.get());
   int pos = std::clamp(index - 1, 0, num_children());
   child->parent_ = this;
+  DisplayObject* added = child.get();
   children_.insert(children_.begin() + pos, std::move(child));
+  // What joins a removed group (a late callback of a closed screen) is removed with it.
+  if (removed()) added->mark_removed();
 }
 
 void Group::detach(DisplayObject* child) {

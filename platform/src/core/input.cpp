@@ -57,6 +57,15 @@ struct TouchRecord {
   bool tap_possible = true;
 };
 
+// Keyed by address, so the object's own weak handle tells a live entry from one left by an
+// object that is gone. An object still being made has no handle yet; it is bound when first
+// met as an ancestor.
+struct Interceptor {
+  std::weak_ptr<DisplayObject> owner;
+  bool bound = false;
+  TouchHandler fn;
+};
+
 struct KeyListener {
   ListenerId id;
   KeyHandler fn;
@@ -74,7 +83,7 @@ struct Input::Impl {
   int next_touch_id = 1;
   ListenerId next_listener_id = 1;
   std::map<int, TouchRecord> touches;
-  std::unordered_map<const DisplayObject*, TouchHandler> interceptors;
+  std::unordered_map<const DisplayObject*, Interceptor> interceptors;
   std::vector<KeyListener> key_listeners;
   std::vector<AppListener> app_listeners;
   bool suspended = false;
@@ -183,12 +192,21 @@ void Input::touch(TouchPhase phase, Point p, int id) {
   if (phase == TouchPhase::Moved && !rec->taken) {
     // Intercepting ancestors of whoever holds the touch, innermost first, may take it.
     ObjectPtr base = holder ? holder : rec->handler.lock();
+    ObjectPtr keep;  // the ancestor being asked, alive until the walk has stepped past it
     for (Group* a = base && !base->removed() ? base->parent() : nullptr; a; a = a->parent()) {
       auto it = m.interceptors.find(a);
       if (it == m.interceptors.end()) continue;
-      auto fn = it->second;
-      ObjectPtr keep = a->weak_from_this().lock();
-      if (!keep) continue;
+      if (!it->second.bound) {
+        it->second.owner = a->weak_from_this();
+        it->second.bound = !it->second.owner.expired();
+      }
+      keep = it->second.owner.lock();
+      if (keep.get() != a) {  // left by an object that is gone
+        keep.reset();
+        m.interceptors.erase(it);
+        continue;
+      }
+      auto fn = it->second.fn;
       TouchEvent iev = ev;
       iev.target = a;
       if (!fn(iev)) continue;
@@ -285,7 +303,9 @@ void Input::take_touch(DisplayObject& obj, int id) {
 }
 
 void Input::add_touch_interceptor(DisplayObject& obj, TouchHandler fn) {
-  impl_->interceptors[&obj] = std::move(fn);
+  auto owner = obj.weak_from_this();
+  bool bound = !owner.expired();
+  impl_->interceptors[&obj] = Interceptor{std::move(owner), bound, std::move(fn)};
 }
 
 void Input::remove_touch_interceptor(const DisplayObject& obj) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/transition.hpp"
 
@@ -54,9 +55,23 @@ struct SceneManager::Impl {
   std::unique_ptr<Scene> overlay;
   ObjectPtr blocker;
   std::deque<std::function<void()>> queue;
+  // Scenes that ended, freed at the next step: the change may have been asked for from one of
+  // their own handlers, which is still running.
+  std::vector<std::unique_ptr<Scene>> retired;
   bool busy = false;
   bool pumping = false;
   TimerId timer = 0;
+
+  void retire(std::unique_ptr<Scene> s) {
+    if (!s) return;
+    if (retired.empty()) runtime().post([this] { free_retired(); });
+    retired.push_back(std::move(s));
+  }
+
+  void free_retired() {
+    auto dead = std::move(retired);
+    retired.clear();
+  }
 
   void call(Scene& s, void (Scene::*fn)(const SceneEvent&), ScenePhase phase,
             Scene* parent = nullptr) {
@@ -130,6 +145,7 @@ struct SceneManager::Impl {
     blocker.reset();
     call(*s, &Scene::destroy, ScenePhase::Did, parent);
     drop_view(*s);
+    retire(std::move(s));
   }
 
   void run_goto(const std::string& name, SceneOptions opt) {
@@ -179,6 +195,7 @@ struct SceneManager::Impl {
       if (out_scene) {
         call(*out_scene, &Scene::destroy, ScenePhase::Did);
         drop_view(*out_scene);
+        retire(std::move(out_scene));
       }
       done();
     });
@@ -253,6 +270,7 @@ struct SceneManager::Impl {
     }
     if (blocker) blocker->remove_self();
     blocker.reset();
+    free_retired();
   }
 };
 

@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 // More entries than this within one update skip their events (a long stall).
 constexpr long long kMaxStepsPerUpdate = 1000;
+// Entries a sequence can count to; far beyond any real run.
+constexpr long long kMaxSteps = 1LL << 53;
 
 bool bounces(const SpriteSequence* s, int n) {
   return s && s->direction == SpriteDirection::Bounce && n >= 2;
@@ -120,8 +122,9 @@ int Sprite::sheet_frame() const {
   const SpriteSequence* s = current();
   if (!s) return 1;
   int i = std::clamp(entry_, 1, num_frames()) - 1;
-  int f = s->frames.empty() ? s->start + i : s->frames[static_cast<std::size_t>(i)];
-  return std::clamp(f, 1, std::max(1, sheet_->num_frames()));
+  long long f = s->frames.empty() ? static_cast<long long>(s->start) + i
+                                  : s->frames[static_cast<std::size_t>(i)];
+  return static_cast<int>(std::clamp<long long>(f, 1, std::max(1, sheet_->num_frames())));
 }
 
 double Sprite::entry_ms() const {
@@ -171,6 +174,8 @@ void Sprite::advance_to_step(long long target) {
     }
     entry_ = entry_at(step_);
     long long q = step_ % per_loop;
+    const std::size_t seq_before = seq_;
+    const long long step_before = step_;
     if (q == 0) {
       loops_done_ = static_cast<int>(step_ / per_loop);
       emit(SpritePhase::Loop);
@@ -179,6 +184,8 @@ void Sprite::advance_to_step(long long target) {
     } else {
       emit(SpritePhase::Next);
     }
+    // A listener that chose another sequence or entry ends this update's steps there.
+    if (seq_ != seq_before || step_ != step_before) return;
   }
 }
 
@@ -187,7 +194,9 @@ void Sprite::update(double now) {
   double dt = std::max(0.0, now - last_update_);
   last_update_ = now;
   if (time_scale > 0) progress_ += dt * time_scale;
-  long long target = static_cast<long long>(std::floor(progress_ / entry_ms() + 1e-9));
+  // An absurd speed saturates rather than overflow the cast.
+  const double steps = std::floor(progress_ / entry_ms() + 1e-9);
+  long long target = steps < kMaxSteps ? static_cast<long long>(steps) : kMaxSteps;
   long long total = steps_total();
   if (total >= 0) target = std::min(target, total);
   if (target > step_) {
@@ -209,6 +218,7 @@ void Sprite::play() {
   last_update_ = runtime().now();
   started_ = last_update_;
   SpriteClock::add(this);
+  auto keep = weak_from_this().lock();  // a listener may drop the last reference
   emit(SpritePhase::Began);
 }
 

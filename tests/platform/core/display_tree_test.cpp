@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.hpp"
+#include "platform/transition.hpp"
 
 using namespace platform;
 
@@ -57,6 +58,19 @@ TEST(DisplayTree, RemovingTwiceDoesNothingAndTheObjectKnows) {
   EXPECT_TRUE(inner->removed());
   EXPECT_TRUE(deep->removed());
   g->remove_self();
+}
+
+TEST(DisplayTree, WhatJoinsARemovedGroupIsRemovedToo) {
+  runtime().use_virtual_clock();
+  auto g = display::new_group();
+  g->remove_self();
+  auto late = box(4, 4, "late");
+  late->add_touch_listener([](const TouchEvent&) { return true; });
+  g->insert(late);
+  EXPECT_TRUE(late->removed());
+  EXPECT_FALSE(late->has_touch_listeners());
+  EXPECT_EQ(transition::to(late, {.x = 10.f, .time = 100}), 0u);
+  runtime().reset();
 }
 
 TEST(DisplayTree, ListenersRemovedWithTheObject) {
