@@ -19,11 +19,11 @@ using namespace platform;
 
 namespace {
 
-class ReviewLifetimeTest : public test_support::StageTest {};
+class ReentrancyTest : public test_support::StageTest {};
 
 // ---- display-object listeners -----------------------------------------------------
 
-TEST_F(ReviewLifetimeTest, TouchListenerRemovedByAnEarlierOneDoesNotRun) {
+TEST_F(ReentrancyTest, TouchListenerRemovedByAnEarlierOneDoesNotRun) {
   auto r = display::new_rect(stage().scene_layer().get(), 100, 100, 50, 50);
   ListenerId second = 0;
   int second_runs = 0;
@@ -39,7 +39,7 @@ TEST_F(ReviewLifetimeTest, TouchListenerRemovedByAnEarlierOneDoesNotRun) {
   EXPECT_EQ(second_runs, 0);
 }
 
-TEST_F(ReviewLifetimeTest, TapListenersClearedByAnEarlierOneDoNotRun) {
+TEST_F(ReentrancyTest, TapListenersClearedByAnEarlierOneDoNotRun) {
   auto r = display::new_rect(stage().scene_layer().get(), 100, 100, 50, 50);
   int later_runs = 0;
   r->add_tap_listener([&](const TapEvent&) {
@@ -54,7 +54,7 @@ TEST_F(ReviewLifetimeTest, TapListenersClearedByAnEarlierOneDoNotRun) {
   EXPECT_EQ(later_runs, 0);
 }
 
-TEST_F(ReviewLifetimeTest, ListenerAddedDuringADispatchWaitsForTheNextEvent) {
+TEST_F(ReentrancyTest, ListenerAddedDuringADispatchWaitsForTheNextEvent) {
   auto r = display::new_rect(stage().scene_layer().get(), 100, 100, 50, 50);
   int added_runs = 0;
   bool added = false;
@@ -74,7 +74,7 @@ TEST_F(ReviewLifetimeTest, ListenerAddedDuringADispatchWaitsForTheNextEvent) {
   EXPECT_EQ(added_runs, 1);
 }
 
-TEST_F(ReviewLifetimeTest, InterceptorMayRemoveTheLastHoldOnItsGroupAndDecline) {
+TEST_F(ReentrancyTest, InterceptorMayRemoveTheLastHoldOnItsGroupAndDecline) {
   DisplayObject* outer_raw = nullptr;
   {
     auto outer = display::new_group(stage().scene_layer().get());
@@ -93,12 +93,12 @@ TEST_F(ReviewLifetimeTest, InterceptorMayRemoveTheLastHoldOnItsGroupAndDecline) 
 
 // ---- sprites ------------------------------------------------------------------------
 
-class ReviewSpriteTest : public test_support::StageTest {
+class SpriteReentrancyTest : public test_support::StageTest {
  protected:
-  SheetPtr sheet = ImageSheet::grid("assets/missing/review_sheet.png", 20, 20, 10);
+  SheetPtr sheet = ImageSheet::grid("assets/missing/reentrant_sheet.png", 20, 20, 10);
 };
 
-TEST_F(ReviewSpriteTest, BeganListenerMayRemoveASpriteOnlyItsParentHolds) {
+TEST_F(SpriteReentrancyTest, BeganListenerMayRemoveASpriteOnlyItsParentHolds) {
   Sprite* raw = nullptr;
   {
     auto s = display::new_sprite(stage().scene_layer().get(), sheet, {});
@@ -113,7 +113,7 @@ TEST_F(ReviewSpriteTest, BeganListenerMayRemoveASpriteOnlyItsParentHolds) {
   frames(3);
 }
 
-TEST_F(ReviewSpriteTest, SequenceChosenInAListenerStartsAtItsFirstEntry) {
+TEST_F(SpriteReentrancyTest, SequenceChosenInAListenerStartsAtItsFirstEntry) {
   SpriteSequence fast;
   fast.name = "fast";
   fast.start = 1;
@@ -148,7 +148,7 @@ TEST_F(ReviewSpriteTest, SequenceChosenInAListenerStartsAtItsFirstEntry) {
   EXPECT_EQ(s->sheet_frame(), 6);
 }
 
-TEST_F(ReviewSpriteTest, FrameSetInAListenerHoldsForTheRestOfTheUpdate) {
+TEST_F(SpriteReentrancyTest, FrameSetInAListenerHoldsForTheRestOfTheUpdate) {
   SpriteSequence fast;
   fast.name = "fast";
   fast.count = 5;
@@ -167,7 +167,7 @@ TEST_F(ReviewSpriteTest, FrameSetInAListenerHoldsForTheRestOfTheUpdate) {
 }
 
 // Absurd timings and frame numbers: the sprite still plays, ends and shows a sheet frame.
-TEST_F(ReviewSpriteTest, AbsurdlyFastOneLoopSpriteEndsAtItsFirstFrame) {
+TEST_F(SpriteReentrancyTest, AbsurdlyFastOneLoopSpriteEndsAtItsFirstFrame) {
   struct Case {
     double time;
     double time_scale;
@@ -190,7 +190,7 @@ TEST_F(ReviewSpriteTest, AbsurdlyFastOneLoopSpriteEndsAtItsFirstFrame) {
   }
 }
 
-TEST_F(ReviewSpriteTest, StartNearTheIntegerLimitShowsTheLastSheetFrame) {
+TEST_F(SpriteReentrancyTest, StartNearTheIntegerLimitShowsTheLastSheetFrame) {
   SpriteSequence seq;
   seq.start = 2147483600;
   seq.count = 100;
@@ -217,7 +217,7 @@ class LeavingScene : public Scene {
       ++releases;  // the scene is still there while its own handler runs
     };
   }
-  std::string next = "review.other";
+  std::string next = "test.other";
   int releases = 0;
 };
 
@@ -241,23 +241,23 @@ class ClosingOverlay : public Scene {
   bool closed = false;
 };
 
-TEST_F(ReviewLifetimeTest, ButtonMayLeaveItsSceneAtOnceAndFinishItsHandler) {
-  scenes().register_scene("review.leaving", [] { return std::make_unique<LeavingScene>(); });
-  scenes().register_scene("review.other", [] { return std::make_unique<QuietScene>(); });
-  ASSERT_TRUE(scenes().goto_scene("review.leaving"));
-  ASSERT_EQ(scenes().current_scene_name(), "review.leaving");
+TEST_F(ReentrancyTest, ButtonMayLeaveItsSceneAtOnceAndFinishItsHandler) {
+  scenes().register_scene("test.leaving", [] { return std::make_unique<LeavingScene>(); });
+  scenes().register_scene("test.other", [] { return std::make_unique<QuietScene>(); });
+  ASSERT_TRUE(scenes().goto_scene("test.leaving"));
+  ASSERT_EQ(scenes().current_scene_name(), "test.leaving");
   tap(Point{200, 200});
-  EXPECT_EQ(scenes().current_scene_name(), "review.other");
+  EXPECT_EQ(scenes().current_scene_name(), "test.other");
   advance(100);
   EXPECT_EQ(find_text("LEAVE", test_support::Visibility::Any), nullptr);
 }
 
-TEST_F(ReviewLifetimeTest, OverlayButtonMayCloseItsOverlayAtOnceAndFinishItsHandler) {
-  scenes().register_scene("review.base", [] { return std::make_unique<QuietScene>(); });
-  scenes().register_scene("review.closing", [] { return std::make_unique<ClosingOverlay>(); });
-  scenes().goto_scene("review.base");
-  ASSERT_TRUE(scenes().show_overlay("review.closing"));
-  ASSERT_EQ(scenes().overlay_name(), "review.closing");
+TEST_F(ReentrancyTest, OverlayButtonMayCloseItsOverlayAtOnceAndFinishItsHandler) {
+  scenes().register_scene("test.base", [] { return std::make_unique<QuietScene>(); });
+  scenes().register_scene("test.closing", [] { return std::make_unique<ClosingOverlay>(); });
+  scenes().goto_scene("test.base");
+  ASSERT_TRUE(scenes().show_overlay("test.closing"));
+  ASSERT_EQ(scenes().overlay_name(), "test.closing");
   tap(Point{400, 300});
   EXPECT_EQ(scenes().overlay(), nullptr);
   advance(100);

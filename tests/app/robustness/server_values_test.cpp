@@ -1,4 +1,4 @@
-// Faults found in review of the client core: the header bar's count-up with huge and extreme
+// Server figures at the edges: the header bar's count-up with huge and extreme
 // credit figures, and the player record's bet list from replies that carry an unusable one.
 
 #include <cstdint>
