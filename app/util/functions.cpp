@@ -29,6 +29,10 @@ std::string number_to_text(double value) {
   return buf;
 }
 
+std::string commaInteger(std::int64_t value) {
+  return commaValue(std::string_view(std::to_string(value)));
+}
+
 std::string commaValue(std::string_view text) {
   std::string out(text);
   std::size_t begin = (!out.empty() && out[0] == '-') ? 1 : 0;

@@ -38,6 +38,8 @@ std::string commaValue(double value);
 // The same for a text, which is taken as it is ("-1000" → "-1,000"; other texts unchanged
 // apart from a leading run of digits).
 std::string commaValue(std::string_view text);
+// The same for a whole number, exact over the whole 64-bit range (no rounding to 14 digits).
+std::string commaInteger(std::int64_t value);
 // The same rule as commaValue.
 std::string format_comma(double value);
 std::string format_comma(std::string_view text);

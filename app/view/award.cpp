@@ -23,7 +23,6 @@ namespace {
 namespace gui = assets::gui;
 namespace uj = util::json;
 using Json = nlohmann::json;
-using util::functions::commaValue;
 
 constexpr float kLift = 200;  // how far the body moves up while the keyboard is up
 constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
@@ -167,7 +166,7 @@ void WelcomeDialog::show_award(const Json& award) {
     coin->x_scale = coin->y_scale = 0.7f;
     coin->play();
     body->insert(coin);
-    body->insert(text({commaValue(static_cast<double>(coins)), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
+    body->insert(text({util::functions::commaInteger(coins), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
                       40, white));
     body->insert(text(entry("PROMOTION_COINS"), x, kUnitY, 200, 50, p.hudFont, 40, white));
   }
@@ -177,8 +176,8 @@ void WelcomeDialog::show_award(const Json& award) {
     gem->x_scale = gem->y_scale = 0.7f;
     gem->play();
     body->insert(gem);
-    body->insert(text({commaValue(static_cast<double>(gems)), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
-                      40, white));
+    body->insert(
+        text({util::functions::commaInteger(gems), 1, 1}, x, kAmountY, 0, 0, p.hudFont, 40, white));
     body->insert(text(entry("REWARD_CURRENCY"), x, kUnitY, 200, 50, p.hudFont, 40, white));
   }
 }

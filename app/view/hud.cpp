@@ -73,7 +73,7 @@ constexpr std::uint64_t kMaxCountSteps = 3600;
 
 // A whole number with thousands separators and every digit (as a double it would print 1e+14).
 std::string comma(std::int64_t value) {
-  return commaValue(std::string_view(std::to_string(value)));
+  return util::functions::commaInteger(value);
 }
 
 // The credit figure on screen, read back without its separators.

@@ -356,3 +356,14 @@ TEST_F(TextFields, ValidatorUndoesRefusedChanges) {
 }
 
 }  // namespace
+
+TEST(FunctionsCommaInteger, ExactOverTheWholeRange) {
+  using app::util::functions::commaInteger;
+  EXPECT_EQ(commaInteger(0), "0");
+  EXPECT_EQ(commaInteger(999), "999");
+  EXPECT_EQ(commaInteger(1000), "1,000");
+  EXPECT_EQ(commaInteger(-1234567), "-1,234,567");
+  EXPECT_EQ(commaInteger(100000000000000), "100,000,000,000,000");
+  EXPECT_EQ(commaInteger(std::numeric_limits<std::int64_t>::max()), "9,223,372,036,854,775,807");
+  EXPECT_EQ(commaInteger(std::numeric_limits<std::int64_t>::min()), "-9,223,372,036,854,775,808");
+}
