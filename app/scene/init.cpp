@@ -14,6 +14,7 @@
 #include "platform/scene.hpp"
 #include "scene/common.hpp"
 #include "util/apiClient.hpp"
+#include "util/event_process.hpp"
 #include "util/json.hpp"
 #include "util/player.hpp"
 #include "util/shop.hpp"
@@ -155,6 +156,8 @@ class InitScene final : public platform::Scene {
     d.reward_list = jsn::get_arr(reply, "reward_list");
     d.promotion_text = jsn::get_str(reply, "promotion_text");
     d.configuration = jsn::get_obj(reply, "configuration");
+    if (!d.event_process) d.event_process = std::make_shared<util::event_process::EventProcess>();
+    d.event_process->init(jsn::get_arr(*d.configuration, "event_list"), d);
     if (jsn::get_bool(player, "disabled", false)) {
       util::apiClient::Client().client_error(
           Json{

@@ -23,6 +23,7 @@
 #include "scene/routing.hpp"
 #include "scene/transition.hpp"
 #include "support/harness.hpp"
+#include "util/event_process.hpp"
 
 namespace {
 
@@ -57,7 +58,10 @@ json client_reply(bool disabled = false) {
         {{"key", "package_2"}, {"id", "amazon.p2"}, {"store", "amazon"}}}},
       {"reward_list", json::array()},
       {"promotion_text", "Hello"},
-      {"configuration", {{"event_list", json::array()}}},
+      {"configuration",
+       {{"event_list",
+         json::array({json{{"name", "email_award"}, {"type", "play"}, {"play_count", 5}},
+                      json{{"name", "vip_only"}, {"activate", {{"level", 99}}}}})}}},
   };
 }
 
@@ -256,6 +260,10 @@ TEST_F(StartupTest, ClientReplyFillsTheRecordAndKeepsOnlyThisStoresProducts) {
   EXPECT_TRUE(d->product_list_by_id->contains("amazon.p2"));
   EXPECT_FALSE(d->product_list_by_id->contains("apple.p1"));
   EXPECT_EQ(d->game_list->at("slot").size(), 1u);
+  // The server events that apply to this player are kept for the run.
+  ASSERT_TRUE(d->event_process);
+  ASSERT_EQ(d->event_process->events().size(), 1u);
+  EXPECT_EQ(d->event_process->events()[0]["name"], "email_award");
   // Through the lobby loading into the lobby, which took the start-up flag.
   EXPECT_EQ(scene(), "scene.lobby");
   EXPECT_FALSE(d->startup);
