@@ -73,7 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"bet_line", 3, 7, {"7", "off", "off"}},
                       ValueCase{"bet_line", 3, 305, {"5", "0", "3"}},
                       ValueCase{"freespin", 2, 10, {"0", "1"}},
-                      ValueCase{"freespin", 2, 100, {"off", "off"}}));
+                      ValueCase{"freespin", 2, 100, {"off", "off"}}),
+    [](const ::testing::TestParamInfo<ValueCase>& info) {
+      return std::string(info.param.kind) + "_" + std::to_string(info.param.value);
+    });
 
 TEST_F(LedTest, EachDigitSelectsItsFrameOfTheSheet) {
   // The sheet's frames are laid out "off", ",", 9, 8, 7, 6, 5, 3, 1, 4, 2, 0.
