@@ -22,6 +22,7 @@
 #include "scene/lobbyloading.hpp"
 #include "scene/transition.hpp"
 #include "util/apiClient.hpp"
+#include "util/developer_console.hpp"
 #include "util/json.hpp"
 #include "util/shop.hpp"
 
@@ -130,6 +131,8 @@ void start() {
   platform::system_services().set_idle_timer(platform::IdleTimer::Allowed);
 
   register_scenes();
+  // Idle unless the settings table turns developer mode on.
+  util::developer_console::load();
   // The purchase flow listens to the store before the first screen.
   util::shop::init();
   platform::scenes().goto_scene("scene.init");
