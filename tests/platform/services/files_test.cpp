@@ -11,18 +11,14 @@
 #include <optional>
 #include <string>
 
+#include "support/names.hpp"
+
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-// The running test's name, usable as one path part.
-std::string test_tag() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name;
-}
+using test_support::test_tag;
 
 fs::path fresh_dir(const std::string& tag) {
   fs::path dir = fs::temp_directory_path() /

@@ -10,36 +10,15 @@
 
 #include "platform/net.hpp"
 #include "platform/runtime.hpp"
+#include "support/names.hpp"
 
 namespace fs = std::filesystem;
 using namespace platform;
 using namespace platform::http;
 
-namespace platform::http {
-// Readable names in failure messages.
-static void PrintTo(Failure f, std::ostream* os) {
-  static const char* const kNames[] = {"None",
-                                       "Network",
-                                       "TimedOut",
-                                       "ConnectionRefused",
-                                       "TlsVerification",
-                                       "InsecureUrl",
-                                       "BadRequest",
-                                       "BodyTooLarge",
-                                       "File"};
-  *os << kNames[static_cast<int>(f)];
-}
-}  // namespace platform::http
-
 namespace {
 
-// The running test's name, usable as one path part.
-std::string test_tag() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name;
-}
+using test_support::test_tag;
 
 class InProcessNet : public ::testing::Test {
  protected:

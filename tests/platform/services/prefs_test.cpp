@@ -11,19 +11,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "support/names.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace platform;
 
 namespace {
 
-// The running test's name, usable as one path part.
-std::string test_tag() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name;
-}
+using test_support::test_tag;
 
 class Prefs : public ::testing::Test {
  protected:

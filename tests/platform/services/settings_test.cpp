@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/files.hpp"
+#include "support/names.hpp"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -19,13 +20,7 @@ using namespace platform;
 
 namespace {
 
-// The running test's name, usable as one path part.
-std::string test_tag() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name;
-}
+using test_support::test_tag;
 
 fs::path shipped_file() {
   return fs::path(BRIMVALE_SOURCE_ASSETS) / "settings.json";

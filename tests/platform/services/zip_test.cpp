@@ -16,19 +16,14 @@
 
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
+#include "support/names.hpp"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
-// The running test's name, usable as one path part.
-std::string test_tag() {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return name;
-}
+using test_support::test_tag;
 
 struct ZipEntry {
   std::string name;
