@@ -28,6 +28,12 @@ Parameter build_for_device() {
 
 }  // namespace
 
+locale::locale_entry text_entry(std::string_view id) {
+  const Parameter& p = parameter();
+  if (p.locale) return p.locale->get(id);
+  return locale::table(p.language).get(id);
+}
+
 Parameter& parameter() {
   static Parameter table = build_for_device();
   return table;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "locale/locale.hpp"
 
@@ -86,6 +87,10 @@ struct Parameter {
 
 // The one settings table, built from the settings file and the platform when first asked for.
 Parameter& parameter();
+
+// The entry of `id` in the current language: the settings table's `locale`, or the table of
+// its `language` before one is set.
+locale::locale_entry text_entry(std::string_view id);
 
 namespace parameter_detail {
 // Where the device id on a non-simulator Android device comes from; set by the native bridge.

@@ -130,12 +130,6 @@ FramePtr frame(const std::string& path, float x, float y, float width, float hei
   return f;
 }
 
-Entry text_entry(std::string_view id) {
-  const Parameter& p = app::parameter();
-  if (p.locale) return p.locale->get(id);
-  return Entry{std::string(id), 1, 1};
-}
-
 const std::string& language() {
   return app::parameter().language;
 }

@@ -33,8 +33,6 @@ FramePtr frame(const std::string& path, float x, float y, float width, float hei
                const std::string& close_face, float close_from_right, float close_from_top,
                Handler close);
 
-// The entry of a text id in the current language.
-Entry text_entry(std::string_view id);
 // The current language's name.
 const std::string& language();
 

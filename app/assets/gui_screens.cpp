@@ -136,7 +136,7 @@ platform::GroupPtr loading_widget(float x, float y) {
   auto g = std::make_shared<platform::Group>();
   g->x = x;
   g->y = y;
-  auto t = general::text(detail::text_entry("LOADING_MARKETING"), 0, -220, 600, 0,
+  auto t = general::text(app::text_entry("LOADING_MARKETING"), 0, -220, 600, 0,
                          app::parameter().boldFont, 44, platform::TextAlign::Center);
   t->set_color({0.8f, 0.8f, 0.4f, 1});
   g->insert(t);
@@ -183,12 +183,12 @@ platform::GroupPtr custom_box(const Entry& entry, float x, float y, float width,
   const float button_y = y + frame->height() / 2 - 20;
   const std::string& font = app::parameter().thinFont;
   if (show_skip) {
-    g->insert(text_button(detail::text_entry("TUTORIAL_SKIP"), x - (german ? 150 : 170), button_y,
-                          140, 50, font, 26, std::move(on_skip)));
+    g->insert(text_button(app::text_entry("TUTORIAL_SKIP"), x - (german ? 150 : 170), button_y, 140,
+                          50, font, 26, std::move(on_skip)));
   }
   if (show_continue) {
-    g->insert(text_button(detail::text_entry("TUTORIAL_CONTINUE"), x + (german ? 160 : 170),
-                          button_y, 140, 50, font, 26, std::move(on_continue)));
+    g->insert(text_button(app::text_entry("TUTORIAL_CONTINUE"), x + (german ? 160 : 170), button_y,
+                          140, 50, font, 26, std::move(on_continue)));
   }
   return g;
 }
@@ -247,14 +247,14 @@ ButtonPtr highlight_button(float left, float top, const std::string& default_pat
 
 ButtonPtr skip_button(float x, float y, Handler on_release) {
   const float dx = detail::language() == "german" ? 40 : 0;
-  return text_button(detail::text_entry("TUTORIAL_SKIP"), x + dx, y, 140, 70,
+  return text_button(app::text_entry("TUTORIAL_SKIP"), x + dx, y, 140, 70,
                      app::parameter().thinFont, 26, std::move(on_release));
 }
 
 ButtonPtr continue_button(float x, float y, Handler on_release) {
   const std::string& lang = detail::language();
   const float dx = lang == "portuguese" ? -15 : lang == "german" ? -10 : 0;
-  return text_button(detail::text_entry("TUTORIAL_CONTINUE"), x + dx, y, 140, 70,
+  return text_button(app::text_entry("TUTORIAL_CONTINUE"), x + dx, y, 140, 70,
                      app::parameter().thinFont, 26, std::move(on_release));
 }
 }  // namespace tutorial
@@ -370,9 +370,9 @@ platform::GroupPtr category_noitem_background(float x, float y) {
   auto g = std::make_shared<platform::Group>();
   g->insert(category_item_background(x, y));
   const std::string font = "systemFontBold";
-  g->insert(general::text(detail::text_entry("REWARD_DEFAUT_CARD1"), x, y - 10, 340, 50, font, 24,
+  g->insert(general::text(app::text_entry("REWARD_DEFAUT_CARD1"), x, y - 10, 340, 50, font, 24,
                           platform::TextAlign::Center));
-  g->insert(general::text(detail::text_entry("REWARD_DEFAUT_CARD2"), x, y + 25, 340, 60, font, 24,
+  g->insert(general::text(app::text_entry("REWARD_DEFAUT_CARD2"), x, y + 25, 340, 60, font, 24,
                           platform::TextAlign::Center));
   return g;
 }

@@ -6,10 +6,9 @@
 
 namespace app::scene {
 
-locale::locale_entry entry(std::string_view id) {
-  const auto& p = parameter();
-  if (p.locale) return p.locale->get(id);
-  return locale::table(p.language).get(id);
+std::shared_ptr<Data> data_param(const platform::SceneEvent& ev) {
+  auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
+  return given && *given ? *given : parameter().data;
 }
 
 void show_loading_screen(platform::Group& view, LoadingPulse pulse) {
@@ -29,7 +28,7 @@ std::shared_ptr<platform::Group> retry_bar(std::function<void()> on_touch) {
   dim->anchor_y = 0;
   dim->fill = {0, 0, 0, 0.75f};
   bar->insert(assets::gui::general::network_bar_image(p.halfW, 40));
-  bar->insert(assets::gui::general::text(entry("CONNECTION_RETRY"), p.halfW, 40, p.screenW, 50,
+  bar->insert(assets::gui::general::text(text_entry("CONNECTION_RETRY"), p.halfW, 40, p.screenW, 50,
                                          p.hudFont, 40, platform::TextAlign::Center));
   std::weak_ptr<platform::Group> weak = bar;
   dim->add_touch_listener([weak, on_touch](const platform::TouchEvent& ev) {

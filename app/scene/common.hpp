@@ -8,6 +8,7 @@
 
 #include "locale/locale.hpp"
 #include "platform/display.hpp"
+#include "platform/scene.hpp"
 
 namespace app {
 struct Data;
@@ -15,8 +16,9 @@ struct Data;
 
 namespace app::scene {
 
-// The entry of `id` in the current language.
-locale::locale_entry entry(std::string_view id);
+// The session data record a scene was handed, or the run's one (`data` of the settings table)
+// when its parameters hold none.
+std::shared_ptr<Data> data_param(const platform::SceneEvent& ev);
 
 enum class LoadingPulse { Shown, Hidden };
 

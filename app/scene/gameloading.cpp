@@ -27,9 +27,7 @@ std::weak_ptr<platform::Group> g_retry_bar;
 class GameLoadingScene final : public platform::Scene {
  public:
   void create(const platform::SceneEvent& ev) override {
-    auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-    if (given) data_ = *given;
-    if (!data_) data_ = parameter().data;
+    data_ = data_param(ev);
     if (data_) view::boost::init(*data_);
     show_loading_screen(view(), LoadingPulse::Shown);
     if (data_ && interstitial_due(*data_->configuration, data_->player.ad_enabled,

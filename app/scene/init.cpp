@@ -60,6 +60,7 @@ class InitScene final : public platform::Scene {
  public:
   void create(const platform::SceneEvent& ev) override {
     auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
+    // The first start makes the record; a retry brings it back.
     data_ = given && *given ? *given : std::make_shared<Data>();
     data_->create_startup_fields();
     parameter().data = data_;
@@ -102,8 +103,8 @@ class InitScene final : public platform::Scene {
     auto& p = parameter();
     picker_ = platform::display::new_group(&view());
     picker_->name = "country_picker";
-    picker_->insert(assets::gui::general::text(entry("LOADING_COUNTRY"), p.halfW, p.halfH - 120,
-                                               p.screenW, 50, p.boldFont, 40,
+    picker_->insert(assets::gui::general::text(text_entry("LOADING_COUNTRY"), p.halfW,
+                                               p.halfH - 120, p.screenW, 50, p.boldFont, 40,
                                                platform::TextAlign::Center));
     auto row = [&](auto& names, float y) {
       const float n = static_cast<float>(names.size());

@@ -8,6 +8,7 @@
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
+#include "scene/common.hpp"
 #include "util/apiClient.hpp"
 #include "util/json.hpp"
 #include "view/hud.hpp"
@@ -22,8 +23,7 @@ namespace jsn = util::json;
 class LobbyScene final : public platform::Scene {
  public:
   void create(const platform::SceneEvent& ev) override {
-    auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-    data_ = given && *given ? *given : parameter().data;
+    data_ = data_param(ev);
     if (!data_) return;
     Data& d = *data_;
     d.scene = SceneRef(Parameter::typeLobby);

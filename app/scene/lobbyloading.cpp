@@ -12,8 +12,7 @@ namespace {
 class LobbyLoadingScene final : public platform::Scene {
  public:
   void create(const platform::SceneEvent& ev) override {
-    auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-    if (given) data_ = *given;
+    data_ = data_param(ev);
     if (data_) {
       // Loaded anew on every run, replacing what an earlier run loaded.
       auto load = [](const char* name) {

@@ -5,6 +5,7 @@
 #include "data.hpp"
 #include "globals.hpp"
 #include "platform/scene.hpp"
+#include "scene/common.hpp"
 
 namespace app::scene::transition {
 
@@ -13,8 +14,7 @@ namespace {
 class TransitionScene final : public platform::Scene {
  public:
   void create(const platform::SceneEvent& ev) override {
-    auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-    if (given && *given) globals().data = *given;
+    if (auto data = data_param(ev)) globals().data = data;
   }
 
   void show(const platform::SceneEvent& ev) override {

@@ -105,11 +105,6 @@ BarState& bar_state() {
   return state;
 }
 
-locale::locale_entry text_entry(std::string_view id) {
-  const Parameter& p = parameter();
-  return locale::table(p.language, platform::files::resource_folder().string()).get(id);
-}
-
 const char* entry_id(Bar bar) {
   return bar == Bar::Slow ? "CONNECTION_SLOW" : "CONNECTION_LOST";
 }

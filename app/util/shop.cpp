@@ -26,10 +26,6 @@ namespace {
 
 enum class Layout { Success, Other };
 
-locale::locale_entry text_entry(std::string_view id) {
-  return locale::table(parameter().language, platform::files::resource_folder().string()).get(id);
-}
-
 platform::TextPtr centred_text(platform::Group* parent, const locale::locale_entry& entry,
                                const std::string& font, float size, float height, float y) {
   const Parameter& p = parameter();

@@ -32,12 +32,6 @@ const util::apiClient::Client& client() {
   return c;
 }
 
-locale::locale_entry entry(std::string_view id) {
-  const Parameter& p = parameter();
-  if (p.locale) return p.locale->get(id);
-  return locale::table(p.language).get(id);
-}
-
 platform::TextPtr text(const locale::locale_entry& e, float x, float y, float w, float h,
                        const std::string& font, float size, platform::Color color,
                        platform::TextAlign align = platform::TextAlign::Center) {
@@ -74,7 +68,7 @@ class WelcomeDialog : public platform::Group {
     field.reset();
     remove_self();
   }
-  void show_error(std::string_view id) { error_line->set_text(entry(id).text); }
+  void show_error(std::string_view id) { error_line->set_text(text_entry(id).text); }
   void press_close();
   void press_enter();
   void answer(const Json& reply);
@@ -96,7 +90,7 @@ void WelcomeDialog::press_enter() {
   button_sound();
   error_line->set_text("");
   const std::string code = field ? field->text() : std::string();
-  if (code.empty() || code == entry("WELCOMEREWARD_CODE").text) {
+  if (code.empty() || code == text_entry("WELCOMEREWARD_CODE").text) {
     show_error("WELCOMEREWARD_CODEEMPTY");
     return;
   }
@@ -138,8 +132,8 @@ void WelcomeDialog::show_award(const Json& award) {
            description, field_image, field, skip, enter, error_line})
     if (piece) piece->remove_self();
   field.reset();
-  body->insert(text(entry("WELCOMEREWARD_SUCCESS"), 0, -80, p.screenW - 100, 100, p.hudFont, 36,
-                    kLightGrey));
+  body->insert(text(text_entry("WELCOMEREWARD_SUCCESS"), 0, -80, p.screenW - 100, 100, p.hudFont,
+                    36, kLightGrey));
 
   const std::int64_t boost = uj::get_int(award, "boost_award", 0);
   const std::int64_t coins = uj::get_int(award, "credit_award", 0);
@@ -158,7 +152,7 @@ void WelcomeDialog::show_award(const Json& award) {
     meter->play();
     body->insert(meter);
     body->insert(text({boost_duration_text(boost), 1, 1}, x, kAmountY, 0, 0, p.hudFont, 40, white));
-    body->insert(text(entry("BOOST_TITLE"), x, kUnitY, 150, 50, p.hudFont, 40, white));
+    body->insert(text(text_entry("BOOST_TITLE"), x, kUnitY, 150, 50, p.hudFont, 40, white));
   }
   if (coins > 0) {
     const float x = next_x();
@@ -168,7 +162,7 @@ void WelcomeDialog::show_award(const Json& award) {
     body->insert(coin);
     body->insert(text({util::functions::commaInteger(coins), 1, 1}, x, kAmountY, 0, 0, p.hudFont,
                       40, white));
-    body->insert(text(entry("PROMOTION_COINS"), x, kUnitY, 200, 50, p.hudFont, 40, white));
+    body->insert(text(text_entry("PROMOTION_COINS"), x, kUnitY, 200, 50, p.hudFont, 40, white));
   }
   if (gems > 0) {
     const float x = next_x();
@@ -178,7 +172,7 @@ void WelcomeDialog::show_award(const Json& award) {
     body->insert(gem);
     body->insert(
         text({util::functions::commaInteger(gems), 1, 1}, x, kAmountY, 0, 0, p.hudFont, 40, white));
-    body->insert(text(entry("REWARD_CURRENCY"), x, kUnitY, 200, 50, p.hudFont, 40, white));
+    body->insert(text(text_entry("REWARD_CURRENCY"), x, kUnitY, 200, 50, p.hudFont, 40, white));
   }
 }
 
@@ -214,9 +208,10 @@ void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
   auto frame = gui::general::dialog_image("medium", 0, 0, on_close);
   body.insert(frame);
   body.insert(frame->button);
-  body.insert(text(entry("WELCOMEREWARD_TITLE"), 0, -130, 600, 80, p.hudFont, 36, {1, 1, 1, 1}));
+  body.insert(
+      text(text_entry("WELCOMEREWARD_TITLE"), 0, -130, 600, 80, p.hudFont, 36, {1, 1, 1, 1}));
   dialog->description =
-      text(entry("WELCOMEREWARD_DESCRIPTION"), 0, -65, 590, 100, p.thinFont, 34, kLightGrey);
+      text(text_entry("WELCOMEREWARD_DESCRIPTION"), 0, -65, 590, 100, p.thinFont, 34, kLightGrey);
   body.insert(dialog->description);
 
   const bool ios = platform::device::platform_name() == "iPhone OS";
@@ -251,8 +246,10 @@ void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
 
   dialog->error_line = text({"", 1, 1}, 0, 60, 300, 30, p.thinFont, 20, {1, 0.25f, 0.25f, 1});
   body.insert(dialog->error_line);
-  dialog->skip = gui::general::button(entry("SKIP_BUTTON"), "blue", -170, 100, 160, 62, on_close);
-  dialog->enter = gui::general::button(entry("ENTER_BUTTON"), "green", 10, 100, 160, 62, on_enter);
+  dialog->skip =
+      gui::general::button(text_entry("SKIP_BUTTON"), "blue", -170, 100, 160, 62, on_close);
+  dialog->enter =
+      gui::general::button(text_entry("ENTER_BUTTON"), "green", 10, 100, 160, 62, on_enter);
   body.insert(dialog->skip);
   body.insert(dialog->enter);
 

@@ -11,12 +11,6 @@ namespace {
 
 namespace gui = assets::gui;
 
-locale::locale_entry entry(std::string_view id) {
-  const Parameter& p = parameter();
-  if (p.locale) return p.locale->get(id);
-  return locale::table(p.language).get(id);
-}
-
 }  // namespace
 
 platform::GroupPtr show() {
@@ -30,12 +24,12 @@ platform::GroupPtr show() {
   notice->insert(dim);
 
   notice->insert(gui::notification::dialog_image(p.halfW, p.halfH));
-  auto title = gui::general::text(entry("DISABLED_TITLE"), p.halfW, p.halfH - 120, 540, 50,
+  auto title = gui::general::text(text_entry("DISABLED_TITLE"), p.halfW, p.halfH - 120, 540, 50,
                                   p.hudFont, 40, platform::TextAlign::Center);
   title->set_color({1, 0, 0, 1});
   notice->insert(title);
-  auto description = gui::general::text(entry("DISABLED_DESCRIPTION"), p.halfW, p.halfH - 80, 540,
-                                        300, p.thinFont, 36, platform::TextAlign::Center);
+  auto description = gui::general::text(text_entry("DISABLED_DESCRIPTION"), p.halfW, p.halfH - 80,
+                                        540, 300, p.thinFont, 36, platform::TextAlign::Center);
   // Hangs from its top edge.
   description->anchor_y = 0;
   description->y = p.halfH - 80;

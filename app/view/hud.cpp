@@ -49,12 +49,6 @@ bool is_game_kind(int kind) {
   return kind == Parameter::typeGame || kind == Parameter::typeKeno || kind == Parameter::typeCard;
 }
 
-locale::locale_entry entry(std::string_view id) {
-  const Parameter& p = parameter();
-  if (p.locale) return p.locale->get(id);
-  return locale::table(p.language).get(id);
-}
-
 // A figure text whose anchor point is (x, y): ax, ay as the display anchor.
 platform::TextPtr figure(const std::string& text, float x, float y, float size, float ax, float ay,
                          platform::Color color) {
@@ -278,21 +272,21 @@ HudPtr init(int kind, Data& data, std::optional<std::string> title) {
   };
   const float left_top = kind == Parameter::typeProfile ? top - 2 : top;
   if (lobby && japanese)
-    bar->left_button = gui::general::japanese_button(entry("PROFILE_BUTTON"), "blue", p.game_l,
+    bar->left_button = gui::general::japanese_button(text_entry("PROFILE_BUTTON"), "blue", p.game_l,
                                                      left_top, 148, 62, left_action);
   else
-    bar->left_button = gui::general::button(entry(lobby ? "PROFILE_BUTTON" : "BACK_BUTTON"), "blue",
-                                            p.game_l, left_top, 148, 62, left_action);
+    bar->left_button = gui::general::button(text_entry(lobby ? "PROFILE_BUTTON" : "BACK_BUTTON"),
+                                            "blue", p.game_l, left_top, 148, 62, left_action);
   auto store_action = [weak](const platform::TouchEvent&) {
     auto h = weak.lock();
     if (!h || !h->data) return;
     open_store(*h->data, h->kind, h);
   };
   bar->store_button =
-      japanese ? gui::general::japanese_button(entry("STORE_BUTTON"), "green", p.game_r - 180, top,
-                                               148, 62, store_action, 27)
-               : gui::general::button(entry("STORE_BUTTON"), "green", p.game_r - 180, top, 148, 62,
-                                      store_action, 27);
+      japanese ? gui::general::japanese_button(text_entry("STORE_BUTTON"), "green", p.game_r - 180,
+                                               top, 148, 62, store_action, 27)
+               : gui::general::button(text_entry("STORE_BUTTON"), "green", p.game_r - 180, top, 148,
+                                      62, store_action, 27);
 
   for (const platform::ObjectPtr& piece : std::initializer_list<platform::ObjectPtr>{
            bar->gem_meter, bar->gem_cover, bar->level_meter, bar->level_cover, bar->background,

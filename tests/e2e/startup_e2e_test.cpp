@@ -22,6 +22,7 @@
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
 #include "support/harness.hpp"
+#include "support/test_folder.hpp"
 #include "view/hud.hpp"
 
 extern char** environ;
@@ -125,12 +126,8 @@ class EndToEnd : public test_support::StageTest {
  protected:
   void SetUp() override {
     if (!fs::exists(BRIMVALE_DEVSERVER_BINARY)) GTEST_SKIP() << "dev server not built";
-    dir_ = fs::temp_directory_path() /
-           ("bv-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("bv-e2e");
+    dir_ = folder_->path();
     auto& p = app::parameter();
     saved_url_ = p.url;
     saved_device_ = p.device_id;
@@ -150,8 +147,7 @@ class EndToEnd : public test_support::StageTest {
     p.hud_view.reset();
     p.language = "english";
     p.locale = &app::locale::table("english");
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   // Runs the real loop until `done` holds or `ms` of real time passed.
@@ -175,6 +171,7 @@ class EndToEnd : public test_support::StageTest {
     return find_source(std::string("assets/general/flag-") + name + ".png");
   }
 
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   std::string saved_url_, saved_device_;
 };

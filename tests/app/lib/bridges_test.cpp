@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/native_bridge.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -37,12 +39,8 @@ class Bridges : public ::testing::Test {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();
-    dir_ = fs::temp_directory_path() /
-           ("brimvale-bridge-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("brimvale-bridge-test");
+    dir_ = folder_->path();
     saved_ = app::parameter();
     kochava::set_ios([this](const std::string& name, const std::string& value) {
       ios.emplace_back(name, value);
@@ -55,8 +53,7 @@ class Bridges : public ::testing::Test {
     platform::device::configure({});
     android::choose_library();
     runtime().reset();
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   // Runs as an Android device on the given store, with the native library serving.
@@ -87,6 +84,7 @@ class Bridges : public ::testing::Test {
   Sent ios;
 
  private:
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   app::Parameter saved_;
 };

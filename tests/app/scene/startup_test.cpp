@@ -23,6 +23,7 @@
 #include "scene/routing.hpp"
 #include "scene/transition.hpp"
 #include "support/harness.hpp"
+#include "support/test_folder.hpp"
 #include "util/event_process.hpp"
 
 namespace {
@@ -71,12 +72,8 @@ class MarkerScene : public platform::Scene {};
 class StartupTest : public test_support::StageTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("bv-startup-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("bv-startup");
+    dir_ = folder_->path();
     auto& p = app::parameter();
     saved_ = {p.url, p.device_id, p.product, p.store, p.country, p.language};
     p.url = "http://127.0.0.1:9";
@@ -108,8 +105,7 @@ class StartupTest : public test_support::StageTest {
     p.hud_view.reset();
     app::globals().data.reset();
     app::scene::routing::clear_engines();
-    platform::prefs::use_folder(dir_ / "closed");
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
 
   void start() { platform::scenes().goto_scene("scene.init"); }
@@ -134,6 +130,7 @@ class StartupTest : public test_support::StageTest {
   }
 
   std::vector<platform::audio::SoundPtr> kept_;
+  std::optional<test_support::TestFolder> folder_;
   std::filesystem::path dir_;
   std::tuple<std::string, std::string, std::string, std::string, std::string, std::string> saved_;
 };
@@ -210,9 +207,9 @@ TEST_F(StartupTest, PickerShowsFifteenFlagsAndAGermanPickSwitchesTheLanguage) {
   EXPECT_EQ(app::parameter().country, "de");
   EXPECT_EQ(data()->country, std::optional<std::string>("de"));
   // What is drawn after the pick is German.
-  EXPECT_EQ(app::scene::entry("CONNECTION_RETRY").text,
+  EXPECT_EQ(app::text_entry("CONNECTION_RETRY").text,
             app::locale::table("german").get("CONNECTION_RETRY").text);
-  EXPECT_NE(app::scene::entry("CONNECTION_RETRY").text,
+  EXPECT_NE(app::text_entry("CONNECTION_RETRY").text,
             app::locale::table("english").get("CONNECTION_RETRY").text);
   EXPECT_TRUE(flags().empty());
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/net.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -40,12 +42,8 @@ class Transport : public ::testing::Test {
     runtime().use_virtual_clock();
     platform::stage().clear();
     net_ = &http::use_in_process_backend();
-    dir_ = fs::temp_directory_path() /
-           ("brimvale-api-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("brimvale-api-test");
+    dir_ = folder_->path();
     saved_url_ = app::parameter().url;
     app::parameter().url = kBase;
   }
@@ -54,8 +52,7 @@ class Transport : public ::testing::Test {
     http::shutdown();
     runtime().reset();
     platform::stage().clear();
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   http::InProcessBackend& net() { return *net_; }
@@ -103,6 +100,7 @@ class Transport : public ::testing::Test {
 
  private:
   http::InProcessBackend* net_ = nullptr;
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   std::string saved_url_;
 };

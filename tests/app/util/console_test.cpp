@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "parameter.hpp"
@@ -15,6 +16,7 @@
 #include "platform/prefs.hpp"
 #include "platform/widgets.hpp"
 #include "support/harness.hpp"
+#include "support/test_folder.hpp"
 #include "util/debugger.hpp"
 #include "util/developer_console.hpp"
 
@@ -42,12 +44,8 @@ const json kHealth = {{"code", "success"},
 class DeveloperTools : public test_support::StageTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brimvale-console-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("brimvale-console-test");
+    dir_ = folder_->path();
     saved_ = app::parameter();
     app::parameter().url = "https://game.example.test";
   }
@@ -55,8 +53,7 @@ class DeveloperTools : public test_support::StageTest {
     console::unload();
     debugger::unload();
     app::parameter() = saved_;
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   void load_console(bool developer_mode) {
@@ -87,6 +84,7 @@ class DeveloperTools : public test_support::StageTest {
   }
 
  private:
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   app::Parameter saved_;
 };

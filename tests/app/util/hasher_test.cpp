@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "parameter.hpp"
@@ -16,6 +17,7 @@
 #include "platform/net.hpp"
 #include "platform/prefs.hpp"
 #include "support/harness.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -34,12 +36,8 @@ constexpr const char* kAbcDigest =
 class Hasher : public test_support::StageTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("brimvale-hasher-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("brimvale-hasher-test");
+    dir_ = folder_->path();
     platform::files::FolderOptions folders;
     folders.documents = dir_ / "documents";
     folders.temporary = dir_ / "tmp";
@@ -50,8 +48,7 @@ class Hasher : public test_support::StageTest {
   void TearDown() override {
     app::parameter().url = saved_url_;
     platform::files::configure({});
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   fs::path client_file() const { return dir_ / "documents" / "asset_bundles"; }
@@ -76,6 +73,7 @@ class Hasher : public test_support::StageTest {
   }
 
  private:
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   std::string saved_url_;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/store.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -57,12 +59,8 @@ class Shop : public ::testing::Test {
     runtime().use_virtual_clock();
     platform::stage().clear();
     net_ = &http::use_in_process_backend();
-    dir_ = fs::temp_directory_path() /
-           ("brimvale-shop-test-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::prefs::use_folder(dir_);
+    folder_.emplace("brimvale-shop-test");
+    dir_ = folder_->path();
     platform::files::FolderOptions folders;
     folders.documents = dir_ / "documents";
     folders.temporary = dir_ / "tmp";
@@ -93,8 +91,7 @@ class Shop : public ::testing::Test {
     runtime().reset();
     platform::stage().clear();
     platform::files::configure({});
-    platform::prefs::use_folder(dir_ / "closed");
-    fs::remove_all(dir_);
+    folder_.reset();
   }
 
   // Starts the store as the app does at start-up. A fresh store has an empty journal; a
@@ -140,6 +137,7 @@ class Shop : public ::testing::Test {
 
  private:
   http::InProcessBackend* net_ = nullptr;
+  std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   int starts_ = 0;
   app::Parameter saved_;

@@ -12,6 +12,7 @@
 
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
+#include "support/names.hpp"
 
 namespace store = platform::store;
 using platform::runtime;
@@ -29,8 +30,7 @@ class StoreTest : public ::testing::Test {
     runtime().use_virtual_clock();
     platform::set_virtual_wall_start(1'800'000'000.0);
     dir_ = std::filesystem::temp_directory_path() /
-           ("brimvale-store-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("brimvale-store-" + std::to_string(getpid()) + "-" + test_support::test_tag());
     std::filesystem::remove_all(dir_);
   }
   void TearDown() override {
@@ -82,7 +82,8 @@ TEST_P(StoreOutcomes, PurchaseEndsInOneTransactionDeliveredLater) {
     EXPECT_TRUE(store::verify_receipt(bare, t.signature, kKey));
     if (c.flavour == Flavour::Amazon) {
       // Amazon's receipt carries its signature as a last key.
-      EXPECT_EQ(t.receipt, bare.substr(0, bare.size() - 1) + ",\"signature\":\"" + t.signature + "\"}");
+      EXPECT_EQ(t.receipt,
+                bare.substr(0, bare.size() - 1) + ",\"signature\":\"" + t.signature + "\"}");
     } else {
       EXPECT_EQ(t.receipt, bare);
     }
