@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -208,9 +209,18 @@ TEST_F(EndToEnd, ReachesTheLobbyWithTheServersFigures) {
   EXPECT_EQ(hud->credit_text->text(), "424,242");
   EXPECT_EQ(hud->gem_text->text(), "77");
   EXPECT_EQ(hud->level_text->text(), "12");
-  // The server saw the start-up in order.
-  json log = server.post("/_control/requests", json::object());
-  ASSERT_TRUE(log.is_object()) << log;
+  // The server saw the start-up: the app-wide session, then `/client` with the picked country.
+  const json log = server.post("/_control/requests", json::object())["requests"];
+  std::vector<std::string> paths;
+  json client_body;
+  for (const auto& r : log) {
+    if (r["body"].is_object() && r["body"].value("id", "") != app::parameter().device_id) continue;
+    paths.push_back(r.value("path", ""));
+    if (r.value("path", "") == "/client") client_body = r["body"];
+  }
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "/session/start"), paths.end()) << log;
+  ASSERT_TRUE(client_body.is_object()) << log;
+  EXPECT_EQ(client_body["country"], "de");
 }
 
 TEST_F(EndToEnd, StoppedServerGivesTheRetryBar) {
