@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   }
   folders.product = settings->product;
   platform::files::configure(folders);
+  platform::settings::apply_services(*settings);
   platform::settings::set_current(std::move(*settings));
   platform::set_resource_root(platform::files::resource_folder().parent_path().string());
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.hpp"
+#include "platform/json_text.hpp"
 
 namespace app::locale {
 namespace {
@@ -56,7 +57,8 @@ bool LocaleTable::contains(std::string_view id) const {
 }
 
 LocaleTable parse_table(std::string_view json_text) {
-  const auto root = nlohmann::json::parse(json_text, nullptr, /*allow_exceptions=*/false);
+  // A table nested deeper than a reply may be is refused whole.
+  const auto root = platform::json_text::parse(json_text);
   LocaleTable::Entries entries;
   if (!root.is_object()) return LocaleTable(std::move(entries));
   for (const auto& [id, value] : root.items()) {

@@ -17,6 +17,7 @@
 #include "platform/digest.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "platform/json_text.hpp"
 #include "platform/net.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
@@ -32,33 +33,6 @@ namespace http = platform::http;
 
 namespace {
 
-// Deepest nesting of lists and records in a JSON text, counted outside strings; stops
-// counting once `limit` is passed.
-int nesting_depth(std::string_view text, int limit) {
-  int depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > deepest) deepest = depth;
-      if (deepest > limit) return deepest;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
-
 void store_error_last(const std::string& text) {
   if (!platform::prefs::save(Json{{"error_last", text}}))
     spdlog::warn("api: could not store the last failure");
@@ -68,8 +42,7 @@ void store_error_last(const std::string& text) {
 
 bool decode_reply(std::string_view body, Json& out) {
   if (body.size() > kMaxReplyBytes) return false;
-  if (nesting_depth(body, kMaxReplyDepth) > kMaxReplyDepth) return false;
-  Json parsed = Json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+  Json parsed = platform::json_text::parse(body, kMaxReplyDepth);
   if (parsed.is_discarded() || parsed.is_null()) return false;
   out = std::move(parsed);
   return true;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "locale/locale.hpp"
+#include "platform/json_text.hpp"
 
 namespace platform {
 class Group;
@@ -49,7 +50,7 @@ enum class Method { Post, Get };
 inline constexpr int kMaxRetry = 3;           // resends after network failures
 inline constexpr double kTimeoutSeconds = 8;  // one attempt
 inline constexpr std::size_t kMaxReplyBytes = 4u << 20;
-inline constexpr int kMaxReplyDepth = 64;
+inline constexpr int kMaxReplyDepth = platform::json_text::kMaxDepth;
 inline constexpr int kLostBarMs = 2000;  // the lost bar hides this long after it shows
 inline constexpr double kBarSlideMs = 200;
 

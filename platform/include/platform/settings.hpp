@@ -62,6 +62,10 @@ struct Overrides {
 std::optional<Settings> load(const std::filesystem::path& file, const Overrides& overrides = {},
                              std::string* error = nullptr);
 
+// Hands the "services" section to the sandbox store, the ads and the social network, whose
+// `configure` read their own entries of it.
+void apply_services(const Settings& settings);
+
 // Makes `settings` the ones `current` returns.
 void set_current(Settings settings);
 // The settings of this run (empty until set).

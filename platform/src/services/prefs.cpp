@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/json_text.hpp"
 
 namespace platform::prefs {
 
@@ -129,7 +130,9 @@ std::optional<nlohmann::json> Store::read(std::string_view key) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     int size = sqlite3_column_bytes(st, 0);
     if (text) {
-      nlohmann::json value = nlohmann::json::parse(text, text + size, nullptr, false);
+      // A value nested deeper than any the app saves is unreadable, like broken text.
+      nlohmann::json value =
+          json_text::parse(std::string_view(text, static_cast<std::size_t>(size)));
       if (!value.is_discarded()) out = std::move(value);
     }
   }

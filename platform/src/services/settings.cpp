@@ -6,7 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ads.hpp"
 #include "platform/files.hpp"
+#include "platform/json_text.hpp"
+#include "platform/social.hpp"
+#include "platform/store.hpp"
 
 namespace platform::settings {
 
@@ -75,7 +79,10 @@ std::optional<Settings> load(const std::filesystem::path& file, const Overrides&
                              std::string* error) {
   auto text = files::read_file(file, kMaxFileBytes);
   if (!text) return fail(error, "cannot read " + file.string());
-  json root = json::parse(*text, nullptr, false);
+  if (json_text::nesting_depth(*text) > json_text::kMaxDepth)
+    return fail(error, file.string() + " is nested deeper than " +
+                           std::to_string(json_text::kMaxDepth) + " levels");
+  json root = json_text::parse(*text);
   if (root.is_discarded() || !root.is_object())
     return fail(error, file.string() + " is not a JSON object");
 
@@ -122,6 +129,14 @@ std::optional<Settings> load(const std::filesystem::path& file, const Overrides&
   else
     s.services = "{}";
   return s;
+}
+
+void apply_services(const Settings& settings) {
+  json services = json_text::parse(settings.services);
+  if (!services.is_object()) return;
+  store::store().configure(services);
+  ads::ads().configure(services);
+  social::social().configure(services);
 }
 
 void set_current(Settings settings) {

@@ -493,6 +493,16 @@ TEST(LocaleParse, MistypedEntriesFallBackWithoutThrowing) {
   }
 }
 
+TEST(LocaleParse, TablesNestedDeeperThanARepliesMayBeAreRefusedWhole) {
+  const auto entry_with = [](std::size_t depth) {
+    return R"({"OK_BUTTON": {"text": "OK"}, "DEEP": {"text": "x", "extra": )" +
+           std::string(depth, '[') + std::string(depth, ']') + "}}";
+  };
+  EXPECT_EQ(parse_table(entry_with(400000)).size(), 0u);
+  EXPECT_EQ(parse_table(entry_with(63)).size(), 0u);  // 65 levels with the table and the entry
+  EXPECT_EQ(parse_table(entry_with(62)).get("OK_BUTTON").text, "OK");
+}
+
 TEST(LocaleParse, NonObjectDocumentsGiveEmptyTables) {
   for (const std::string_view text : {"", "[]", "null", "42", "\"text\"", "{", "\xff\xfe"}) {
     EXPECT_EQ(parse_table(text).size(), 0u) << text;

@@ -4,6 +4,7 @@
 #include "platform/prefs.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,38 @@ TEST_F(Prefs, DamagedFileFailsQuietly) {
   prefs::Store store(dir_);
   EXPECT_FALSE(store.save({{"a", 1}}));
   EXPECT_FALSE(store.read("a"));
+}
+
+TEST_F(Prefs, ValuesNestedDeeperThanTheAppSavesReadAsNothing) {
+  {
+    prefs::Store store(dir_);
+    ASSERT_TRUE(store.save({{"shallow", 1}, {"deep", 1}, {"limit", 1}}));
+  }
+  // Written behind the store's back, as a damaged or tampered file would hold them.
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / prefs::kFileName).c_str(), &db), SQLITE_OK);
+  for (const auto& [key, text] : {std::pair{"deep", nested(400000)}, {"limit", nested(64)}}) {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE preferences SET value = ?1 WHERE key = ?2", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, key, -1, SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+
+  prefs::Store store(dir_);
+  EXPECT_EQ(store.read("shallow"), json(1));
+  EXPECT_FALSE(store.read("deep"));
+  auto limit = store.read("limit");
+  ASSERT_TRUE(limit);
+  // What was read can be saved again.
+  EXPECT_TRUE(store.save({{"limit", *limit}}));
 }
 
 TEST_F(Prefs, AppStoreCanBePointedAtAnotherFolder) {

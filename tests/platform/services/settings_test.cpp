@@ -11,7 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/ads.hpp"
 #include "platform/files.hpp"
+#include "platform/runtime.hpp"
+#include "platform/social.hpp"
+#include "platform/store.hpp"
 #include "support/names.hpp"
 
 namespace fs = std::filesystem;
@@ -114,6 +118,78 @@ TEST_F(Settings, BrokenFilesAreRefusedWithAReason) {
   std::string error;
   EXPECT_FALSE(settings::load(dir_ / "missing.json", {}, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Lists nested `depth` deep: "[[[...]]]".
+std::string nested(std::size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+TEST_F(Settings, FilesNestedDeeperThanARepliesMayBeAreRefused) {
+  const std::string start = shipped().dump();
+  const std::string open = start.substr(0, start.size() - 1);  // without the closing brace
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"400,000 deep at the top", nested(400000), false},
+      {"400,000 deep in services", open + R"(,"services":)" + nested(400000) + "}", false},
+      {"400,000 deep in an edition", open + R"(,"extra":{"a":)" + nested(400000) + "}}", false},
+      {"64 levels in all", open + R"(,"extra":)" + nested(63) + "}", true},
+      {"65 levels in all", open + R"(,"extra":)" + nested(64) + "}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto s = settings::load(put(c.text), {}, &error);
+    EXPECT_EQ(s.has_value(), c.loads) << error;
+    if (!c.loads) {
+      EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST_F(Settings, TheServicesSectionReachesTheStoreTheAdsAndTheSocialNetwork) {
+  runtime().use_virtual_clock();
+  json j = shipped();
+  j["services"] = {{"store", {{"outcome", "purchased"}, {"amazon_user_id", "settings-user"}}},
+                   {"ads", {{"cache", "failed"}}},
+                   {"facebook", {{"login", "cancelled"}, {"name", "Settings Player"}}}};
+  auto s = settings::load(put(j.dump()));
+  ASSERT_TRUE(s);
+  settings::apply_services(*s);
+
+  EXPECT_EQ(store::store().user_id(), "settings-user");
+  std::vector<store::TransactionEvent> bought;
+  store::store().init(store::Flavour::Amazon, dir_.string(), "key",
+                      [&bought](const store::TransactionEvent& ev) { bought.push_back(ev); });
+  store::store().purchase("prod.1");
+  EXPECT_FALSE(store::store().asking()) << "the outcome comes from the settings, not a question";
+
+  std::vector<ads::Event> ad_events;
+  ads::ads().init("id", "signature",
+                  [&ad_events](const ads::Event& ev) { ad_events.push_back(ev); });
+  ads::ads().cache();
+
+  std::vector<social::Event> logins;
+  social::social().login("app", {}, [&logins](const social::Event& ev) { logins.push_back(ev); });
+  runtime().advance(100);
+
+  ASSERT_EQ(bought.size(), 1u);
+  EXPECT_EQ(bought[0].transaction.state, store::TransactionState::Purchased);
+  EXPECT_FALSE(ads::ads().has_cached());
+  ASSERT_FALSE(ad_events.empty());
+  EXPECT_EQ(ad_events.back().type, "failed");
+  EXPECT_EQ(social::social().profile().name, "Settings Player");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].phase, "loginCancelled");
+
+  store::store().reset();
+  ads::ads().reset();
+  social::social().reset();
+  runtime().reset();
 }
 
 TEST_F(Settings, GuardValuesNeverReachTheLogOrErrors) {
