@@ -23,21 +23,31 @@ std::int64_t clamp_to_int(double d) {
   return static_cast<std::int64_t>(std::trunc(d));
 }
 
+// Where the digits of a number text start: after one optional sign. from_chars takes a '-'
+// but no '+', so a '+' is skipped here and must not be followed by another sign.
+const char* after_plus(std::string_view s) {
+  const char* first = s.data();
+  if (*first != '+') return first;
+  ++first;
+  if (first == s.data() + s.size() || *first == '-' || *first == '+') return nullptr;
+  return first;
+}
+
 // Parses the whole text as a decimal number; false when anything is left over.
 bool parse_number(std::string_view s, double& out) {
   if (s.empty() || s.size() > 64) return false;
-  const char* first = s.data();
+  const char* first = after_plus(s);
   const char* last = s.data() + s.size();
-  if (*first == '+') ++first;
+  if (!first) return false;
   auto [ptr, ec] = std::from_chars(first, last, out, std::chars_format::fixed);
   return ec == std::errc() && ptr == last && std::isfinite(out);
 }
 
 bool parse_int(std::string_view s, std::int64_t& out) {
   if (s.empty() || s.size() > 32) return false;
-  const char* first = s.data();
+  const char* first = after_plus(s);
   const char* last = s.data() + s.size();
-  if (*first == '+') ++first;
+  if (!first) return false;
   auto [ptr, ec] = std::from_chars(first, last, out);
   if (ptr != last) return false;
   if (ec == std::errc::result_out_of_range) {

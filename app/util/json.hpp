@@ -4,10 +4,11 @@
 // Every accessor returns the caller's default for a missing key, a null, a value of the wrong
 // type or an absurd number; none of them throws. The rules per type:
 // - get_int: integers as they are; a finite float is truncated toward zero; a text that is a
-//   whole decimal number ("42", "-7") is read as that number. Values beyond the 64-bit range
-//   are clamped to it. Booleans, other texts, NaN and infinities give the default.
-// - get_num: integers and finite floats; a text that is a decimal number ("2.5") is read.
-//   NaN and infinities give the default.
+//   whole decimal number with at most one sign ("42", "-7", "+7"; not "+-7") is read as that
+//   number. Values beyond the 64-bit range are clamped to it. Booleans, other texts, NaN and
+//   infinities give the default.
+// - get_num: integers and finite floats; a text that is a decimal number ("2.5", one sign at
+//   most) is read. NaN and infinities give the default.
 // - get_str: texts as they are; a number gives its decimal text (whole numbers without a
 //   point, so an id sent as 12 reads "12"). Booleans, null, records and lists give the default.
 // - get_bool: booleans; the integers 0 and 1 read as false and true. Anything else: default.
