@@ -42,6 +42,17 @@ struct CurlTransfer {
   std::string request_body;
 };
 
+// Whether the address names a loopback host.
+bool to_loopback(const std::string& url) {
+  CURLU* u = curl_url();
+  char* host = nullptr;
+  bool loopback = u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                  curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && is_loopback_host(host);
+  curl_free(host);
+  curl_url_cleanup(u);
+  return loopback;
+}
+
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<CurlTransfer*>(user);
   std::size_t n = size * count;
@@ -144,6 +155,9 @@ class CurlBackend final : public Backend {
     t->easy = e;
     curl_easy_setopt(e, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Loopback traffic (the development server, guard values included) never leaves the machine
+    // through a proxy of the environment.
+    if (to_loopback(job.url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);

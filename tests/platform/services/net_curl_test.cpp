@@ -425,6 +425,56 @@ TEST_F(CurlNet, ConnectionRefused) {
   EXPECT_FALSE(ev.error.empty());
 }
 
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+ public:
+  void set(const char* name, const std::string& value) {
+    keep(name);
+    ::setenv(name, value.c_str(), 1);
+  }
+  void unset(const char* name) {
+    keep(name);
+    ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first.c_str());
+    }
+  }
+
+ private:
+  void keep(const char* name) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(CurlNet, LoopbackTrafficNeverGoesThroughAProxy) {
+  // A proxy that takes connections and never answers: a request sent there would time out.
+  LoopbackSocket proxy(true);
+  const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+  ScopedEnv env;
+  for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"})
+    env.set(name, proxy_url);
+  env.unset("no_proxy");
+  env.unset("NO_PROXY");
+  for (const std::string& host : {std::string("127.0.0.1"), std::string("localhost")}) {
+    SCOPED_TRACE(host);
+    RequestOptions o;
+    o.timeout_ms = 3000;
+    NetworkEvent ev =
+        exchange("http://" + host + ":" + std::to_string(server_.port()) + "/ping", "GET", o);
+    EXPECT_FALSE(ev.is_error) << ev.error;
+    EXPECT_EQ(ev.response, R"({"code":"success"})");
+  }
+  pollfd p{proxy.fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "a connection reached the proxy";
+}
+
 struct BodyCase {
   const char* name;
   std::size_t size;
