@@ -106,8 +106,10 @@ struct State {
   Data* data = nullptr;
   std::shared_ptr<view::hud::Hud> hudView;
   std::string id_product;
-  bool purchasing = false;  // from `purchase` until its purchase ends
-  unsigned serial = 0;      // counts purchases, so a late reply knows whether it is still its own
+  bool purchasing = false;      // from `purchase` until its purchase ends
+  bool store_asked = false;     // the store was asked for `id_product`
+  std::string own_transaction;  // the transaction the store gave for it, once it came
+  unsigned serial = 0;  // counts purchases, so a late reply knows whether it is still its own
   std::function<void()> transaction_complete;
   std::shared_ptr<Dialogs> dialogs;
   std::function<void(view::hud::Hud&)> hud_update;
@@ -140,12 +142,31 @@ ps::Flavour flavour() {
 void end_purchase() {
   State& s = state();
   s.purchasing = false;
+  s.store_asked = false;
+  s.own_transaction.clear();
   s.transaction_complete = nullptr;
 }
 
-bool is_current(unsigned serial, const std::string& product) {
+// Whether a store event answers the purchase that waits: the store was asked for its product
+// and has given nothing else for it. A transaction left from an earlier run, delivered again,
+// is not the answer, nor is any event while the purchase still waits for the server's ping.
+bool answers_current(const ps::Transaction& t) {
+  State& s = state();
+  if (!s.purchasing || !s.store_asked || t.product_identifier != s.id_product) return false;
+  if (t.state != ps::TransactionState::Purchased) return s.own_transaction.empty();
+  if (!s.own_transaction.empty()) return s.own_transaction == t.identifier;
+  s.own_transaction = t.identifier;
+  return true;
+}
+
+// Whether a confirmation of `tx` speaks for the current purchase (or, when none waits, may
+// speak at all).
+enum class Voice { Own, Free, Silent };
+Voice voice_of(unsigned serial, const ps::Transaction& tx) {
   const State& s = state();
-  return s.purchasing && s.serial == serial && s.id_product == product;
+  if (!s.purchasing) return Voice::Free;
+  if (s.serial == serial && s.own_transaction == tx.identifier) return Voice::Own;
+  return Voice::Silent;
 }
 
 void confirm(ps::Transaction tx) {
@@ -164,12 +185,16 @@ void confirm(ps::Transaction tx) {
         if (flavour() == ps::Flavour::Google)
           ps::store().consume({tx.product_identifier}, transaction_result);
         ps::store().finish(tx);
-        dialogs().close_wait();
-        dialogs().show_success();
+        // Another purchase that waits keeps its wait dialog: this one is not its answer.
+        const Voice voice = voice_of(serial, tx);
+        if (voice != Voice::Silent) {
+          dialogs().close_wait();
+          dialogs().show_success();
+        }
         if (data) data->player.update(uj::get_obj(reply, "player"));
         State& st = state();
         if (hud && st.hud_update) st.hud_update(*hud);
-        if (is_current(serial, tx.product_identifier)) {
+        if (voice == Voice::Own) {
           auto done = std::move(st.transaction_complete);
           end_purchase();
           if (done) done();
@@ -179,9 +204,11 @@ void confirm(ps::Transaction tx) {
         // The transaction stays with the store, which offers it again at the next start.
         spdlog::warn("shop: purchase of {} not confirmed; left with the store",
                      tx.product_identifier);
+        const Voice voice = voice_of(serial, tx);
+        if (voice == Voice::Silent) return;
         dialogs().close_wait();
         dialogs().show_error();
-        if (is_current(serial, tx.product_identifier)) end_purchase();
+        if (voice == Voice::Own) end_purchase();
       });
 }
 
@@ -224,6 +251,8 @@ void purchase(Data& data, std::shared_ptr<view::hud::Hud> hud, const std::string
   s.data = &data;
   s.hudView = std::move(hud);
   s.id_product = id_product;
+  s.store_asked = false;
+  s.own_transaction.clear();
   ++s.serial;
   auto& st = ps::store();
   if (!st.is_active() || !st.can_make_purchases()) {
@@ -237,8 +266,9 @@ void purchase(Data& data, std::shared_ptr<view::hud::Hud> hud, const std::string
   const unsigned serial = s.serial;
   api().ping(
       [serial](const json&) {
-        const State& cur = state();
+        State& cur = state();
         if (!cur.purchasing || cur.serial != serial) return;
+        cur.store_asked = true;
         if (flavour() == ps::Flavour::Apple)
           ps::store().purchase(std::vector<std::string>{cur.id_product});
         else
@@ -272,21 +302,26 @@ void transaction_result(const ps::TransactionEvent& event) {
   switch (t.state) {
     case ps::TransactionState::Purchased:
       // The wait dialog stays until the server has confirmed the receipt.
+      answers_current(t);
       confirm(t);
       return;
     case ps::TransactionState::Failed:
+      if (!answers_current(t)) break;
       dialogs().close_wait();
       if (flavour() != ps::Flavour::Amazon) dialogs().show_error();
       end_purchase();
       break;
     case ps::TransactionState::Cancelled:
+      if (!answers_current(t)) break;
       dialogs().close_wait();
       end_purchase();
       break;
     case ps::TransactionState::Consumed:
+      // The tail of a purchase the server confirmed already.
+      break;
     case ps::TransactionState::Restored:
     case ps::TransactionState::Refunded:
-      dialogs().close_wait();
+      if (answers_current(t)) dialogs().close_wait();
       break;
   }
   ps::store().finish(t);

@@ -302,6 +302,60 @@ TEST_F(Shop, AnUnconfirmedPurchaseIsDeliveredAgainAtTheNextStartAndThenConfirmed
   }
 }
 
+// A transaction left from an earlier run is delivered again at start; its confirmation may
+// come back while the player waits on a new purchase of the same product. It is not that
+// purchase's answer: the wait dialog stays, no dialog speaks for it and its callback waits.
+TEST_F(Shop, ALeftoverConfirmedWhileANewPurchaseWaitsLeavesThatPurchaseAlone) {
+  for (const bool leftover_confirmed : {true, false}) {
+    for (auto flavour : {ps::Flavour::Apple, ps::Flavour::Google, ps::Flavour::Amazon}) {
+      SCOPED_TRACE(std::string(ps::flavour_name(flavour)) +
+                   (leftover_confirmed ? ", leftover confirmed" : ", leftover refused"));
+      data->player.credits = 100;
+      start_store(flavour);
+      confirm_with(R"({"code":"error"})");
+      ps::store().script({ps::Outcome::Purchased});
+      shop::purchase(*data, nullptr, kProduct);
+      settle();
+      ASSERT_EQ(store_calls("finish").size(), 0u);
+
+      // The next start: the leftover arrives and its confirmation is slow.
+      app::parameter().data = data;
+      net().clear_requests();
+      confirm_with(leftover_confirmed ? R"({"code":"success","player":{"credits":5100}})"
+                                      : R"({"code":"error"})",
+                   500);
+      start_store(flavour, Journal::Kept);
+      settle(10);
+      ASSERT_EQ(net().requests_to("/purchase_complete").size(), 1u);
+
+      // Meanwhile a new purchase waits on the store's question. (Google sells no product again
+      // while an unconsumed purchase of it stays with the store.)
+      const bool owned = flavour == ps::Flavour::Google && !leftover_confirmed;
+      int completed = 0;
+      shop::transaction_complete() = [&completed] { ++completed; };
+      ps::store().set_outcome(ps::Outcome::Ask);
+      shop::purchase(*data, nullptr, owned ? "prod.coins.2" : kProduct);
+      settle(600);
+      ASSERT_TRUE(ps::store().asking());
+      EXPECT_EQ(dialogs->calls, (std::vector<std::string>{"wait"}));
+      EXPECT_EQ(completed, 0);
+      EXPECT_TRUE(shop::transaction_complete());
+      EXPECT_EQ(data->player.credits, leftover_confirmed ? 5100 : 100);
+
+      // The new purchase's own transaction ends it.
+      confirm_with(R"({"code":"success","player":{"credits":10100}})", 500);
+      ASSERT_TRUE(ps::store().answer(ps::Outcome::Purchased));
+      settle(100);
+      EXPECT_EQ(dialogs->calls, (std::vector<std::string>{"wait"}));
+      settle(500);
+      EXPECT_EQ(dialogs->calls, (std::vector<std::string>{"wait", "close_wait", "success"}));
+      EXPECT_EQ(completed, 1);
+      EXPECT_EQ(data->player.credits, 10100);
+      app::parameter().data.reset();
+    }
+  }
+}
+
 TEST_F(Shop, ACallbackOfAFailedPurchaseNeverRunsForALaterOne) {
   start_store(ps::Flavour::Apple);
   int first = 0, second = 0;
