@@ -12,6 +12,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 #include <system_error>
@@ -53,6 +55,9 @@ struct Entry {
   zip_uint64_t size = 0;
 };
 
+// Longest file or folder name the file system takes.
+constexpr std::size_t kMaxNamePart = NAME_MAX;
+
 bool refuse(std::string& why, std::string reason) {
   why = std::move(reason);
   return false;
@@ -78,6 +83,9 @@ bool split_name(std::string_view name, std::vector<std::string>& parts, bool& is
     if (slash == std::string_view::npos) slash = name.size();
     std::string_view part = name.substr(start, slash - start);
     if (part == "..") return refuse(why, "'..' in entry name");
+    if (part.size() > kMaxNamePart)
+      return refuse(why,
+                    "entry name has a part longer than " + std::to_string(kMaxNamePart) + " bytes");
     if (!part.empty() && part != ".") parts.emplace_back(part);
     start = slash + 1;
   }
@@ -183,13 +191,19 @@ bool write_entries(zip_t* za, const std::vector<Entry>& entries, const fs::path&
     std::error_code ec;
     if (e.is_dir) {
       fs::create_directories(target, ec);
-      if (ec || !fs::is_directory(target, ec)) return refuse(why, "cannot make a folder");
+      if (ec) return refuse(why, "cannot make a folder: " + ec.message());
+      if (!fs::is_directory(target, ec)) return refuse(why, "cannot make a folder");
       continue;
     }
     fs::create_directories(target.parent_path(), ec);
-    if (ec) return refuse(why, "cannot make a folder");
+    if (ec) return refuse(why, "cannot make a folder: " + ec.message());
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return refuse(why, "cannot write an entry (duplicate name?)");
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EEXIST) return refuse(why, "two entries have the same name");
+      if (err == ENAMETOOLONG) return refuse(why, "entry name is too long");
+      return refuse(why, std::string("cannot write an entry: ") + std::strerror(err));
+    }
     zip_file_t* zf = zip_fopen_index(za, e.index, 0);
     if (!zf) {
       ::close(fd);

@@ -263,7 +263,22 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"fifo", {{"bayrunner/pipe", "", ZipEntry::Fifo}}, "device"},
         HostileCase{"platform_file", {{".brimvale-preferences.sqlite", "x"}}, "platform file"},
         HostileCase{
-            "file_then_folder", {{"bayrunner", "a file"}, {"bayrunner/a.txt", "x"}}, "folder"}),
+            "file_then_folder", {{"bayrunner", "a file"}, {"bayrunner/a.txt", "x"}}, "folder"},
+        HostileCase{"same_name_twice",
+                    {{"bayrunner/a.txt", "ok"}, {"bayrunner/./a.txt", "x"}},
+                    "same name"},
+        HostileCase{"name_of_4000_characters",
+                    {{"bayrunner/a.txt", "ok"}, {"bayrunner/" + std::string(4000, 'n'), "x"}},
+                    "longer than 255 bytes"},
+        HostileCase{"path_longer_than_the_system_takes",
+                    {{"bayrunner/a.txt", "ok"},
+                     {[] {
+                        std::string name = "bayrunner";
+                        for (int i = 0; i < 20; ++i) name += "/" + std::string(250, 'd');
+                        return name + "/x.txt";
+                      }(),
+                      "x"}},
+                    "too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Unzip, MoreThanTenThousandEntriesFails) {
