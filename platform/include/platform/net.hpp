@@ -116,6 +116,12 @@ class Backend {
   virtual void start(const Transfer& transfer) = 0;
   // Stops a transfer and removes its partial file; no event for it may follow.
   virtual void cancel(RequestId id) = 0;
+  // Waits up to `ms` for news on its transfers and delivers what came. Returns false at
+  // once, without waiting, when it has nothing to wait on.
+  virtual bool wait(double ms) {
+    (void)ms;
+    return false;
+  }
 };
 
 // Hands a backend's event to its request's listener (dropped when the request has ended or
@@ -128,6 +134,10 @@ void set_backend(std::unique_ptr<Backend> backend);
 std::unique_ptr<Backend> make_curl_backend();
 // Cancels everything and releases the backend (the shell calls it before exit).
 void shutdown();
+// Waits up to `ms` for replies to the transfers in flight and hands them to their listeners
+// as they come (the event loop sleeps here between frames). Returns false at once, without
+// waiting, when the backend has nothing in flight to wait on.
+bool wait_for_replies(double ms);
 
 // ---- In-process backend for tests -------------------------------------------------------
 

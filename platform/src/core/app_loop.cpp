@@ -16,6 +16,7 @@
 
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
+#include "platform/net.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 
@@ -169,6 +170,13 @@ class EventPump {
     while (SDL_PollEvent(&e)) runtime().guarded([&] { handle(e); });
   }
 
+  // Sleeps up to `ms` or until an event comes, then handles what came.
+  void wait(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) runtime().guarded([&] { handle(e); });
+    poll();
+  }
+
  private:
   Point to_content(float wx, float wy) const {
     // Window coordinates to output pixels (they differ on high-density screens), then content.
@@ -281,6 +289,28 @@ class EventPump {
   int mouse_touch_ = 0;
   std::map<SDL_FingerID, int> fingers_;
 };
+
+// How long the loop waits on the network at a time while a window may have events.
+constexpr double kEventSliceMs = 4;
+
+// Spends the time until `due` (system time) waiting: on the sockets of transfers in flight,
+// so that a reply reaches its listener as it arrives, else on window events.
+void wait_until(double due, EventPump& pump, bool headless) {
+  for (;;) {
+    const double left = due - system_time_ms();
+    if (left < 1 || g_quit) return;
+    const double slice = headless ? left : std::min(left, kEventSliceMs);
+    bool waited = false;
+    runtime().guarded([&] { waited = http::wait_for_replies(slice); });
+    if (!waited) {
+      if (headless)
+        SDL_Delay(static_cast<Uint32>(slice));
+      else
+        pump.wait(static_cast<int>(slice));
+    }
+    pump.poll();
+  }
+}
 
 }  // namespace
 
@@ -396,12 +426,9 @@ int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) 
     if (opt.exit_requested && opt.exit_requested()) g_quit = true;
     if (g_quit || (opt.run_ms > 0 && system_time_ms() - loop_start >= opt.run_ms)) break;
     next_frame += Runtime::kFrameMs;
-    double wait = next_frame - system_time_ms();
-    if (wait > 0) {
-      SDL_Delay(static_cast<Uint32>(wait));
-    } else if (wait < -Runtime::kFrameMs) {
+    if (next_frame < system_time_ms() - Runtime::kFrameMs)
       next_frame = system_time_ms();  // fell behind: do not try to catch up
-    }
+    wait_until(next_frame, pump, opt.headless);
   }
 
   if (!opt.screenshot.empty() && !renderer->save_png(opt.screenshot)) {

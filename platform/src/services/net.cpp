@@ -226,6 +226,11 @@ void shutdown() {
   set_backend(nullptr);
 }
 
+bool wait_for_replies(double ms) {
+  Client& c = client();
+  return c.backend && !c.listeners.empty() && c.backend->wait(ms);
+}
+
 InProcessBackend& use_in_process_backend() {
   auto b = std::make_unique<InProcessBackend>();
   InProcessBackend& ref = *b;

@@ -1,6 +1,6 @@
 // The libcurl backend: one multi handle for the whole run (so connections are reused), driven
-// by a runtime poller. Curl's callbacks only record; events are made and delivered after
-// curl_multi_perform has returned.
+// by a runtime poller and, between frames, by the event loop waiting on its sockets. Curl's
+// callbacks only record; events are made and delivered after curl_multi_perform has returned.
 
 #include <curl/curl.h>
 #include <spdlog/spdlog.h>
@@ -212,6 +212,9 @@ class CurlBackend final : public Backend {
     }
     transfers_[job.id] = std::move(t);
     ensure_poller();
+    // Sends at once rather than at the next frame; finished transfers wait for poll().
+    int running = 0;
+    curl_multi_perform(multi_, &running);
   }
 
   void cancel(RequestId id) override {
@@ -219,6 +222,14 @@ class CurlBackend final : public Backend {
     if (it == transfers_.end()) return;
     release(*it->second, Keep::Nothing);
     transfers_.erase(it);
+  }
+
+  bool wait(double ms) override {
+    if (transfers_.empty()) return false;
+    int ready = 0;
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max(0.0, ms)), &ready);
+    poll();  // may deliver, and listeners may replace this backend: nothing after it
+    return true;
   }
 
  private:

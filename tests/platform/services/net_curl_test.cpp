@@ -699,4 +699,23 @@ TEST_F(CurlNet, ManyRequestsInFlightEachGetTheirOwnEvent) {
   }
 }
 
+// The event loop sleeps in wait_for_replies between frames: replies, and requests sent from
+// inside a reply's listener, are carried there without any runtime step.
+TEST_F(CurlNet, WaitingForRepliesDeliversThemWithoutAFrame) {
+  EXPECT_FALSE(wait_for_replies(1000)) << "nothing in flight: no wait";
+  const double frame_time = runtime().now();
+  std::vector<NetworkEvent> events;
+  request(url("/ping"), "GET", [&](const NetworkEvent& ev) {
+    events.push_back(ev);
+    request(url("/port"), "GET", collect(events));
+  });
+  const double give_up = system_time_ms() + 10000;
+  while (events.size() < 2 && system_time_ms() < give_up) EXPECT_TRUE(wait_for_replies(100));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].response, R"({"code":"success"})");
+  EXPECT_FALSE(events[1].is_error) << events[1].error;
+  EXPECT_EQ(runtime().now(), frame_time);
+  EXPECT_FALSE(wait_for_replies(1000));
+}
+
 }  // namespace
