@@ -13,6 +13,7 @@
 #include "platform/device.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
+#include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/settings.hpp"
 #include "platform/system_services.hpp"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
   spdlog::set_pattern("%H:%M:%S.%e %l %v");
+  platform::Platform platform;
 
   platform::AppLoopOptions loop;
   if (!parse_window(o.window, loop.window_width, loop.window_height)) {

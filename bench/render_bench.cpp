@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/display.hpp"
+#include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 
@@ -208,4 +209,11 @@ BENCHMARK(BM_IdleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  platform::Platform platform({platform::Clock::Virtual});
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -139,7 +139,6 @@ class EndToEnd : public test_support::StageTest {
   }
 
   void TearDown() override {
-    platform::scenes().reset();
     platform::http::shutdown();
     auto& p = app::parameter();
     p.url = saved_url_;

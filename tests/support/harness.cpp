@@ -14,26 +14,17 @@ namespace test_support {
 using namespace platform;
 
 Harness::Harness() {
-  reset_all();
+  system_services().reset();
+  runtime().use_virtual_clock();
+  stage().set_window_size(960, 640);
+  net_ = &http::use_in_process_backend();
 }
 
 Harness::~Harness() {
-  reset_all();
+  // The test's objects go while the renderer that cached their textures still lives.
+  stage().clear();
   http::shutdown();
   renderer_.reset();
-}
-
-void Harness::reset_all() {
-  // Scenes first: their views and lifetimes go before the clock forgets their timers.
-  scenes().reset();
-  native::reset();
-  system_services().reset();
-  runtime().use_virtual_clock();
-  stage().clear();
-  stage().set_window_size(960, 640);
-  input().reset();
-  transition::cancel_all();
-  net_ = &http::use_in_process_backend();
 }
 
 void Harness::advance(double ms) {

@@ -27,10 +27,9 @@ using platform::Point;
 
 enum class Visibility { Visible, Any };
 
-// Resets the platform on construction and again on destruction, so nothing of one test
-// reaches the next: time 0 on a virtual clock, every timer, transition, listener, touch,
-// scene, alert and keyboard focus dropped, the stage empty at 960 x 640, and a fresh
-// in-process network that answers what the test routes.
+// Works on the test's own Platform (built fresh for each test by the test programs' main):
+// time 0 on a virtual clock, the stage empty at 960 x 640, and an in-process network that
+// answers what the test routes.
 class Harness {
  public:
   Harness();
@@ -90,7 +89,6 @@ class Harness {
   platform::Color pixel(int x, int y);
 
  private:
-  void reset_all();
   std::unique_ptr<platform::Renderer> renderer_;
   platform::http::InProcessBackend* net_ = nullptr;
 };

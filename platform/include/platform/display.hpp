@@ -31,7 +31,9 @@ struct Bounds {
   float x_min = 0, y_min = 0, x_max = 0, y_max = 0;
   float width() const { return x_max - x_min; }
   float height() const { return y_max - y_min; }
-  bool contains(Point p) const { return p.x >= x_min && p.x <= x_max && p.y >= y_min && p.y <= y_max; }
+  bool contains(Point p) const {
+    return p.x >= x_min && p.x <= x_max && p.y >= y_min && p.y <= y_max;
+  }
 };
 
 // Colour with components in 0..1.
@@ -131,7 +133,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool effectively_visible() const;
   float effective_alpha() const;
 
-  // Listeners. Ids are unique across the process.
+  // Listeners. Ids are unique within the platform.
   ListenerId add_touch_listener(TouchHandler fn);
   ListenerId add_tap_listener(TapHandler fn);
   void remove_listener(ListenerId id);
@@ -238,8 +240,8 @@ class Container : public Group {
 // the untrimmed frame and where the trimmed pixels sit in it.
 struct SheetFrame {
   int x = 0, y = 0, width = 0, height = 0;
-  int source_x = 0, source_y = 0;            // offset of the trimmed pixels in the box
-  int source_width = 0, source_height = 0;   // untrimmed box; 0 = same as width/height
+  int source_x = 0, source_y = 0;           // offset of the trimmed pixels in the box
+  int source_width = 0, source_height = 0;  // untrimmed box; 0 = same as width/height
 };
 
 class ImageSheet {
@@ -346,9 +348,9 @@ class Sprite : public DisplayObject {
   const std::string& sequence() const;
   // Sets the 1-based entry within the current sequence.
   void set_frame(int entry);
-  int frame() const { return entry_; }          // 1-based entry in the sequence
-  int sheet_frame() const;                      // the sheet frame shown
-  int num_frames() const;                       // entries in the current sequence
+  int frame() const { return entry_; }  // 1-based entry in the sequence
+  int sheet_frame() const;              // the sheet frame shown
+  int num_frames() const;               // entries in the current sequence
   double time_scale = 1;
 
   ListenerId add_sprite_listener(std::function<void(const SpriteEvent&)> fn);
@@ -385,8 +387,8 @@ class Sprite : public DisplayObject {
   long long steps_total() const;
   void advance_to_step(long long step);
   void refresh_size();
-  double progress_ = 0;     // scaled ms into the current sequence
-  long long step_ = 0;      // entries advanced since the sequence began
+  double progress_ = 0;  // scaled ms into the current sequence
+  long long step_ = 0;   // entries advanced since the sequence began
   bool ended_ = false;
   std::size_t play_slot_ = static_cast<std::size_t>(-1);  // index in the playing list
   mutable std::shared_ptr<DrawCache> cache_;
@@ -400,7 +402,7 @@ enum class TextAlign { Left, Center, Right };
 
 struct TextOptions {
   std::string text;
-  std::string font;   // a font name of the settings table, mapped to a TTF file
+  std::string font;  // a font name of the settings table, mapped to a TTF file
   float size = 14;
   float box_width = 0;   // 0: one line, as wide as the text
   float box_height = 0;  // 0: as tall as the wrapped text
@@ -514,7 +516,7 @@ class Line : public DisplayObject {
 struct ContentMetrics {
   float content_width = 960, content_height = 640;
   int window_width = 960, window_height = 640;
-  float scale = 1;                               // window pixels per content unit
+  float scale = 1;                                 // window pixels per content unit
   float screen_origin_x = 0, screen_origin_y = 0;  // visible top-left in content units (<= 0)
   float actual_content_width = 960, actual_content_height = 640;  // visible size in content units
 };
@@ -561,7 +563,8 @@ std::shared_ptr<Circle> new_circle(Group* parent, float x, float y, float radius
 std::shared_ptr<Line> new_line(Group* parent, Point from, Point to);
 
 // Walks the tree depth-first (parents before children, bottom to top).
-void walk(const DisplayObject& root, const std::function<void(const DisplayObject&, int depth)>& fn);
+void walk(const DisplayObject& root,
+          const std::function<void(const DisplayObject&, int depth)>& fn);
 // A text dump of the tree, one object per line, indented by depth.
 std::string dump(const DisplayObject& root);
 }  // namespace display

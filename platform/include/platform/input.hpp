@@ -103,14 +103,11 @@ class Input {
   void remove_app_listener(ListenerId id);
   // Removes a key or application listener by its id (ids are never shared between them).
   void remove_listener(ListenerId id);
-  // Dispatches an application event. Suspend while suspended and Resume while running do
-  // nothing, so a window that is minimised twice suspends once.
+  // Dispatches an application event. Suspend pauses timers, transitions and sounds and Resume
+  // continues them; Suspend while suspended and Resume while running do nothing, so a window
+  // that is minimised twice suspends once.
   void app_event(AppEventKind kind);
   bool suspended() const;
-
-  // Drops touches, focus and every key and application listener (runs on the
-  // runtime's reset).
-  void reset();
 
   struct Impl;
 

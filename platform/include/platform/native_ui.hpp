@@ -133,10 +133,6 @@ std::size_t open_alerts();
 bool keyboard_text(const std::string& utf8);
 bool keyboard_key(const std::string& key_name);
 
-// Closes every alert and clears the keyboard focus without events (runs on the runtime's
-// reset).
-void reset();
-
 }  // namespace native
 
 }  // namespace platform

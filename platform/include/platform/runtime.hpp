@@ -4,14 +4,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace platform {
 
 // A token owned by a scene, a dialog or a view. Timers, frame listeners and callbacks made
-// through it are cancelled or dropped once it ends (explicitly or by destruction).
+// through it are cancelled or dropped once it ends (explicitly or by destruction). What ended
+// by itself first (a timer that fired, a request that answered, a listener that was removed)
+// gives its clean-up back, so a long-lived lifetime holds only what is still live.
 class Lifetime {
+  struct State;
+
  public:
   Lifetime();
   ~Lifetime();
@@ -27,6 +32,31 @@ class Lifetime {
 
   // Registers work to run when the lifetime ends (at once if it already ended).
   void on_end(std::function<void()> cleanup);
+
+  // A clean-up held for one thing made through a lifetime. The thing keeps its link; when
+  // the link is destroyed (the thing ended by itself) the lifetime forgets the clean-up.
+  class Link {
+   public:
+    Link() = default;
+    ~Link() { release(); }
+    Link(Link&& o) noexcept : state_(std::move(o.state_)), key_(o.key_) { o.key_ = 0; }
+    Link& operator=(Link&& o) noexcept;
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+    // Forgets the clean-up without running it.
+    void release();
+
+   private:
+    friend class Lifetime;
+    std::weak_ptr<State> state_;
+    std::uint64_t key_ = 0;
+  };
+  // Registers a clean-up that the returned link gives back when it is destroyed. When the
+  // lifetime already ended the clean-up runs at once and the link is empty.
+  Link link(std::function<void()> cleanup);
+
+  // Clean-ups registered and not yet run or given back.
+  std::size_t held() const;
 
   // Wraps a callable so that it runs only while this lifetime is alive; afterwards calling
   // the wrapper does nothing (and returns a default value).
@@ -49,7 +79,8 @@ class Lifetime {
  private:
   struct State {
     bool alive = true;
-    std::vector<std::function<void()>> cleanups;
+    std::uint64_t next_key = 1;
+    std::map<std::uint64_t, std::function<void()>> cleanups;  // in registration order
   };
   std::shared_ptr<State> state_;
 };
@@ -63,23 +94,34 @@ struct TimerEvent {
   double time = 0;     // runtime time of the firing, ms
 };
 
-// The loop's state. One instance per process, reached through `runtime()`.
+enum class Clock;
+
+// The loop's state, owned by the Platform and reached through `runtime()`.
 class Runtime {
  public:
   static constexpr double kFrameMs = 1000.0 / 60.0;
 
+  explicit Runtime(Clock clock);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
   // Time since the loop started, in ms (virtual time in tests).
   double now() const { return now_; }
   bool virtual_clock() const { return virtual_; }
-  // Switches to a virtual clock that only `advance` moves, and resets.
+  // Switches to a virtual clock that only `advance` moves.
   void use_virtual_clock();
-  // Switches back to the system clock (end-to-end tests), and resets.
+  // Switches back to the system clock (end-to-end tests).
   void use_system_clock();
-  // Drops every timer, frame listener and posted task, runs the reset hooks and sets the time
-  // back to 0. System listeners and pollers stay.
-  void reset();
-  // Work that clears a subsystem's state on reset (transitions, sprites, network, audio).
+
+  // Transitional, for app modules whose state app::App does not own yet: `fn` runs whenever
+  // a Platform ends. Goes once the last of them moved.
   void add_reset_hook(std::function<void()> fn);
+
+  // While suspended no timer fires; on resume each continues with the time it had left.
+  void suspend();
+  void resume();
+  bool suspended() const { return suspended_; }
 
   // Moves virtual time forward by `ms`, running frames every kFrameMs and every timer due,
   // in time order, on the way.
@@ -92,8 +134,7 @@ class Runtime {
 
   // Frame listeners run once per frame with the frame's time.
   ListenerId add_frame_listener(std::function<void(double now)> fn, Lifetime* owner = nullptr);
-  // A platform subsystem's frame work (transitions, sprites); runs before the frame listeners
-  // and survives reset.
+  // A platform subsystem's frame work (transitions, sprites); runs before the frame listeners.
   ListenerId add_system_frame_listener(std::function<void(double now)> fn);
   void remove_frame_listener(ListenerId id);
 
@@ -113,8 +154,7 @@ class Runtime {
   // Runs posted work now (tests use it after a worker thread finished).
   void run_posted();
 
-  // Systems polled once per step before timers (network, audio completions, workers); they
-  // survive reset.
+  // Systems polled once per step before timers (network, audio completions, workers).
   ListenerId add_poller(std::function<void()> fn);
   void remove_poller(ListenerId id);
 
@@ -129,8 +169,6 @@ class Runtime {
   std::size_t frame_listener_count() const;
 
   struct Impl;
-  Runtime();
-  ~Runtime();
 
  private:
   void run_until(double t);
@@ -140,7 +178,13 @@ class Runtime {
   double now_ = 0;
   double next_frame_ = 0;
   bool virtual_ = false;
+  bool suspended_ = false;
+  double suspended_at_ = 0;
   std::unique_ptr<Impl> impl_;
+
+ public:
+  // Where the virtual wall clock starts, seconds since the epoch.
+  double virtual_wall_start = 1'800'000'000.0;
 };
 
 Runtime& runtime();

@@ -119,10 +119,6 @@ class SceneManager {
   // Whether a change or an overlay transition is under way.
   bool busy() const;
 
-  // Drops every scene without their events, the queue and a running transition; keeps the
-  // registrations (runs on the runtime's reset).
-  void reset();
-
   struct Impl;
 
  private:

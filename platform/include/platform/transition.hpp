@@ -72,6 +72,9 @@ void cancel_all();
 // Pauses and resumes a transition, keeping its progress.
 void pause(TransitionId id);
 void resume(TransitionId id);
+// Suspend stops every transition where it is; resume continues each from there.
+void suspend();
+void resume();
 std::size_t count();
 bool active(TransitionId id);
 }  // namespace transition

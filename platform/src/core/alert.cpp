@@ -4,6 +4,7 @@
 
 #include "platform/native_ui.hpp"
 #include "platform/widgets.hpp"
+#include "platform_parts.hpp"
 
 namespace platform::native {
 
@@ -20,14 +21,29 @@ struct OpenAlert {
   std::function<void(const AlertEvent&)> done;
 };
 
-struct AlertState {
+}  // namespace
+}  // namespace platform::native
+
+namespace platform {
+// The alerts on screen, oldest first.
+struct detail::Alerts {
   AlertId next = 1;
-  std::vector<OpenAlert> open;
+  std::vector<native::OpenAlert> open;
 };
 
-AlertState& alerts() {
-  static AlertState state;
-  return state;
+detail::Alerts* detail::make_alerts() {
+  return new Alerts;
+}
+void detail::destroy(Alerts* p) {
+  delete p;
+}
+}  // namespace platform
+
+namespace platform::native {
+namespace {
+
+detail::Alerts& alerts() {
+  return detail::need(Platform::current().parts().alerts, "alerts");
 }
 
 void close(AlertId id, AlertAction action, int index) {
@@ -126,12 +142,6 @@ void cancel_alert(AlertId id) {
 
 std::size_t open_alerts() {
   return alerts().open.size();
-}
-
-void close_all_alerts_silently() {
-  auto open = std::move(alerts().open);
-  alerts().open.clear();
-  for (auto& a : open) a.group->remove_self();
 }
 
 }  // namespace platform::native

@@ -5,13 +5,13 @@
 
 #include "platform/display.hpp"
 #include "platform/transition.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
 namespace {
 ListenerId next_listener_id() {
-  static ListenerId next = 1;
-  return next++;
+  return Platform::current().parts().next_listener_id++;
 }
 
 Bounds empty_bounds() {
@@ -382,8 +382,7 @@ void Stage::clear() {
 }
 
 Stage& stage() {
-  static Stage instance;
-  return instance;
+  return Platform::current().stage();
 }
 
 // ---- constructors and walking ---------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/render_internal.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -74,9 +75,42 @@ std::string pick_file(const std::string& name) {
   return std::string(kDejaVu) + "DejaVuSans.ttf";
 }
 
+// A stretch of a line drawn in one face of the chain.
+struct Run {
+  int face = 0;
+  std::string text;
+};
+
+}  // namespace
+
+// The open fonts, by name and size, and a scratch list of runs.
+struct detail::Fonts {
+  std::unordered_map<std::string, FontChain> chains;
+  std::vector<Run> runs;
+  ~Fonts() {
+    for (auto& [name, chain] : chains)
+      for (auto& [size, faces] : chain.by_size)
+        for (TTF_Font* f : faces)
+          if (f) TTF_CloseFont(f);
+  }
+};
+
+detail::Fonts* detail::make_fonts() {
+  if (TTF_WasInit() == 0 && TTF_Init() != 0) spdlog::error("TTF_Init: {}", TTF_GetError());
+  return new Fonts;
+}
+void detail::destroy(Fonts* p) {
+  delete p;
+}
+
+namespace {
+
+detail::Fonts& fonts() {
+  return detail::need(Platform::current().parts().fonts, "fonts");
+}
+
 FontChain& chain_for(const std::string& name) {
-  // Never destroyed: the open fonts stay reachable until the process ends.
-  static auto& chains = *new std::unordered_map<std::string, FontChain>;
+  auto& chains = fonts().chains;
   auto it = chains.find(name);
   if (it != chains.end()) return it->second;
   FontChain chain;
@@ -89,11 +123,6 @@ FontChain& chain_for(const std::string& name) {
 }
 
 const std::vector<TTF_Font*>& faces(const std::string& name, int ptsize) {
-  static bool init = [] {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) spdlog::error("TTF_Init: {}", TTF_GetError());
-    return true;
-  }();
-  (void)init;
   ptsize = std::clamp(ptsize, 1, kMaxFontPixels);
   FontChain& chain = chain_for(name);
   auto it = chain.by_size.find(ptsize);
@@ -106,12 +135,6 @@ const std::vector<TTF_Font*>& faces(const std::string& name, int ptsize) {
   }
   return chain.by_size.emplace(ptsize, std::move(opened)).first->second;
 }
-
-// A stretch of a line drawn in one face of the chain.
-struct Run {
-  int face = 0;
-  std::string text;
-};
 
 // Splits a line into runs by the first face of the chain that has each glyph.
 void split_runs(const std::vector<TTF_Font*>& chain, const std::string& text,
@@ -176,7 +199,7 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
 int measure_line(const std::string& font, int ptsize, const std::string& text) {
   if (text.empty()) return 0;
   const auto& chain = faces(font, ptsize);
-  static std::vector<Run> runs;
+  auto& runs = fonts().runs;
   split_runs(chain, text, runs);
   int total = 0;
   for (const auto& r : runs) {

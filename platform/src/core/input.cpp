@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/transition.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -86,6 +87,8 @@ struct Input::Impl {
   std::unordered_map<const DisplayObject*, Interceptor> interceptors;
   std::vector<KeyListener> key_listeners;
   std::vector<AppListener> app_listeners;
+  // The owners' clean-ups of key and application listeners, given back on removal.
+  std::map<ListenerId, Lifetime::Link> links;
   bool suspended = false;
   double last_tap_time = -1e9;
   Point last_tap_point;
@@ -109,23 +112,13 @@ struct Input::Impl {
   }
 };
 
-Input::Input() : impl_(std::make_unique<Impl>()) {
-  runtime().add_reset_hook([this] { reset(); });
-}
+Input::Input() : impl_(std::make_unique<Impl>()) {}
 
 Input::~Input() = default;
 
 Input& input() {
-  static Input instance;
-  return instance;
+  return Platform::current().input();
 }
-
-namespace {
-// Made at start-up, so its reset hook is in place before any reset runs. The transitions are
-// woken too: removing an object cancels its transitions, which may first happen inside a reset
-// hook, where registering another hook would be too late.
-[[maybe_unused]] const bool kInputMade = (input(), transition::count(), true);
-}  // namespace
 
 int Input::new_touch_id() {
   return impl_->next_touch_id++;
@@ -314,8 +307,9 @@ void Input::remove_touch_interceptor(const DisplayObject& obj) {
 
 ListenerId Input::add_key_listener(KeyHandler fn, Lifetime* owner) {
   ListenerId id = impl_->next_listener_id++;
+  if (owner && !owner->alive()) return id;
   impl_->key_listeners.push_back({id, std::move(fn)});
-  if (owner) owner->on_end([id] { input().remove_key_listener(id); });
+  if (owner) impl_->links[id] = owner->link([this, id] { remove_key_listener(id); });
   return id;
 }
 
@@ -323,6 +317,7 @@ void Input::remove_key_listener(ListenerId id) {
   auto& v = impl_->key_listeners;
   v.erase(std::remove_if(v.begin(), v.end(), [id](const KeyListener& l) { return l.id == id; }),
           v.end());
+  impl_->links.erase(id);
 }
 
 bool Input::key(const KeyEvent& ev) {
@@ -338,15 +333,17 @@ bool Input::key(const KeyEvent& ev) {
 
 ListenerId Input::add_app_listener(AppHandler fn, Lifetime* owner) {
   ListenerId id = impl_->next_listener_id++;
+  if (owner && !owner->alive()) return id;
   impl_->app_listeners.push_back({id, std::move(fn), false});
-  if (owner) owner->on_end([id] { input().remove_app_listener(id); });
+  if (owner) impl_->links[id] = owner->link([this, id] { remove_app_listener(id); });
   return id;
 }
 
 ListenerId Input::on_next_resume(std::function<void()> fn, Lifetime* owner) {
   ListenerId id = impl_->next_listener_id++;
+  if (owner && !owner->alive()) return id;
   impl_->app_listeners.push_back({id, [fn = std::move(fn)](const AppEvent&) { fn(); }, true});
-  if (owner) owner->on_end([id] { input().remove_app_listener(id); });
+  if (owner) impl_->links[id] = owner->link([this, id] { remove_app_listener(id); });
   return id;
 }
 
@@ -354,6 +351,7 @@ void Input::remove_app_listener(ListenerId id) {
   auto& v = impl_->app_listeners;
   v.erase(std::remove_if(v.begin(), v.end(), [id](const AppListener& l) { return l.id == id; }),
           v.end());
+  impl_->links.erase(id);
 }
 
 void Input::remove_listener(ListenerId id) {
@@ -366,9 +364,11 @@ void Input::app_event(AppEventKind kind) {
     if (impl_->suspended) return;
     impl_->suspended = true;
     cancel_all_touches();
+    detail::suspend_platform();
   } else if (kind == AppEventKind::Resume) {
     if (!impl_->suspended) return;
     impl_->suspended = false;
+    detail::resume_platform();
   }
   AppEvent ev{kind};
   auto listeners = impl_->app_listeners;
@@ -380,6 +380,7 @@ void Input::app_event(AppEventKind kind) {
     if (l.once_on_resume) {
       if (kind != AppEventKind::Resume) continue;
       live.erase(it);
+      impl_->links.erase(l.id);
     }
     runtime().guarded([&] { l.fn(ev); });
   }
@@ -387,15 +388,6 @@ void Input::app_event(AppEventKind kind) {
 
 bool Input::suspended() const {
   return impl_->suspended;
-}
-
-void Input::reset() {
-  impl_->touches.clear();
-  impl_->key_listeners.clear();
-  impl_->app_listeners.clear();
-  impl_->suspended = false;
-  impl_->last_tap_time = -1e9;
-  impl_->last_tap_count = 0;
 }
 
 }  // namespace platform

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <mutex>
+#include <unordered_map>
+
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -21,7 +23,7 @@ void Lifetime::end() {
   state_->alive = false;
   auto cleanups = std::move(state_->cleanups);
   state_->cleanups.clear();
-  for (auto& fn : cleanups) fn();
+  for (auto& [key, fn] : cleanups) fn();
 }
 
 void Lifetime::renew() {
@@ -38,7 +40,40 @@ void Lifetime::on_end(std::function<void()> cleanup) {
     cleanup();
     return;
   }
-  state_->cleanups.push_back(std::move(cleanup));
+  state_->cleanups.emplace(state_->next_key++, std::move(cleanup));
+}
+
+Lifetime::Link Lifetime::link(std::function<void()> cleanup) {
+  Link l;
+  if (!state_->alive) {
+    cleanup();
+    return l;
+  }
+  l.key_ = state_->next_key++;
+  l.state_ = state_;
+  state_->cleanups.emplace(l.key_, std::move(cleanup));
+  return l;
+}
+
+std::size_t Lifetime::held() const {
+  return state_->cleanups.size();
+}
+
+Lifetime::Link& Lifetime::Link::operator=(Link&& o) noexcept {
+  if (this != &o) {
+    release();
+    state_ = std::move(o.state_);
+    key_ = o.key_;
+    o.key_ = 0;
+  }
+  return *this;
+}
+
+void Lifetime::Link::release() {
+  if (key_ == 0) return;
+  if (auto s = state_.lock()) s->cleanups.erase(key_);
+  state_.reset();
+  key_ = 0;
 }
 
 // ---- Runtime -------------------------------------------------------------
@@ -50,59 +85,110 @@ struct Timer {
   int iterations = 1;  // <= 0: endless
   int count = 0;
   bool paused = false;
-  double remaining = 0;  // while paused
+  double remaining = 0;   // while paused
+  std::uint64_t gen = 0;  // bumped whenever `due` changes, so stale queue entries are skipped
   std::function<void(const TimerEvent&)> fn;
+  Lifetime::Link owner;
 };
+
+// One entry of the timer queue: the earliest due first, creation order on ties.
+struct Due {
+  double due;
+  TimerId id;
+  std::uint64_t gen;
+  bool operator>(const Due& o) const { return due != o.due ? due > o.due : id > o.id; }
+};
+
 struct FrameListener {
   // Shared so a listener that removes itself keeps running to its end.
   std::shared_ptr<std::function<void(double)>> fn;
+  Lifetime::Link owner;
 };
 
-double steady_ms() {
-  using namespace std::chrono;
-  static const auto start = steady_clock::now();
-  return duration<double, std::milli>(steady_clock::now() - start).count();
+using Clocks = std::chrono::steady_clock;
+
+double ms_since(Clocks::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clocks::now() - start).count();
 }
 }  // namespace
 
 struct Runtime::Impl {
   std::uint64_t next_id = 1;
-  std::map<TimerId, Timer> timers;
+  std::unordered_map<TimerId, Timer> timers;
+  std::vector<Due> queue;  // a min-heap on (due, id)
   std::map<ListenerId, FrameListener> frame_listeners;
   std::map<ListenerId, std::function<void()>> pollers;
   std::map<ListenerId, std::function<void(double)>> system_frame;
-  std::vector<std::function<void()>> reset_hooks;
   std::vector<ListenerId> frame_ids;  // scratch, reused so an idle frame allocates nothing
   bool polling = false;
   std::vector<ListenerId> dead_pollers;
   std::mutex posted_mutex;
   std::vector<std::function<void()>> posted;
   std::function<void(const std::exception&)> error_handler;
-  double real_start = 0;
+  Clocks::time_point real_start = Clocks::now();
+
+  void push(TimerId id, const Timer& t) {
+    queue.push_back({t.due, id, t.gen});
+    std::push_heap(queue.begin(), queue.end(), std::greater<>{});
+  }
+  // Drops queue entries of timers that were cancelled, paused or moved.
+  void drop_stale() {
+    while (!queue.empty()) {
+      const Due& top = queue.front();
+      auto it = timers.find(top.id);
+      if (it != timers.end() && it->second.gen == top.gen && !it->second.paused) return;
+      std::pop_heap(queue.begin(), queue.end(), std::greater<>{});
+      queue.pop_back();
+    }
+  }
+  // Rebuilds the queue from the live timers once stale entries outnumber them.
+  void compact() {
+    if (queue.size() < 64 || queue.size() < 2 * timers.size()) return;
+    queue.clear();
+    for (auto& [id, t] : timers)
+      if (!t.paused) queue.push_back({t.due, id, t.gen});
+    std::make_heap(queue.begin(), queue.end(), std::greater<>{});
+  }
 };
 
-Runtime::Runtime() : impl_(std::make_unique<Impl>()) {
-  impl_->real_start = steady_ms();
-}
+Runtime::Runtime(Clock clock)
+    : virtual_(clock == Clock::Virtual), impl_(std::make_unique<Impl>()) {}
+
 Runtime::~Runtime() = default;
 
 Runtime& runtime() {
-  static Runtime instance;
-  return instance;
+  return Platform::current().runtime();
 }
 
 void Runtime::use_virtual_clock() {
-  reset();
   virtual_ = true;
 }
 
 void Runtime::use_system_clock() {
-  reset();
   virtual_ = false;
+  impl_->real_start = Clocks::now() - std::chrono::duration_cast<Clocks::duration>(
+                                          std::chrono::duration<double, std::milli>(now_));
 }
 
-void Runtime::add_reset_hook(std::function<void()> fn) {
-  impl_->reset_hooks.push_back(std::move(fn));
+void Runtime::suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  suspended_at_ = now_;
+}
+
+void Runtime::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  double shift = now_ - suspended_at_;
+  if (shift <= 0) return;
+  impl_->queue.clear();
+  for (auto& [id, t] : impl_->timers) {
+    if (t.paused) continue;
+    t.due += shift;
+    ++t.gen;
+    impl_->queue.push_back({t.due, id, t.gen});
+  }
+  std::make_heap(impl_->queue.begin(), impl_->queue.end(), std::greater<>{});
 }
 
 ListenerId Runtime::add_system_frame_listener(std::function<void(double)> fn) {
@@ -111,28 +197,12 @@ ListenerId Runtime::add_system_frame_listener(std::function<void(double)> fn) {
   return id;
 }
 
-void Runtime::reset() {
-  impl_->timers.clear();
-  impl_->frame_listeners.clear();
-  // A hook may register another hook; walk by index.
-  for (std::size_t i = 0; i < impl_->reset_hooks.size(); ++i) {
-    auto hook = impl_->reset_hooks[i];
-    guarded(hook);
-  }
-  {
-    std::lock_guard lock(impl_->posted_mutex);
-    impl_->posted.clear();
-  }
-  now_ = 0;
-  next_frame_ = 0;
-  impl_->real_start = steady_ms();
-}
-
 ListenerId Runtime::add_frame_listener(std::function<void(double)> fn, Lifetime* owner) {
   ListenerId id = impl_->next_id++;
-  impl_->frame_listeners[id] =
-      FrameListener{std::make_shared<std::function<void(double)>>(std::move(fn))};
-  if (owner) owner->on_end([id] { runtime().remove_frame_listener(id); });
+  if (owner && !owner->alive()) return id;
+  FrameListener& l = impl_->frame_listeners[id];
+  l.fn = std::make_shared<std::function<void(double)>>(std::move(fn));
+  if (owner) l.owner = owner->link([this, id] { remove_frame_listener(id); });
   return id;
 }
 
@@ -143,21 +213,26 @@ void Runtime::remove_frame_listener(ListenerId id) {
 TimerId Runtime::perform_with_delay(double delay_ms, std::function<void(const TimerEvent&)> fn,
                                     int iterations, Lifetime* owner) {
   TimerId id = impl_->next_id++;
-  Timer t;
+  if (owner && !owner->alive()) return id;
+  Timer& t = impl_->timers[id];
   t.delay = std::max(0.0, delay_ms);
   t.due = now_ + t.delay;
   t.iterations = iterations;
   t.fn = std::move(fn);
-  impl_->timers[id] = std::move(t);
-  if (owner) owner->on_end([id] { runtime().cancel_timer(id); });
+  if (owner) t.owner = owner->link([this, id] { cancel_timer(id); });
+  impl_->push(id, t);
   return id;
 }
 
 double Runtime::cancel_timer(TimerId id) {
   auto it = impl_->timers.find(id);
   if (it == impl_->timers.end()) return 0;
-  double left = it->second.paused ? it->second.remaining : std::max(0.0, it->second.due - now_);
+  const Timer& t = it->second;
+  double left = t.paused ? t.remaining : std::max(0.0, t.due - now_);
+  // Moved out first: releasing the link may run into the owner while the map is changed.
+  Timer gone = std::move(it->second);
   impl_->timers.erase(it);
+  impl_->compact();
   return left;
 }
 
@@ -167,7 +242,8 @@ double Runtime::pause_timer(TimerId id) {
   Timer& t = it->second;
   if (!t.paused) {
     t.paused = true;
-    t.remaining = std::max(0.0, t.due - now_);
+    t.remaining = std::max(0.0, t.due - (suspended_ ? suspended_at_ : now_));
+    ++t.gen;
   }
   return t.remaining;
 }
@@ -175,8 +251,12 @@ double Runtime::pause_timer(TimerId id) {
 void Runtime::resume_timer(TimerId id) {
   auto it = impl_->timers.find(id);
   if (it == impl_->timers.end() || !it->second.paused) return;
-  it->second.paused = false;
-  it->second.due = now_ + it->second.remaining;
+  Timer& t = it->second;
+  t.paused = false;
+  // Resumed while the runtime is suspended: the time left counts from the runtime's resume.
+  t.due = (suspended_ ? suspended_at_ : now_) + t.remaining;
+  ++t.gen;
+  impl_->push(id, t);
 }
 
 bool Runtime::timer_active(TimerId id) const {
@@ -266,26 +346,34 @@ void Runtime::guarded(const std::function<void()>& fn) {
 
 // Fires every timer due at or before `t`, earliest first (creation order on ties).
 void Runtime::fire_due(double t) {
+  if (suspended_) return;
   for (;;) {
-    TimerId best = 0;
-    double best_due = 0;
-    for (auto& [id, timer] : impl_->timers) {
-      if (timer.paused || timer.due > t) continue;
-      if (best == 0 || timer.due < best_due) {
-        best = id;
-        best_due = timer.due;
-      }
-    }
-    if (best == 0) return;
-    Timer& timer = impl_->timers[best];
+    impl_->drop_stale();
+    if (impl_->queue.empty() || impl_->queue.front().due > t) return;
+    TimerId id = impl_->queue.front().id;
+    std::pop_heap(impl_->queue.begin(), impl_->queue.end(), std::greater<>{});
+    impl_->queue.pop_back();
+    auto it = impl_->timers.find(id);
+    Timer& timer = it->second;
     timer.count++;
-    TimerEvent ev{best, timer.count, now_};
+    TimerEvent ev{id, timer.count, now_};
     bool last = timer.iterations > 0 && timer.count >= timer.iterations;
-    // An endless timer with no delay would fire forever within one instant.
-    timer.due = timer.due + std::max(timer.delay, 1.0);
-    auto fn = timer.fn;  // the callback may cancel or replace its own timer
-    if (last) impl_->timers.erase(best);
+    std::function<void(const TimerEvent&)> fn;
+    if (last) {
+      // Gone before it runs: the callback may start timers, and its owner gets the clean-up
+      // back.
+      Timer gone = std::move(timer);
+      impl_->timers.erase(it);
+      fn = std::move(gone.fn);
+    } else {
+      // An endless timer with no delay would fire forever within one instant.
+      timer.due = timer.due + std::max(timer.delay, 1.0);
+      ++timer.gen;
+      impl_->push(id, timer);
+      fn = timer.fn;  // the callback may cancel or replace its own timer
+    }
     guarded([&] { fn(ev); });
+    if (suspended_) return;
   }
 }
 
@@ -309,11 +397,11 @@ void Runtime::run_until(double target) {
   for (;;) {
     run_posted();
     poll();
-    double next_timer = -1;
-    for (auto& [id, timer] : impl_->timers)
-      if (!timer.paused && (next_timer < 0 || timer.due < next_timer)) next_timer = timer.due;
     double next = next_frame_;
-    if (next_timer >= 0 && next_timer < next) next = next_timer;
+    if (!suspended_) {
+      impl_->drop_stale();
+      if (!impl_->queue.empty() && impl_->queue.front().due < next) next = impl_->queue.front().due;
+    }
     if (next > target) break;
     now_ = std::max(now_, next);
     fire_due(now_);
@@ -335,7 +423,7 @@ void Runtime::frames(int n) {
 }
 
 void Runtime::step_real() {
-  double t = steady_ms() - impl_->real_start;
+  double t = ms_since(impl_->real_start);
   run_posted();
   poll();
   now_ = std::max(now_, t);
@@ -346,19 +434,18 @@ void Runtime::step_real() {
 }
 
 double system_time_ms() {
-  return steady_ms();
-}
-
-namespace {
-double g_virtual_wall_start = 1'800'000'000.0;
+  // The steady clock's own start; only differences matter.
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 void set_virtual_wall_start(double epoch_s) {
-  g_virtual_wall_start = epoch_s;
+  runtime().virtual_wall_start = epoch_s;
 }
 
 double wall_time_s() {
-  if (runtime().virtual_clock()) return g_virtual_wall_start + runtime().now() / 1000.0;
+  if (Runtime* rt = detail::runtime_if(); rt && rt->virtual_clock())
+    return rt->virtual_wall_start + rt->now() / 1000.0;
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/transition.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -257,7 +258,8 @@ struct SceneManager::Impl {
     });
   }
 
-  void reset() {
+  // Drops every scene without their events, the queue and a running transition.
+  ~Impl() {
     if (timer) runtime().cancel_timer(timer);
     timer = 0;
     queue.clear();
@@ -274,22 +276,13 @@ struct SceneManager::Impl {
   }
 };
 
-SceneManager::SceneManager() : impl_(std::make_unique<Impl>()) {
-  runtime().add_reset_hook([this] { reset(); });
-}
+SceneManager::SceneManager() : impl_(std::make_unique<Impl>()) {}
 
 SceneManager::~SceneManager() = default;
 
 SceneManager& scenes() {
-  static SceneManager instance;
-  return instance;
+  return Platform::current().scenes();
 }
-
-namespace {
-// Made at start-up, so its reset hook is in place before any reset runs (and the transitions,
-// which its reset uses, likewise).
-[[maybe_unused]] const bool kScenesMade = (scenes(), transition::count(), true);
-}  // namespace
 
 void SceneManager::register_scene(const std::string& name, SceneFactory factory) {
   impl_->factories[name] = std::move(factory);
@@ -343,10 +336,6 @@ Scene* SceneManager::overlay() const {
 }
 bool SceneManager::busy() const {
   return impl_->busy || !impl_->queue.empty();
-}
-
-void SceneManager::reset() {
-  impl_->reset();
 }
 
 }  // namespace platform

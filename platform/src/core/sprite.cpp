@@ -5,6 +5,7 @@
 
 #include "core/render_internal.hpp"
 #include "platform/render.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -21,34 +22,39 @@ bool bounces(const SpriteSequence* s, int n) {
 }  // namespace
 
 // The playing sprites and the one frame listener that advances them.
+struct detail::SpriteClockState {
+  std::vector<Sprite*> playing;
+  ListenerId listener = 0;
+  bool ticking = false;
+  bool holes = false;
+};
+
 struct SpriteClock {
-  static std::vector<Sprite*>& playing() {
-    static std::vector<Sprite*> list;
-    return list;
+  static detail::SpriteClockState& clock() {
+    return detail::need(Platform::current().parts().sprites, "sprite clock");
   }
-  static inline ListenerId listener = 0;
-  static inline bool ticking = false;
-  static inline bool holes = false;
+
+  static void forget(Sprite* s) { s->play_slot_ = kNoSlot; }
 
   static void add(Sprite* s) {
     if (s->play_slot_ != kNoSlot) return;
-    auto& list = playing();
-    s->play_slot_ = list.size();
-    list.push_back(s);
-    // (Re)registers the listener: a runtime reset drops every frame listener, so the one
-    // registered earlier may be gone.
-    if (listener != 0) runtime().remove_frame_listener(listener);
-    listener = runtime().add_frame_listener([](double now) { tick(now); });
+    auto& c = clock();
+    s->play_slot_ = c.playing.size();
+    c.playing.push_back(s);
+    // Registered again, so the sprites advance after the frame listeners added before.
+    if (c.listener != 0) runtime().remove_frame_listener(c.listener);
+    c.listener = runtime().add_frame_listener([](double now) { tick(now); });
   }
 
   static void remove(Sprite* s) {
     if (s->play_slot_ == kNoSlot) return;
-    auto& list = playing();
+    auto& c = clock();
+    auto& list = c.playing;
     std::size_t i = s->play_slot_;
     s->play_slot_ = kNoSlot;
-    if (ticking) {  // keep the order while the list is walked; compacted afterwards
+    if (c.ticking) {  // keep the order while the list is walked; compacted afterwards
       list[i] = nullptr;
-      holes = true;
+      c.holes = true;
       return;
     }
     if (i + 1 != list.size()) {
@@ -56,23 +62,24 @@ struct SpriteClock {
       if (list[i]) list[i]->play_slot_ = i;
     }
     list.pop_back();
-    if (list.empty()) stop_listening();
+    if (list.empty()) stop_listening(c);
   }
 
-  static void stop_listening() {
-    if (listener != 0) runtime().remove_frame_listener(listener);
-    listener = 0;
+  static void stop_listening(detail::SpriteClockState& c) {
+    if (c.listener != 0) runtime().remove_frame_listener(c.listener);
+    c.listener = 0;
   }
 
   static void tick(double now) {
-    auto& list = playing();
-    ticking = true;
+    auto& c = clock();
+    auto& list = c.playing;
+    c.ticking = true;
     const std::size_t n = list.size();  // sprites started during the walk wait a frame
     for (std::size_t i = 0; i < n; ++i) {
       if (Sprite* s = list[i]) s->update(now);
     }
-    ticking = false;
-    if (holes) {
+    c.ticking = false;
+    if (c.holes) {
       std::size_t out = 0;
       for (Sprite* s : list) {
         if (!s) continue;
@@ -80,11 +87,21 @@ struct SpriteClock {
         list[out++] = s;
       }
       list.resize(out);
-      holes = false;
+      c.holes = false;
     }
-    if (list.empty()) stop_listening();
+    if (list.empty()) stop_listening(c);
   }
 };
+
+detail::SpriteClockState* detail::make_sprite_clock() {
+  return new SpriteClockState;
+}
+void detail::destroy(SpriteClockState* p) {
+  // The sprites that still play outlive the clock: they must not reach it.
+  for (Sprite* s : p->playing)
+    if (s) SpriteClock::forget(s);
+  delete p;
+}
 
 Sprite::Sprite(SheetPtr sheet, std::vector<SpriteSequence> sequences)
     : sheet_(sheet ? std::move(sheet) : ImageSheet::frames("", {})),
@@ -260,8 +277,7 @@ void Sprite::refresh_size() {
 }
 
 ListenerId Sprite::add_sprite_listener(std::function<void(const SpriteEvent&)> fn) {
-  static ListenerId next = 1;
-  ListenerId id = next++;
+  ListenerId id = Platform::current().parts().next_listener_id++;
   listeners_.emplace_back(id,
                           std::make_shared<std::function<void(const SpriteEvent&)>>(std::move(fn)));
   return id;

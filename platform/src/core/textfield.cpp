@@ -4,33 +4,34 @@
 
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
-
-namespace native {
-// Defined with the alerts.
-void close_all_alerts_silently();
-}  // namespace native
 
 namespace {
 
 constexpr float kPadding = 6;
 const Color kHintColor{0.55f, 0.55f, 0.55f, 1};
 
-struct KeyboardState {
+}  // namespace
+
+// The text field that has the keyboard.
+struct detail::Keyboard {
   std::weak_ptr<DisplayObject> focus;
-  KeyboardState() {
-    runtime().add_reset_hook([] { native::reset(); });
-  }
 };
 
-KeyboardState& keyboard() {
-  static KeyboardState state;
-  return state;
+detail::Keyboard* detail::make_keyboard() {
+  return new Keyboard;
+}
+void detail::destroy(Keyboard* p) {
+  delete p;
 }
 
-// Made at start-up, so its reset hook is in place before any reset runs.
-[[maybe_unused]] const bool kKeyboardMade = (keyboard(), true);
+namespace {
+
+detail::Keyboard& keyboard() {
+  return detail::need(Platform::current().parts().keyboard, "keyboard");
+}
 
 int code_points(const std::string& s) {
   int n = 0;
@@ -253,7 +254,10 @@ std::string TextField::describe() const {
 
 void TextField::on_removed() {
   Container::on_removed();
-  if (keyboard().focus.lock().get() == this) keyboard().focus.reset();
+  // Removed while the platform ends: the keyboard is already gone.
+  Platform::Parts* parts = detail::parts_if();
+  if (parts && parts->keyboard && parts->keyboard->focus.lock().get() == this)
+    parts->keyboard->focus.reset();
   on_input = nullptr;
 }
 
@@ -319,11 +323,6 @@ bool keyboard_key(const std::string& key_name) {
     set_keyboard_focus(nullptr);
   // Every other key is the keyboard's own while it is up.
   return true;
-}
-
-void reset() {
-  keyboard().focus.reset();
-  close_all_alerts_silently();
 }
 
 }  // namespace native

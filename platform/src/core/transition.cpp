@@ -6,6 +6,8 @@
 #include <array>
 #include <map>
 
+#include "platform_parts.hpp"
+
 namespace platform {
 
 float ease(Easing e, float t) {
@@ -152,18 +154,26 @@ struct Tween {
   std::function<void(DisplayObject&)> on_start, on_complete;
 };
 
-struct Registry {
+}  // namespace
+
+struct detail::Transitions {
   std::map<TransitionId, Tween> tweens;
   TransitionId next = 1;
-  bool hooked = false;
   std::vector<TransitionId> scratch;
+  bool suspended = false;
+  double suspended_at = 0;
 };
 
-Registry& reg();
+namespace {
+using Registry = detail::Transitions;
+
+Registry& reg() {
+  return detail::need(Platform::current().parts().transitions, "transitions");
+}
 
 void update(double now) {
   Registry& r = reg();
-  if (r.tweens.empty()) return;
+  if (r.tweens.empty() || r.suspended) return;
   r.scratch.clear();
   for (auto& [id, tw] : r.tweens) r.scratch.push_back(id);
   for (TransitionId id : r.scratch) {
@@ -206,16 +216,6 @@ void update(double now) {
   }
 }
 
-Registry& reg() {
-  static Registry r;
-  if (!r.hooked) {
-    r.hooked = true;
-    runtime().add_system_frame_listener(update);
-    runtime().add_reset_hook([] { reg().tweens.clear(); });
-  }
-  return r;
-}
-
 TransitionId start(const ObjectPtr& obj, TweenParams p, bool is_from) {
   if (!obj || obj->removed()) return 0;
   Registry& r = reg();
@@ -247,6 +247,15 @@ TransitionId start(const ObjectPtr& obj, TweenParams p, bool is_from) {
 
 }  // namespace
 
+detail::Transitions* detail::make_transitions() {
+  runtime().add_system_frame_listener(update);
+  return new Transitions;
+}
+
+void detail::destroy(Transitions* p) {
+  delete p;
+}
+
 namespace transition {
 
 TransitionId to(const ObjectPtr& obj, TweenParams p) {
@@ -261,7 +270,10 @@ void cancel(TransitionId id) {
 }
 
 void cancel(const DisplayObject* obj) {
-  Registry& r = reg();
+  // An object may outlive the platform (or be destroyed while it ends): nothing to cancel.
+  Platform::Parts* parts = detail::parts_if();
+  if (!parts || !parts->transitions) return;
+  Registry& r = *parts->transitions;
   for (auto it = r.tweens.begin(); it != r.tweens.end();) {
     if (it->second.raw == obj)
       it = r.tweens.erase(it);
@@ -278,14 +290,32 @@ void pause(TransitionId id) {
   auto it = reg().tweens.find(id);
   if (it == reg().tweens.end() || it->second.paused) return;
   it->second.paused = true;
-  it->second.paused_at = runtime().now();
+  // Paused while suspended: it stood still since the suspend.
+  it->second.paused_at = reg().suspended ? reg().suspended_at : runtime().now();
 }
 
 void resume(TransitionId id) {
   auto it = reg().tweens.find(id);
   if (it == reg().tweens.end() || !it->second.paused) return;
   it->second.paused = false;
-  it->second.created += runtime().now() - it->second.paused_at;
+  double now = reg().suspended ? reg().suspended_at : runtime().now();
+  it->second.created += now - it->second.paused_at;
+}
+
+void suspend() {
+  Registry& r = reg();
+  if (r.suspended) return;
+  r.suspended = true;
+  r.suspended_at = runtime().now();
+}
+
+void resume() {
+  Registry& r = reg();
+  if (!r.suspended) return;
+  r.suspended = false;
+  double shift = runtime().now() - r.suspended_at;
+  for (auto& [id, tw] : r.tweens)
+    if (!tw.paused) tw.created += shift;
 }
 
 std::size_t count() {

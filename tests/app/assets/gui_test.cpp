@@ -47,7 +47,6 @@ class GuiTest : public ::testing::Test {
   void TearDown() override {
     platform::stage().clear();
     platform::transition::cancel_all();
-    platform::runtime().reset();
   }
 };
 

@@ -52,7 +52,6 @@ class Bridges : public ::testing::Test {
     app::parameter() = saved_;
     platform::device::configure({});
     android::choose_library();
-    runtime().reset();
     folder_.reset();
   }
 

@@ -57,7 +57,6 @@ class Facebook : public ::testing::Test {
     platform::device::configure({});
     app::parameter() = saved_;
     http::shutdown();
-    runtime().reset();
     platform::stage().clear();
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -97,7 +98,6 @@ class StartupTest : public test_support::StageTest {
   }
 
   void TearDown() override {
-    platform::scenes().reset();
     auto& p = app::parameter();
     std::tie(p.url, p.device_id, p.product, p.store, p.country, p.language) = saved_;
     p.locale = &app::locale::table(p.language);
@@ -135,62 +135,68 @@ class StartupTest : public test_support::StageTest {
   std::tuple<std::string, std::string, std::string, std::string, std::string, std::string> saved_;
 };
 
-TEST_F(StartupTest, MigrationOnlyWhenTheStoredIdDiffers) {
-  struct Case {
-    const char* name;
-    std::optional<std::string> stored;
-    bool migrate_ok;
-    bool expect_migrate;
-    std::string expect_stored_after;
-    bool expect_client;
-  };
-  const Case cases[] = {
-      {"first start", std::nullopt, true, false, kDevice, true},
-      {"same id", std::string(kDevice), true, false, kDevice, true},
-      {"new id", std::string("device-old"), true, true, kDevice, true},
-      {"failed migration stores nothing", std::string("device-old"), false, true, "device-old",
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    platform::scenes().reset();
-    platform::stage().clear();
-    net().clear_requests();
-    platform::prefs::save(json{{"device_id", c.stored ? json(*c.stored) : json("")}});
-    bool ok = c.migrate_ok;
-    net().route("POST", "/player_migrate", [ok](const RecordedRequest&) {
-      return Reply::answer(ok ? R"({"code":"success"})" : R"({"code":"error"})");
-    });
-    // The id is stored before `/client` goes out.
-    std::string stored_at_client;
-    net().route("POST", "/client", [&](const RecordedRequest&) {
-      auto v = platform::prefs::read("device_id");
-      stored_at_client = v && v->is_string() ? v->get<std::string>() : "";
-      return Reply::answer(client_reply().dump());
-    });
-    start();
-    advance(500);
-    auto migrations = net().requests_to("/player_migrate");
-    ASSERT_EQ(migrations.size(), c.expect_migrate ? 1u : 0u);
-    if (c.expect_migrate) {
-      json b = body_of(migrations[0]);
-      EXPECT_EQ(b["id_saved"], "device-old");
-      EXPECT_EQ(b["id_new"], kDevice);
-      EXPECT_EQ(b["key"], app::parameter().migrate_key);
-      EXPECT_FALSE(b.contains("id"));
-    }
+struct MigrationCase {
+  const char* name;
+  std::optional<std::string> stored;
+  bool migrate_ok;
+  bool expect_migrate;
+  std::string expect_stored_after;
+  bool expect_client;
+};
+
+class StartupMigration : public StartupTest, public ::testing::WithParamInterface<MigrationCase> {};
+
+TEST_P(StartupMigration, OnlyWhenTheStoredIdDiffers) {
+  const MigrationCase& c = GetParam();
+  net().clear_requests();
+  platform::prefs::save(json{{"device_id", c.stored ? json(*c.stored) : json("")}});
+  bool ok = c.migrate_ok;
+  net().route("POST", "/player_migrate", [ok](const RecordedRequest&) {
+    return Reply::answer(ok ? R"({"code":"success"})" : R"({"code":"error"})");
+  });
+  // The id is stored before `/client` goes out.
+  std::string stored_at_client;
+  net().route("POST", "/client", [&](const RecordedRequest&) {
     auto v = platform::prefs::read("device_id");
-    EXPECT_EQ(v ? v->get<std::string>() : "", c.expect_stored_after);
-    if (c.expect_client) {
-      pick("germany");
-      advance(100);
-      EXPECT_EQ(stored_at_client, kDevice);
-    } else {
-      EXPECT_EQ(retry_bars(), 1);
-      EXPECT_TRUE(flags().empty());
-    }
+    stored_at_client = v && v->is_string() ? v->get<std::string>() : "";
+    return Reply::answer(client_reply().dump());
+  });
+  start();
+  advance(500);
+  auto migrations = net().requests_to("/player_migrate");
+  ASSERT_EQ(migrations.size(), c.expect_migrate ? 1u : 0u);
+  if (c.expect_migrate) {
+    json b = body_of(migrations[0]);
+    EXPECT_EQ(b["id_saved"], "device-old");
+    EXPECT_EQ(b["id_new"], kDevice);
+    EXPECT_EQ(b["key"], app::parameter().migrate_key);
+    EXPECT_FALSE(b.contains("id"));
+  }
+  auto v = platform::prefs::read("device_id");
+  EXPECT_EQ(v ? v->get<std::string>() : "", c.expect_stored_after);
+  if (c.expect_client) {
+    pick("germany");
+    advance(100);
+    EXPECT_EQ(stored_at_client, kDevice);
+  } else {
+    EXPECT_EQ(retry_bars(), 1);
+    EXPECT_TRUE(flags().empty());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupMigration,
+    ::testing::Values(MigrationCase{"first start", std::nullopt, true, false, kDevice, true},
+                      MigrationCase{"same id", std::string(kDevice), true, false, kDevice, true},
+                      MigrationCase{"new id", std::string("device-old"), true, true, kDevice, true},
+                      MigrationCase{"failed migration stores nothing", std::string("device-old"),
+                                    false, true, "device-old", false}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 TEST_F(StartupTest, PickerShowsFifteenFlagsAndAGermanPickSwitchesTheLanguage) {
   start();

@@ -62,7 +62,6 @@ class Methods : public ::testing::Test {
     platform::device::configure({});
     app::parameter() = saved_;
     http::shutdown();
-    runtime().reset();
     platform::stage().clear();
   }
   http::InProcessBackend& net() { return *net_; }

@@ -50,7 +50,6 @@ class Transport : public ::testing::Test {
   void TearDown() override {
     app::parameter().url = saved_url_;
     http::shutdown();
-    runtime().reset();
     platform::stage().clear();
     folder_.reset();
   }

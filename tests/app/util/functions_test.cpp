@@ -155,7 +155,6 @@ class ClockTest : public ::testing::Test {
     platform::runtime().use_virtual_clock();
     platform::set_virtual_wall_start(1700000000.0);
   }
-  void TearDown() override { platform::runtime().reset(); }
 };
 
 TEST_F(ClockTest, ShuffleKeepsTheElementsInPlace) {
@@ -315,10 +314,7 @@ TEST(EditTextScale, FollowsTheScreensPixelWidth) {
 
 namespace {
 
-class TextFields : public ::testing::Test {
- protected:
-  void TearDown() override { platform::native::reset(); }
-};
+class TextFields : public ::testing::Test {};
 
 TEST_F(TextFields, DefaultTextComesAndGoes) {
   auto field = fn::createTextField(480, 300, 235, 42, "GothamBookCondensed", "Email",

@@ -88,7 +88,6 @@ class Shop : public ::testing::Test {
     ps::store().reset();
     app::parameter() = saved_;
     http::shutdown();
-    runtime().reset();
     platform::stage().clear();
     platform::files::configure({});
     folder_.reset();

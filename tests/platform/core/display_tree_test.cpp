@@ -70,7 +70,6 @@ TEST(DisplayTree, WhatJoinsARemovedGroupIsRemovedToo) {
   EXPECT_TRUE(late->removed());
   EXPECT_FALSE(late->has_touch_listeners());
   EXPECT_EQ(transition::to(late, {.x = 10.f, .time = 100}), 0u);
-  runtime().reset();
 }
 
 TEST(DisplayTree, ListenersRemovedWithTheObject) {

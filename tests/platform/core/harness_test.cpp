@@ -10,6 +10,7 @@
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/net.hpp"
+#include "platform/platform.hpp"
 #include "platform/scene.hpp"
 #include "platform/transition.hpp"
 
@@ -31,7 +32,7 @@ ObjectPtr box(Group* parent, std::string name, float x, float y, float w, float 
   return o;
 }
 
-// ---- nothing of one harness reaches the next ------------------------------------------------
+// ---- nothing of one platform reaches the next -----------------------------------------------
 
 struct Leftover {
   const char* name;
@@ -42,19 +43,22 @@ void PrintTo(const Leftover& c, std::ostream* os) {
   *os << c.name;
 }
 
-class HarnessIsolation : public ::testing::TestWithParam<Leftover> {};
+class PlatformIsolation : public ::testing::TestWithParam<Leftover> {};
 
-TEST_P(HarnessIsolation, ANewHarnessStartsClean) {
+// Two platforms one after the other in one process: the second shares nothing of the first.
+TEST_P(PlatformIsolation, ASecondPlatformStartsClean) {
   const Leftover& c = GetParam();
   {
-    Harness first;
-    c.make(first);
-    first.advance(50);
+    Platform first({Clock::Virtual});
+    Harness h;
+    c.make(h);
+    h.advance(50);
     ASSERT_TRUE(c.present()) << "the case made nothing to leave behind";
   }
-  Harness second;
+  Platform second({Clock::Virtual});
+  Harness h;
   EXPECT_FALSE(c.present());
-  EXPECT_EQ(second.now(), 0);
+  EXPECT_EQ(h.now(), 0);
 }
 
 class Blank : public Scene {};
@@ -63,7 +67,7 @@ int g_key_calls = 0;
 int g_touch = 0;
 
 INSTANTIATE_TEST_SUITE_P(
-    Leftovers, HarnessIsolation,
+    Leftovers, PlatformIsolation,
     ::testing::Values(
         Leftover{"timer",
                  [](Harness&) { runtime().perform_with_delay(1000, [](const TimerEvent&) {}); },
@@ -122,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return http::in_flight() > 0; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HarnessRegistrations, SceneFactoriesSurviveAReset) {
+TEST(PlatformRegistrations, AFreshPlatformKnowsNoScenes) {
   {
-    Harness first;
+    Platform first({Clock::Virtual});
     scenes().register_scene("scene.kept", [] { return std::make_unique<Blank>(); });
+    EXPECT_TRUE(scenes().has_scene("scene.kept"));
   }
-  Harness second;
-  EXPECT_TRUE(scenes().has_scene("scene.kept"));
-  EXPECT_TRUE(scenes().goto_scene("scene.kept"));
+  Platform second({Clock::Virtual});
+  EXPECT_FALSE(scenes().has_scene("scene.kept"));
 }
 
 // ---- input helpers --------------------------------------------------------------------------

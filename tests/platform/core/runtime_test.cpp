@@ -5,15 +5,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/platform.hpp"
+
 using namespace platform;
 
 class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override { runtime().use_virtual_clock(); }
-  void TearDown() override {
-    runtime().set_error_handler(nullptr);
-    runtime().reset();
-  }
+  void TearDown() override { runtime().set_error_handler(nullptr); }
 };
 
 TEST_F(RuntimeTest, TimerFiresItsIterationsAtTheirTimes) {
@@ -28,7 +27,7 @@ TEST_F(RuntimeTest, TimerFiresItsIterationsAtTheirTimes) {
       {2, 99, {}},  // not yet due
   };
   for (const auto& c : cases) {
-    runtime().reset();
+    Platform fresh({Clock::Virtual});
     std::vector<double> fired;
     std::vector<int> counts;
     runtime().perform_with_delay(
@@ -172,14 +171,12 @@ TEST_F(RuntimeTest, ExceptionEscapingACallbackReachesTheErrorHandlerAndTheLoopGo
   EXPECT_EQ(later, 1);
 }
 
-TEST_F(RuntimeTest, PollersSurviveResetAndMayRemoveThemselves) {
+TEST_F(RuntimeTest, PollersMayRemoveThemselves) {
   int polls = 0;
   ListenerId id = 0;
   id = runtime().add_poller([&] {
     if (++polls == 3) runtime().remove_poller(id);
   });
-  runtime().frames(1);
-  runtime().reset();
-  runtime().frames(10);
+  runtime().frames(11);
   EXPECT_EQ(polls, 3);
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.hpp"
+#include "platform/platform.hpp"
 
 using namespace platform;
 
 class TransitionTest : public ::testing::Test {
  protected:
   void SetUp() override { runtime().use_virtual_clock(); }
-  void TearDown() override { runtime().reset(); }
   // Advances to the first frame at or after `t` ms.
   void frame_at(double t) {
     while (runtime().now() + 1e-9 < t) runtime().frames(1);
@@ -26,7 +26,7 @@ TEST_F(TransitionTest, EasedValueAtAGivenTime) {
       {Easing::InOutQuad, 50.f}, {Easing::InCubic, 12.5f}, {Easing::OutCubic, 87.5f},
   };
   for (const auto& c : cases) {
-    runtime().reset();
+    Platform fresh({Clock::Virtual});
     auto obj = std::make_shared<DisplayObject>();
     // 600 ms is a whole number of frames (36), so frame 18 lands exactly at half time.
     transition::to(obj, {.x = 100.f, .time = 600, .easing = c.easing});

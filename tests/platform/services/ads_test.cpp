@@ -26,7 +26,6 @@ class AdsTest : public ::testing::Test {
   void TearDown() override {
     service.reset();
     platform::stage().clear();
-    runtime().reset();
   }
   std::vector<std::string> types() const {
     std::vector<std::string> out;

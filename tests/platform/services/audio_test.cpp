@@ -36,10 +36,7 @@ class RecordingAudio : public ::testing::Test {
     ASSERT_TRUE(audio::init(audio::Backend::Recording));
     audio::set_default_duration(1000);
   }
-  void TearDown() override {
-    audio::quit();
-    runtime().reset();
-  }
+  void TearDown() override { audio::quit(); }
 };
 
 TEST_F(RecordingAudio, UnnamedPlaysSkipReservedChannelsAndReuseFreedOnes) {
@@ -328,7 +325,6 @@ class MixerAudio : public ::testing::Test {
   }
   void TearDown() override {
     audio::quit();
-    runtime().reset();
     std::filesystem::remove_all(dir_);
   }
   // Runs posted work until `done` holds or 5 s of real time have passed.

@@ -15,7 +15,6 @@ namespace {
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override { runtime().use_virtual_clock(); }
-  void TearDown() override { runtime().reset(); }
 };
 
 TEST_F(BridgeTest, OperationsAreRecordedWithTheirArguments) {

@@ -319,7 +319,6 @@ class CurlNet : public ::testing::Test {
 
   void TearDown() override {
     shutdown();
-    runtime().reset();
     fs::remove_all(dir_);
   }
 

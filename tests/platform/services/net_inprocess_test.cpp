@@ -26,10 +26,7 @@ class InProcessNet : public ::testing::Test {
     runtime().use_virtual_clock();
     backend_ = &use_in_process_backend();
   }
-  void TearDown() override {
-    shutdown();
-    runtime().reset();
-  }
+  void TearDown() override { shutdown(); }
 
   // Sends a request whose events are collected in `events`.
   RequestId send(std::string url, std::string method = "GET", RequestOptions options = {}) {

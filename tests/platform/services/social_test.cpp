@@ -16,7 +16,6 @@ namespace {
 class SocialTest : public ::testing::Test {
  protected:
   void SetUp() override { runtime().use_virtual_clock(); }
-  void TearDown() override { runtime().reset(); }
   social::Listener sink() {
     return [this](const social::Event& e) { events.push_back(e); };
   }

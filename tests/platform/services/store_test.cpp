@@ -35,7 +35,6 @@ class StoreTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::stage().clear();
-    runtime().reset();
     std::filesystem::remove_all(dir_);
   }
   store::TransactionListener collect(std::vector<store::Transaction>& into) {

@@ -27,7 +27,6 @@ class SystemTest : public ::testing::Test {
     sys.reset();
     platform::set_headless(false);
     platform::stage().clear();
-    runtime().reset();
   }
   SystemServices sys;
   std::vector<std::vector<std::string>> spawned;

@@ -158,7 +158,6 @@ class Unzip : public ::testing::Test {
   }
   void TearDown() override {
     zip::join_workers();
-    runtime().reset();
     fs::remove_all(root_);
   }
 

@@ -1,0 +1,105 @@
+#include "platform/platform.hpp"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "platform/transition.hpp"
+#include "platform_parts.hpp"
+
+namespace platform {
+
+namespace {
+// The running Platform; read by worker threads that post to its runtime.
+std::atomic<Platform*> g_current{nullptr};
+// See Runtime::add_reset_hook.
+std::vector<std::function<void()>> g_app_hooks;
+}  // namespace
+
+void Runtime::add_reset_hook(std::function<void()> fn) {
+  g_app_hooks.push_back(std::move(fn));
+}
+
+Platform::Platform(PlatformOptions options)
+    : previous_(g_current.load()), parts_(std::make_unique<Parts>()) {
+  g_current.store(this);
+  Parts& p = *parts_;
+  p.runtime = std::make_unique<Runtime>(options.clock);
+  p.transitions.reset(detail::make_transitions());
+  p.sprites.reset(detail::make_sprite_clock());
+  p.fonts.reset(detail::make_fonts());
+  p.stage = std::make_unique<Stage>();
+  p.input = std::make_unique<Input>();
+  p.scenes = std::make_unique<SceneManager>();
+  p.keyboard.reset(detail::make_keyboard());
+  p.alerts.reset(detail::make_alerts());
+}
+
+Platform::~Platform() {
+  Parts& p = *parts_;
+  for (std::size_t i = 0; i < g_app_hooks.size(); ++i) {
+    auto hook = g_app_hooks[i];
+    p.runtime->guarded(hook);
+  }
+  p.alerts.reset();
+  p.keyboard.reset();
+  p.scenes.reset();
+  // Emptied while input and the transitions still live, so the objects' own clean-ups find
+  // them.
+  p.stage->clear();
+  p.input.reset();
+  p.stage.reset();
+  p.fonts.reset();
+  p.sprites.reset();
+  p.transitions.reset();
+  p.runtime.reset();
+  g_current.store(previous_);
+}
+
+Platform& Platform::current() {
+  Platform* p = g_current.load();
+  if (!p) {
+    std::fputs("brimvale: no platform::Platform is running; build one before using the platform\n",
+               stderr);
+    std::abort();
+  }
+  return *p;
+}
+
+Platform* Platform::current_if() {
+  return g_current.load();
+}
+
+namespace detail {
+void suspend_platform() {
+  runtime().suspend();
+  transition::suspend();
+}
+
+void resume_platform() {
+  transition::resume();
+  runtime().resume();
+}
+
+[[noreturn]] void missing_part(const char* name) {
+  std::fprintf(stderr, "brimvale: the platform's %s is used while the Platform ends\n", name);
+  std::abort();
+}
+}  // namespace detail
+
+Runtime& Platform::runtime() {
+  return detail::need(parts_->runtime, "runtime");
+}
+Stage& Platform::stage() {
+  return detail::need(parts_->stage, "stage");
+}
+Input& Platform::input() {
+  return detail::need(parts_->input, "input");
+}
+SceneManager& Platform::scenes() {
+  return detail::need(parts_->scenes, "scene manager");
+}
+
+}  // namespace platform

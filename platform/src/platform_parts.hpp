@@ -1,0 +1,84 @@
+#pragma once
+// What a Platform owns, in the order it builds them. Each subsystem's record is defined in
+// its own source file, which also defines `make_` and `destroy` for it.
+
+#include <memory>
+
+#include "platform/display.hpp"
+#include "platform/input.hpp"
+#include "platform/platform.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+
+namespace platform {
+
+namespace detail {
+struct Transitions;
+struct SpriteClockState;
+struct Fonts;
+struct Keyboard;
+struct Alerts;
+
+Transitions* make_transitions();
+SpriteClockState* make_sprite_clock();
+Fonts* make_fonts();
+Keyboard* make_keyboard();
+Alerts* make_alerts();
+void destroy(Transitions* p);
+void destroy(SpriteClockState* p);
+void destroy(Fonts* p);
+void destroy(Keyboard* p);
+void destroy(Alerts* p);
+
+template <class T>
+struct Destroy {
+  void operator()(T* p) const { destroy(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Destroy<T>>;
+
+// Suspend and resume of everything that runs on time: timers, transitions, sounds.
+void suspend_platform();
+void resume_platform();
+
+// Aborts with a message naming the part that is used after it was destroyed.
+[[noreturn]] void missing_part(const char* name);
+template <class P>
+auto& need(const P& part, const char* name) {
+  if (!part) missing_part(name);
+  return *part;
+}
+}  // namespace detail
+
+struct Platform::Parts {
+  // Ids of display-object and sprite listeners, unique within the platform.
+  ListenerId next_listener_id = 1;
+  std::unique_ptr<Runtime> runtime;
+  detail::Owned<detail::Transitions> transitions;
+  detail::Owned<detail::SpriteClockState> sprites;
+  detail::Owned<detail::Fonts> fonts;
+  std::unique_ptr<Stage> stage;
+  std::unique_ptr<Input> input;
+  std::unique_ptr<SceneManager> scenes;
+  detail::Owned<detail::Keyboard> keyboard;
+  detail::Owned<detail::Alerts> alerts;
+};
+
+namespace detail {
+// The running Platform's parts, or nullptr; the parts below are nullptr once destroyed, so
+// clean-ups that run while the Platform ends (or after it) can tell.
+inline Platform::Parts* parts_if() {
+  Platform* p = Platform::current_if();
+  return p ? &p->parts() : nullptr;
+}
+inline Runtime* runtime_if() {
+  auto* p = parts_if();
+  return p ? p->runtime.get() : nullptr;
+}
+inline Input* input_if() {
+  auto* p = parts_if();
+  return p ? p->input.get() : nullptr;
+}
+}  // namespace detail
+
+}  // namespace platform
