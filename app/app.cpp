@@ -25,6 +25,7 @@
 #include "util/developer_console.hpp"
 #include "util/json.hpp"
 #include "util/shop.hpp"
+#include "view/dialog.hpp"
 
 namespace app {
 
@@ -135,6 +136,8 @@ void start() {
   util::developer_console::load();
   // The purchase flow listens to the store before the first screen.
   util::shop::init();
+  // The dialogs: the shop's panels, the header bar's store, the post-play queue's openers.
+  view::dialog::load();
   platform::scenes().goto_scene("scene.init");
 }
 

@@ -11,6 +11,7 @@
 #include "scene/common.hpp"
 #include "util/apiClient.hpp"
 #include "util/json.hpp"
+#include "view/dialog.hpp"
 #include "view/hud.hpp"
 
 namespace app::scene::lobby {
@@ -32,6 +33,7 @@ class LobbyScene final : public platform::Scene {
     hud_ = view::hud::init(Parameter::typeLobby, d);
     parameter().hud_view = hud_;
     build_game_list();
+    view().insert(view::dialog::bonus(d, hud_));
   }
 
   void show(const platform::SceneEvent& ev) override {
@@ -48,6 +50,8 @@ class LobbyScene final : public platform::Scene {
     if (data_->audio.casino_ambiance_channel > 0)
       platform::audio::stop(data_->audio.casino_ambiance_channel);
     data_->audio.casino_ambiance_channel = 0;
+    if (data_->bonus_timer) platform::timer::cancel(data_->bonus_timer);
+    data_->bonus_timer = 0;
     if (hud_) hud_->hide();
     if (parameter().hud_view == hud_) parameter().hud_view.reset();
   }

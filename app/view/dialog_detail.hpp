@@ -1,0 +1,42 @@
+#pragma once
+// Pieces the dialog files share: texts, guarded button handlers, frame and mascot placement.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "assets/gui.hpp"
+#include "view/dialog.hpp"
+
+namespace app::util::shop {
+class Dialogs;
+}
+
+namespace app::view::dialog::detail {
+
+// When true, the e-mail award dialog logs its award record and a boost-store price button logs
+// the price it buys.
+inline constexpr bool kDebug = false;
+
+// A locale text in a box centred at (x, y), coloured.
+platform::TextPtr text(const locale::locale_entry& entry, float x, float y, float w, float h,
+                       const std::string& font, float size, platform::Color color,
+                       platform::TextAlign align = platform::TextAlign::Center);
+// A computed text, drawn at scale 1.
+platform::TextPtr plain(const std::string& s, float x, float y, float w, float h,
+                        const std::string& font, float size, platform::Color color,
+                        platform::TextAlign align = platform::TextAlign::Center);
+// A button handler that runs `fn` while the dialog is open.
+assets::gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn);
+// Inserts a frame and its close button into the body.
+void insert_frame(Dialog& d, const assets::gui::FramePtr& frame);
+// The mascot, playing, on the body.
+void insert_mascot(Dialog& d, float x, float y, bool mirrored);
+void set_enabled(const assets::gui::LabelledButtonPtr& b, bool on);
+
+// The shop's dialogs built the dialog module's way.
+std::shared_ptr<util::shop::Dialogs> shop_dialogs();
+// Registers the post-play queue's openers of this module.
+void register_openers();
+
+}  // namespace app::view::dialog::detail
