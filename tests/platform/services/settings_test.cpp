@@ -189,7 +189,6 @@ TEST_F(Settings, TheServicesSectionReachesTheStoreTheAdsAndTheSocialNetwork) {
   store::store().reset();
   ads::ads().reset();
   social::social().reset();
-  runtime().reset();
 }
 
 TEST_F(Settings, GuardValuesNeverReachTheLogOrErrors) {
