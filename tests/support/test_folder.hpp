@@ -2,6 +2,8 @@
 // A fresh folder for the running test that also holds the preference store.
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace test_support {
@@ -19,5 +21,9 @@ class TestFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Every path under `root`, relative to it, with what it holds: a file's bytes, "<dir>" for a
+// folder, "link:<target>" for a link (never followed) and "<other>" for anything else.
+std::map<std::string, std::string> folder_snapshot(const std::filesystem::path& root);
 
 }  // namespace test_support

@@ -17,12 +17,14 @@
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
 #include "support/names.hpp"
+#include "support/test_folder.hpp"
 
 namespace fs = std::filesystem;
 using namespace platform;
 
 namespace {
 
+using test_support::folder_snapshot;
 using test_support::test_tag;
 
 struct ZipEntry {
@@ -126,22 +128,6 @@ std::string read(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-// Every path under `root` with the content of its files (links shown as links).
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string rel = fs::relative(it->path(), root).string();
-    if (it->is_symlink())
-      out[rel] = "link:" + fs::read_symlink(it->path()).string();
-    else if (it->is_regular_file())
-      out[rel] = read(it->path());
-    else
-      out[rel] = "<dir>";
-  }
-  return out;
-}
-
 class Unzip : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -237,11 +223,11 @@ TEST_P(HostileUnzip, FailsWholeAndChangesNothing) {
     if (at != std::string::npos) e.name.replace(at, 6, root_.string());
   }
   make_zip(archive, entries);
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   zip::ExtractResult r = unpack(archive);
   EXPECT_TRUE(r.is_error);
   EXPECT_NE(r.error.find(GetParam().reason), std::string::npos) << r.error;
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,11 +271,11 @@ TEST_F(Unzip, MoreThanTenThousandEntriesFails) {
   std::vector<ZipEntry> entries;
   for (int i = 0; i <= 10000; ++i) entries.push_back({"many/" + std::to_string(i), ""});
   make_zip(archive, entries);
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   zip::ExtractResult r = unpack(archive);
   EXPECT_TRUE(r.is_error);
   EXPECT_NE(r.error.find("10000"), std::string::npos) << r.error;
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
 }
 
 TEST_F(Unzip, EntryLimitIsInclusive) {
@@ -308,21 +294,21 @@ TEST_F(Unzip, EntryLimitIsInclusive) {
 TEST_F(Unzip, MoreThan512MebibytesDeclaredFailsBeforeWriting) {
   fs::path archive = root_ / "src" / "big.zip";
   make_zero_zip(archive, zip::kMaxUnpackedBytes + 1);
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   zip::ExtractResult r = unpack(archive);
   EXPECT_TRUE(r.is_error);
   EXPECT_EQ(r.bytes, 0u);
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
 }
 
 TEST_F(Unzip, LimitsCountAcrossEntries) {
   fs::path archive = root_ / "src" / "two.zip";
   make_zip(archive, {{"a/1", std::string(600, 'x')}, {"a/2", std::string(600, 'y')}});
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   zip::ExtractOptions o;
   o.max_bytes = 1000;
   EXPECT_TRUE(unpack(archive, o).is_error);
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
   o.max_bytes = 1200;
   EXPECT_FALSE(unpack(archive, o).is_error);
 }
@@ -343,19 +329,19 @@ TEST_F(Unzip, EntryHoldingMoreThanItDeclaresFails) {
   fs::path archive = root_ / "src" / "liar.zip";
   make_zip(archive, {{"bayrunner/bomb.bin", std::string(200000, 'b')}});
   lie_about_size(archive, 10);
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   zip::ExtractResult r = unpack(archive);
   EXPECT_TRUE(r.is_error);
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
 }
 
 TEST_F(Unzip, MissingOrDamagedArchiveFails) {
-  auto before = snapshot(root_);
+  auto before = folder_snapshot(root_);
   EXPECT_TRUE(unpack(root_ / "src" / "missing.zip").is_error);
   std::ofstream(root_ / "src" / "junk.zip") << "not a zip at all";
-  before = snapshot(root_);
+  before = folder_snapshot(root_);
   EXPECT_TRUE(unpack(root_ / "src" / "junk.zip").is_error);
-  EXPECT_EQ(snapshot(root_), before);
+  EXPECT_EQ(folder_snapshot(root_), before);
 }
 
 TEST_F(Unzip, ResultForAnEndedOwnerIsDropped) {
