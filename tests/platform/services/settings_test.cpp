@@ -152,7 +152,6 @@ TEST_F(Settings, FilesNestedDeeperThanARepliesMayBeAreRefused) {
 }
 
 TEST_F(Settings, TheServicesSectionReachesTheStoreTheAdsAndTheSocialNetwork) {
-  runtime().use_virtual_clock();
   json j = shipped();
   j["services"] = {{"store", {{"outcome", "purchased"}, {"amazon_user_id", "settings-user"}}},
                    {"ads", {{"cache", "failed"}}},
