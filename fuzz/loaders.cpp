@@ -9,6 +9,7 @@
 #include "fuzz_support.hpp"
 #include "locale/locale.hpp"
 #include "platform/ads.hpp"
+#include "platform/platform.hpp"
 #include "platform/settings.hpp"
 #include "platform/social.hpp"
 #include "platform/store.hpp"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  platform::Platform running(platform::PlatformOptions{platform::Clock::Virtual});
 
   const std::filesystem::path file = fuzz_support::scratch() / "settings.json";
   fuzz_support::write_file(file, text);

@@ -22,6 +22,7 @@
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
+#include "platform/platform.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
@@ -77,6 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Replies replies(std::string_view(reinterpret_cast<const char*>(data), size));
   {
+    platform::Platform running(platform::PlatformOptions{platform::Clock::Virtual});
     test_support::Harness h;
     auto& p = app::parameter();
     p.url = "http://127.0.0.1:9";
@@ -101,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     app::remove_app_listeners();
-    platform::scenes().reset();
     app::util::shop::reset();
     platform::store::store().reset();
     p.data.reset();

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "platform/platform.hpp"
 #include "platform/runtime.hpp"
 #include "support/test_folder.hpp"
 
@@ -33,6 +35,7 @@ void lay_out(const fs::path& box) {
 
 // The sandbox as laid out, and whether it still is (a failed archive leaves it so).
 struct Sandbox {
+  std::unique_ptr<platform::Platform> running;  // its runtime takes the results
   fs::path box;
   std::map<std::string, std::string> laid_out;
   bool changed = true;
@@ -43,7 +46,8 @@ Sandbox sandbox;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::quiet();
-  platform::runtime().use_virtual_clock();
+  sandbox.running =
+      std::make_unique<platform::Platform>(platform::PlatformOptions{platform::Clock::Virtual});
   sandbox.box = fuzz_support::scratch() / "box";
   lay_out(sandbox.box);
   sandbox.laid_out = test_support::folder_snapshot(sandbox.box);
