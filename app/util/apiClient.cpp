@@ -168,6 +168,7 @@ struct Pending {
   std::string path;
   Method method = Method::Post;
   std::string body;
+  std::string request_id;  // the same on every resend, so the server answers a repeat once
   Success success;
   Error errors;
   int resends = 0;
@@ -177,6 +178,18 @@ struct Pending {
 
 const char* method_name(Method m) {
   return m == Method::Post ? "POST" : "GET";
+}
+
+// 128 random bits as 32 hex digits.
+std::string new_request_id() {
+  std::random_device source;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (int word = 0; word < 4; ++word) {
+    const std::uint32_t bits = source();
+    for (int shift = 28; shift >= 0; shift -= 4) id += kDigits[(bits >> shift) & 0xF];
+  }
+  return id;
 }
 
 // Failures for which nothing was sent; resending cannot help.
@@ -233,8 +246,9 @@ void attempt(const std::shared_ptr<Pending>& p) {
   http::RequestOptions o;
   o.timeout_ms = p->timeout_ms;
   o.max_bytes = kMaxReplyBytes;
+  o.headers = {{std::string(kRequestIdHeader), p->request_id}};
   if (p->method == Method::Post) {
-    o.headers = {{"Content-Type", "application/json"}};
+    o.headers.emplace_back("Content-Type", "application/json");
     o.body = p->body;
   }
   spdlog::debug("api {} {} sent", method_name(p->method), p->path);
@@ -251,6 +265,7 @@ void request(std::string path, Method method, const Json& params, Success succes
   p->url = (options.url ? *options.url : parameter().url) + path;
   p->path = std::move(path);
   p->method = method;
+  p->request_id = new_request_id();
   if (method == Method::Post) p->body = params.is_null() ? std::string("{}") : params.dump();
   p->success = std::move(success);
   p->errors = std::move(errors);

@@ -54,6 +54,10 @@ inline constexpr int kMaxReplyDepth = platform::json_text::kMaxDepth;
 inline constexpr int kLostBarMs = 2000;  // the lost bar hides this long after it shows
 inline constexpr double kBarSlideMs = 200;
 
+// Every request carries this header, made once per call and kept across its resends, so that the
+// server answers a resent request instead of doing it again.
+inline constexpr std::string_view kRequestIdHeader = "X-Request-Id";
+
 // The text stored under `error_last` for a reply that cannot be decoded.
 inline constexpr std::string_view kUndecodableText = "network result: nil";
 
@@ -64,8 +68,8 @@ struct RequestOptions {
   double timeout = kTimeoutSeconds;  // seconds per attempt
 };
 
-// Sends one request (POST: JSON body and its content type; GET: no header, no body) and later
-// calls exactly one of the two callbacks; `errors` may be empty.
+// Sends one request (POST: JSON body and its content type; GET: no body; both: the request id)
+// and later calls exactly one of the two callbacks; `errors` may be empty.
 void request(std::string path, Method method, const Json& params, Success success,
              Error errors = {}, RequestOptions options = {});
 

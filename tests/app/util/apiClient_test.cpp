@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -163,6 +164,40 @@ TEST_F(Transport, RefusedConnectionsAreResentLikeTimeOuts) {
   // The answer hides the slow bar the resends showed.
   runtime().advance(api::kBarSlideMs + 20);
   EXPECT_EQ(api::bar_group(), nullptr);
+}
+
+TEST_F(Transport, EachCallHasOneRequestIdThatItsResendsKeep) {
+  // Every path times out twice, then answers.
+  std::map<std::string, int> attempts;
+  net().route_any([&attempts](const http::RecordedRequest& r) {
+    return ++attempts[r.path] <= 2 ? http::Reply::time_out()
+                                   : http::Reply::answer(R"({"code":"success"})");
+  });
+  Outcome first, second, ping;
+  // Two calls with the same body are still two requests.
+  client.bonus_collect("dev-1", on_success(first), on_error(first));
+  runtime().advance(3 * 8000);
+  client.bonus_collect("dev-1", on_success(second), on_error(second));
+  client.ping(on_success(ping), on_error(ping));
+  runtime().advance(0);
+  ASSERT_EQ(first.successes, 1);
+  ASSERT_EQ(second.successes, 1);
+
+  const auto collects = net().requests_to("/bonus_collect");
+  ASSERT_EQ(collects.size(), 4u);  // three attempts, then the second call's first
+  const std::string id = collects[0].header(api::kRequestIdHeader);
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+  EXPECT_EQ(collects[1].header(api::kRequestIdHeader), id);
+  EXPECT_EQ(collects[2].header(api::kRequestIdHeader), id);
+  EXPECT_EQ(collects[3].body, collects[0].body);
+  EXPECT_NE(collects[3].header(api::kRequestIdHeader), id);
+
+  // A GET carries one too.
+  const auto pings = net().requests_to("/ping");
+  ASSERT_FALSE(pings.empty());
+  EXPECT_EQ(pings[0].header(api::kRequestIdHeader).size(), 32u);
+  EXPECT_NE(pings[0].header(api::kRequestIdHeader), id);
 }
 
 TEST_F(Transport, SuccessGetsTheWholeReplyWhateverTheStatus) {
