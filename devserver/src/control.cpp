@@ -160,7 +160,7 @@ json op_reset(const Body& b, Control& control, Context& c) {
         "DELETE FROM notifications; DELETE FROM player_achievements; DELETE FROM friends; "
         "DELETE FROM purchases; DELETE FROM redemptions; DELETE FROM wheel_rounds; "
         "DELETE FROM sessions; DELETE FROM welcome_redeemed; DELETE FROM competition; "
-        "DELETE FROM events; DELETE FROM devices; DELETE FROM players;");
+        "DELETE FROM events; DELETE FROM replies; DELETE FROM devices; DELETE FROM players;");
   }
   return json::object();
 }
@@ -181,14 +181,15 @@ std::optional<ScriptedReply> Control::take(const std::string& path) {
   return reply;
 }
 
-void Control::record(const std::string& method, const std::string& path, const std::string& body,
-                     std::int64_t time_ms) {
+void Control::record(const std::string& method, const std::string& path,
+                     const std::optional<std::string>& request_id, const std::string& body,
+                     const json* parsed, std::int64_t time_ms) {
   json entry = {{"seq", 0}, {"method", method}, {"path", path}, {"time_ms", time_ms}};
-  const json parsed = json::parse(body, nullptr, false);
+  entry["request_id"] = request_id ? json(request_id->substr(0, 128)) : json();
   if (body.empty())
     entry["body"] = nullptr;
-  else if (!parsed.is_discarded())
-    entry["body"] = parsed;
+  else if (parsed != nullptr)
+    entry["body"] = *parsed;
   else
     entry["raw"] = body;
   std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@
 #include "devserver/control.hpp"
 #include "devserver/db.hpp"
 #include "devserver/operations.hpp"
+#include "devserver/replies.hpp"
 #include "devserver/request.hpp"
 #include "devserver/server.hpp"
 
@@ -28,6 +29,7 @@ using nlohmann::json;
 constexpr std::size_t kMaxPathLength = 512;
 constexpr std::size_t kMaxDepth = 64;
 constexpr const char* kJson = "application/json";
+constexpr const char* kRequestIdHeader = "X-Request-Id";
 
 // Outcome of the request being served on this thread, for the log line.
 thread_local std::string t_outcome;
@@ -52,14 +54,26 @@ void send_error(httplib::Response& res, int status, const std::string& code,
   t_outcome = code;
 }
 
+// A request body as read: decoded only after its depth was checked.
+struct ReadBody {
+  bool too_deep = false;
+  json value;  // discarded when the text is not JSON or too deep
+};
+
+ReadBody read_body(const std::string& text) {
+  if (json_depth(text) > kMaxDepth) return {true, json(json::value_t::discarded)};
+  return {false, json::parse(text, nullptr, false)};
+}
+
 }  // namespace
 
 struct Server::Impl {
   Impl(Config cfg, std::shared_ptr<const Clock> clk)
-      : config(std::move(cfg)), clock(std::move(clk)), catalogue(Catalogue::builtin()) {
+      : config(std::move(cfg)),
+        clock(clk ? std::move(clk) : std::make_shared<SystemClock>()),
+        catalogue(Catalogue::builtin()) {
     if (config.host != "127.0.0.1")
       throw std::invalid_argument("the development server listens on 127.0.0.1 only");
-    if (!clock) clock = std::make_shared<SystemClock>();
     guard = load_guard(config.settings_path);
     db = std::make_unique<Db>(config.db_path);
     create_schema(*db);
@@ -158,8 +172,14 @@ struct Server::Impl {
     try {
       if (control_path && !config.control)
         throw RequestError(404, "unknown_operation", "no operation has this path");
+      // The body is checked before anything decodes or records it.
+      const ReadBody read = read_body(req.body);
+      const bool decoded = !read.value.is_discarded();
+      std::optional<std::string> request_id;
+      if (req.has_header(kRequestIdHeader)) request_id = req.get_header_value(kRequestIdHeader);
       if (config.control && !control_path) {
-        control.record(req.method, path, req.body, now_ms());
+        control.record(req.method, path, request_id, req.body, decoded ? &read.value : nullptr,
+                       now_ms());
         if (auto script = control.take(path); script && apply_script(*script, res)) return;
       }
 
@@ -180,12 +200,13 @@ struct Server::Impl {
 
       json body = json::object();
       if (post && !(control_path && req.body.empty())) {
-        if (json_depth(req.body) > kMaxDepth)
-          throw RequestError(400, "invalid_json", "the body is nested too deeply");
-        body = json::parse(req.body, nullptr, false);
-        if (body.is_discarded() || !body.is_object())
+        if (read.too_deep) throw RequestError(400, "invalid_json", "the body is nested too deeply");
+        if (!decoded || !read.value.is_object())
           throw RequestError(400, "invalid_json", "the body must be a JSON object");
+        body = read.value;
       }
+      std::optional<RequestStamp> stamp;
+      if (op && request_id) stamp = request_stamp(*request_id, path, req.body);
 
       json reply;
       {
@@ -199,10 +220,14 @@ struct Server::Impl {
         Transaction tx(*db);
         Context context{*db, *accounts, catalogue, guard, random, now_s};
         const Body fields(body);
-        reply = op ? op->handle(context, fields) : handle_control(path, fields, control, context);
+        if (op) {
+          reply = run_operation(context, *op, fields, stamp);
+        } else {
+          reply = handle_control(path, fields, control, context);
+          reply["code"] = "success";
+        }
         tx.commit();
       }
-      reply["code"] = "success";
       res.status = 200;
       res.set_content(dump(reply), kJson);
       t_outcome = "success";

@@ -119,7 +119,7 @@ TEST_F(ControlTest, StoppingTheServerEndsAHeldRequest) {
 }
 
 TEST_F(ControlTest, RequestRecordKeepsGameRequestsInOrder) {
-  post("/bonus_time", {{"id", "logged"}});
+  post("/bonus_time", {{"id", "logged"}}, "5f0c2a");
   post_text("/client", "not json");
   get("/ping");
   const json log = call("/_control/requests", json::object())["requests"];
@@ -127,12 +127,26 @@ TEST_F(ControlTest, RequestRecordKeepsGameRequestsInOrder) {
   EXPECT_EQ(log[0]["method"], "POST");
   EXPECT_EQ(log[0]["path"], "/bonus_time");
   EXPECT_EQ(log[0]["body"], json({{"id", "logged"}}));
+  EXPECT_EQ(log[0]["request_id"], "5f0c2a");
   EXPECT_EQ(log[1]["raw"], "not json");
+  EXPECT_EQ(log[1]["request_id"], nullptr);
   EXPECT_EQ(log[2]["method"], "GET");
   EXPECT_EQ(log[2]["body"], nullptr);
   EXPECT_LT(log[0]["seq"], log[1]["seq"]);
   // The record can also be read with GET, as a test harness would.
   EXPECT_EQ(get("/_control/requests").data["requests"].size(), 3u);
+}
+
+TEST_F(ControlTest, ADeepBodyIsRecordedAsTextAfterItsDepthCheck) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const Reply refused = post_text("/player", deep);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.code(), "invalid_json");
+  const json log = get("/_control/requests").data["requests"];
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["raw"].get<std::string>().size(), deep.size());
+  EXPECT_FALSE(log[0].contains("body"));
+  EXPECT_EQ(post("/player", {{"id", "after"}}).code(), "success");
 }
 
 TEST_F(ControlTest, QueuedNotificationsAreHandedOutOnceAsJsonText) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "devserver/crypto.hpp"
+#include "devserver/db.hpp"
 
 namespace devserver::test {
 
@@ -89,6 +90,36 @@ Reply ServerTest::post_text(const std::string& path, const std::string& body) {
 
 Reply ServerTest::post(const std::string& path, const json& body) {
   return post_text(path, body.dump());
+}
+
+Reply ServerTest::post(const std::string& path, const json& body, const std::string& request_id) {
+  auto cli = client();
+  return reply_of(
+      cli.Post(path.c_str(), {{"X-Request-Id", request_id}}, body.dump(), "application/json"));
+}
+
+std::vector<std::string> ServerTest::query(const std::string& sql) {
+  Db db(config().db_path);
+  Stmt s(db, sql);
+  std::vector<std::string> rows;
+  while (s.step()) rows.push_back(s.text_at(0));
+  return rows;
+}
+
+std::string ServerTest::database_snapshot() {
+  std::string snapshot;
+  for (const std::string& table :
+       query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    std::string row = "''";
+    for (const std::string& column :
+         query("SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid"))
+      row += " || ',' || quote(\"" + column + "\")";
+    snapshot += "[" + table + "]\n";
+    for (const std::string& line :
+         query("SELECT " + row + " FROM \"" + table + "\" ORDER BY rowid"))
+      snapshot += line + "\n";
+  }
+  return snapshot;
 }
 
 Reply ServerTest::get(const std::string& path) {

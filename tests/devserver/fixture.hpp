@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "devserver/clock.hpp"
 #include "devserver/server.hpp"
@@ -68,6 +69,8 @@ class ServerTest : public ::testing::Test {
   Config config() const;
 
   Reply post(const std::string& path, const json& body);
+  // POSTs with an X-Request-Id header, as the client's transport sends every request.
+  Reply post(const std::string& path, const json& body, const std::string& request_id);
   Reply post_text(const std::string& path, const std::string& body);
   Reply get(const std::string& path);
   // POSTs and expects a "success" reply; returns its JSON.
@@ -76,6 +79,11 @@ class ServerTest : public ::testing::Test {
   json player(const std::string& device);
   // Sets fields of a player through the control API; returns the player record.
   json set_player(const std::string& device, const json& fields);
+
+  // The first column of every row of a query on the server's database file, as text.
+  std::vector<std::string> query(const std::string& sql);
+  // Every row of every table of the server's database, in a fixed order.
+  std::string database_snapshot();
 
   httplib::Client client(std::chrono::milliseconds read_timeout = std::chrono::seconds(10)) const;
 

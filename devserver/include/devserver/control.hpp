@@ -30,9 +30,12 @@ class Control {
   void push(const std::string& path, ScriptedReply reply);
   // The next scripted reply for the path, if one is queued; counts it as used.
   std::optional<ScriptedReply> take(const std::string& path);
-  // Records a received game request (not the control API's own).
-  void record(const std::string& method, const std::string& path, const std::string& body,
-              std::int64_t time_ms);
+  // Records a received game request (not the control API's own) with its X-Request-Id, if it
+  // had one. `parsed` is its body once it passed the depth check and decoded; the text is
+  // recorded as it came otherwise.
+  void record(const std::string& method, const std::string& path,
+              const std::optional<std::string>& request_id, const std::string& body,
+              const nlohmann::json* parsed, std::int64_t time_ms);
   nlohmann::json requests() const;
   // Forgets scripts, the request record and the clock offset.
   void reset();

@@ -26,12 +26,33 @@ struct Context {
 
 enum class Method { Get, Post };
 
-// One game-server operation: its path, HTTP method and handler. The handler returns the reply
-// without `code` or throws RequestError.
+// What an operation does to the account it acts for; it decides how a repeat is answered.
+// An operation opts in to being answered once by naming `Changes` or `Credits` in its table
+// entry (and, when the account is not named by the device id in `id`, its AccountField):
+//   Reads    changes nothing a repeat could double; a repeat runs again.
+//   Changes  moves credits, gems or game state. Its reply is kept under (player, the request's
+//            X-Request-Id) in the operation's own transaction, and a repeat of that id gets the
+//            kept reply without running again.
+//   Credits  as Changes, and refused for a disabled account. Every game play is `Credits`.
+enum class Effect { Reads, Changes, Credits };
+
+// The body field that names the account a request acts for, and which kind of id it holds.
+struct AccountField {
+  enum class Kind { Device, Player };
+  const char* field;
+  Kind kind;
+};
+inline constexpr AccountField kByDeviceId{"id", AccountField::Kind::Device};
+inline constexpr AccountField kByPlayerId{"id", AccountField::Kind::Player};
+
+// One game-server operation: its path, HTTP method, handler and effect. The handler returns the
+// reply without `code` or throws RequestError.
 struct Operation {
   const char* path;
   Method method;
   nlohmann::json (*handle)(Context&, const Body&);
+  Effect effect;
+  AccountField account = kByDeviceId;
 };
 
 // Every operation the server answers.
