@@ -16,6 +16,7 @@
 #include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/settings.hpp"
+#include "platform/standin.hpp"
 #include "platform/system_services.hpp"
 
 namespace {
@@ -33,6 +34,7 @@ struct ShellOptions {
   double run_ms = 0;
   std::string screenshot;
   std::string script;
+  std::string standin_sheet;
 };
 
 // "WxH" with both sides 1..10000.
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to FILE.png");
   cli.add_option("--script", o.script, "play the taps, drags, waits and keys of FILE");
+  cli.add_option("--standin-sheet", o.standin_sheet,
+                 "write a picture of every stand-in art rule to FILE.png and exit");
   CLI11_PARSE(cli, argc, argv);
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
   platform::settings::apply_services(*settings);
   platform::settings::set_current(std::move(*settings));
   platform::set_resource_root(platform::files::resource_folder().parent_path().string());
+  if (!o.standin_sheet.empty())
+    return platform::standin::write_contact_sheet(o.standin_sheet) ? 0 : 1;
 
   platform::device::DeviceOptions device;
   device.platform = *platform::device::parse_platform(o.platform);

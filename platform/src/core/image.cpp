@@ -12,14 +12,20 @@ namespace platform {
 namespace {
 
 // Decoded pixels kept for images and masks that take part in masking, so a moving mask
-// does not decode files again.
-SDL_Surface* mask_surface(const std::string& path) {
+// does not decode files again. A missing mask is painted by its stand-in rule at w x h; a
+// path with neither is looked for again next time.
+SDL_Surface* mask_surface(const std::string& path, int w = 0, int h = 0) {
   static auto& surfaces = *new std::unordered_map<std::string, SDL_Surface*>;  // kept
   auto it = surfaces.find(path);
   if (it != surfaces.end()) return it->second;
   SDL_Surface* s = load_rgba_surface(path);
-  surfaces.emplace(path, s);
-  return s;
+  if (s) return surfaces.emplace(path, s).first->second;
+  if (w <= 0 || h <= 0) return nullptr;
+  const std::string key = path + "|" + std::to_string(w) + "x" + std::to_string(h);
+  it = surfaces.find(key);
+  if (it != surfaces.end()) return it->second;
+  s = paint_standin(path, w, h);
+  return s ? surfaces.emplace(key, s).first->second : nullptr;
 }
 
 // Draws extra additive passes for a brightness above 1 (each pass adds up to the pixel once).
@@ -38,8 +44,9 @@ void brighten(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float x0,
 }
 
 // Makes (or finds) the masked composite of an image's drawn rectangle.
-void build_composite(const Image& img, DrawContext& ctx, DrawCache& c, const SDL_Rect& src,
-                     float x0, float y0, float x1, float y1, const Bounds& box) {
+void build_composite(const Image& img, bool sheet_frame, DrawContext& ctx, DrawCache& c,
+                     const SDL_Rect& src, float x0, float y0, float x1, float y1,
+                     const Bounds& box) {
   RenderState& st = *ctx.state;
   // Drop the previous composite when nobody else shares it.
   if (c.composite && c.composite.use_count() == 2) {
@@ -51,7 +58,9 @@ void build_composite(const Image& img, DrawContext& ctx, DrawCache& c, const SDL
     }
   }
   c.composite.reset();
-  SDL_Surface* mask = mask_surface(img.mask());
+  const int box_w = std::clamp(static_cast<int>(std::lround(box.width())), 1, 2048);
+  const int box_h = std::clamp(static_cast<int>(std::lround(box.height())), 1, 2048);
+  SDL_Surface* mask = mask_surface(img.mask(), box_w, box_h);
   if (!mask) return;
 
   char params[160];
@@ -80,10 +89,16 @@ void build_composite(const Image& img, DrawContext& ctx, DrawCache& c, const SDL
   if (tw <= 0 || th <= 0) return;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return;
+  SDL_Surface* painted = nullptr;
+  if (!base && !sheet_frame) painted = paint_standin(img.path(), tw, th);
   if (base) {
     SDL_Rect r{src.x, src.y, tw, th};
     SDL_SetSurfaceBlendMode(base, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(base, &r, out, nullptr);
+  } else if (painted) {
+    SDL_SetSurfaceBlendMode(painted, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(painted, nullptr, out, nullptr);
+    SDL_FreeSurface(painted);
   } else {
     Color pc = placeholder_color(img.path());
     SDL_FillRect(out, nullptr,
@@ -131,8 +146,15 @@ Image::Image(std::string path, float w, float h) : path_(std::move(path)) {
   source = path_;
   const ImageInfo& info = image_info(path_);
   loaded_ = info.exists;
-  width_ = w > 0 ? w : (loaded_ ? static_cast<float>(info.w) : 100.f);
-  height_ = h > 0 ? h : (loaded_ ? static_cast<float>(info.h) : 100.f);
+  // A missing file takes the size its stand-in rule gives, else 100 x 100.
+  const float own_w = loaded_              ? static_cast<float>(info.w)
+                      : info.standin_w > 0 ? info.standin_w
+                                           : 100.f;
+  const float own_h = loaded_              ? static_cast<float>(info.h)
+                      : info.standin_h > 0 ? info.standin_h
+                                           : 100.f;
+  width_ = w > 0 ? w : own_w;
+  height_ = h > 0 ? h : own_h;
 }
 
 Image::Image(SheetPtr sheet, int frame, float w, float h)
@@ -161,7 +183,12 @@ void Image::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const 
   if (c.generation != ctx.generation) {
     c = DrawCache{};
     c.generation = ctx.generation;
-    if (loaded_) c.tex = ctx.state->image_texture(path_);
+    if (loaded_)
+      c.tex = ctx.state->image_texture(path_);
+    else if (sheet_)
+      c.tex = ctx.state->standin_sheet(*sheet_, ctx.pixel_scale);
+    else
+      c.tex = ctx.state->standin_texture(path_, width_, height_, ctx.pixel_scale);
   }
   const Bounds box = local_box();
   const float b = std::max(0.f, brightness_);
@@ -174,6 +201,7 @@ void Image::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const 
   if (sheet_) {
     FramePlacement p = FrameGeometry::place(*sheet_, frame_, box);
     src = p.src;
+    if (!loaded_ && c.tex) src = scale_rect(src, c.tex->unit);
     x0 = p.x0, y0 = p.y0, x1 = p.x1, y1 = p.y1;
   }
 
@@ -191,7 +219,7 @@ void Image::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const 
       std::copy(params, params + 8, c.composite_params);
       c.composite_mask = mask_path_;
       c.composite_built = true;
-      build_composite(*this, ctx, c, src, x0, y0, x1, y1, box);
+      build_composite(*this, sheet_ != nullptr, ctx, c, src, x0, y0, x1, y1, box);
     }
     if (c.composite && c.composite->tex) {
       SDL_Rect all{0, 0, c.composite->w, c.composite->h};

@@ -9,7 +9,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,8 +19,13 @@
 
 #include "core/render.hpp"
 #include "platform/display.hpp"
+#include "platform/standin.hpp"
 
 namespace platform {
+
+namespace standin {
+class Painter;
+}
 
 // [SECTION] textures and caches ------------------------------------------------
 
@@ -28,6 +35,7 @@ struct CachedTexture {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
   int px = 0;                // text: the pixel size it was rendered at
+  float unit = 1;            // stand-in: texture pixels per local unit
   bool unused_mark = false;  // seen unreferenced at the last eviction pass
 };
 using TexRef = std::shared_ptr<CachedTexture>;
@@ -75,6 +83,7 @@ struct RenderState {
   std::unordered_map<std::string, TexRef> images;      // by path; null entry: missing file
   std::unordered_map<std::string, TexRef> texts;       // by (text, font, size, colour)
   std::unordered_map<std::string, TexRef> composites;  // masked images
+  std::unordered_map<std::string, TexRef> standins;    // painted images by (path, size)
   std::vector<SDL_Vertex> verts;                       // scratch geometry
   std::vector<int> indices;
   std::vector<Point> points, outer, inner;
@@ -85,6 +94,12 @@ struct RenderState {
   ~RenderState();
   // Texture of an image file, or null when the file is missing.
   const TexRef& image_texture(const std::string& path);
+  // The painted stand-in of a missing image shown at w x h local units, or null when the file
+  // exists or no rule takes it (the labelled box). Painted once per size.
+  TexRef standin_texture(const std::string& path, float w, float h, float pixel_scale);
+  // The painted stand-in of a missing sheet, every frame at its place, or null as above. Its
+  // `unit` gives texture pixels per frame unit.
+  TexRef standin_sheet(const ImageSheet& sheet, float pixel_scale);
   // Texture of one text line in a font at a pixel size and colour.
   TexRef text_texture(const std::string& text, const std::string& font, int px, Color color);
   // Makes a texture owned by this renderer from a surface (the surface stays the caller's).
@@ -101,10 +116,21 @@ struct ImageInfo {
   bool exists = false;
   int w = 0, h = 0;                // pixel size of the file
   SDL_Surface* pending = nullptr;  // decoded pixels not yet turned into a texture
+  // A missing file: the kind it is painted as, and the size its rule gives (0: none).
+  standin::Kind standin = standin::Kind::Box;
+  int standin_w = 0, standin_h = 0;
 };
 
-// What is known about an image file (decoded once, remembered for the process).
+// What is known about an image file (decoded once, remembered for the process). A file that
+// was missing is looked for again on every call until it appears.
 ImageInfo& image_info(const std::string& path);
+// The stand-in of a missing image painted at w x h pixels (frame `frame` of `frames`) into a
+// new RGBA32 surface (the caller frees it); null when no rule takes the path.
+SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame = 0, int frames = 1);
+// The stand-in painter with the rule table of the resource folder in use.
+standin::Painter& standin_painter();
+// Logs one line for the files found missing since the last report (names at debug level).
+void report_missing_images();
 // Decodes an image file into a new RGBA32 surface (the caller frees it); null when missing.
 SDL_Surface* load_rgba_surface(const std::string& path);
 // Takes the decoded pixels of an image for texture creation (pending ones first).
@@ -119,6 +145,11 @@ struct FramePlacement {
 struct FrameGeometry {
   static FramePlacement place(const ImageSheet& sheet, int frame, const Bounds& box);
 };
+// A source rectangle in frame units scaled to a painted sheet's pixels.
+inline SDL_Rect scale_rect(const SDL_Rect& r, float k) {
+  auto q = [k](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * k)); };
+  return {q(r.x), q(r.y), std::max(1, q(r.x + r.w) - q(r.x)), std::max(1, q(r.y + r.h) - q(r.y))};
+}
 
 // [SECTION] fonts -----------------------------------------------------------------
 

@@ -318,15 +318,19 @@ void Sprite::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const
   if (c.generation != ctx.generation) {
     c = DrawCache{};
     c.generation = ctx.generation;
-    if (sheet_->loaded()) c.tex = ctx.state->image_texture(sheet_->path());
+    if (sheet_->loaded())
+      c.tex = ctx.state->image_texture(sheet_->path());
+    else
+      c.tex = ctx.state->standin_sheet(*sheet_, ctx.pixel_scale);
   }
   const int frame = sheet_frame();
   FramePlacement p = FrameGeometry::place(*sheet_, frame, local_box());
+  if (!sheet_->loaded() && c.tex) p.src = scale_rect(p.src, c.tex->unit);
   if (c.tex && c.tex->tex) {
     draw_texture(ctx, c.tex->tex, p.src, p.x0, p.y0, p.x1, p.y1, tf, {1, 1, 1, alpha});
     return;
   }
-  // A missing sheet: placeholder frames that show their numbers.
+  // A missing sheet no rule takes: placeholder frames that show their numbers.
   auto slot = static_cast<std::size_t>(frame);
   if (c.frame_labels.size() <= slot) c.frame_labels.resize(slot + 1);
   const Color base = placeholder_color(sheet_->path());

@@ -3,12 +3,16 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/render_internal.hpp"
+#include "core/standin.hpp"
 #include "platform/render.hpp"
+#include "platform/standin.hpp"
 
 namespace platform {
 
@@ -32,10 +36,24 @@ std::string& root_storage() {
   return root;
 }
 
-std::unordered_map<std::string, ImageInfo>& image_infos() {
+// What the process knows about image files: decoded files by path, and the stand-in painter
+// with the rule table it read.
+struct ImageLibrary {
+  std::unordered_map<std::string, ImageInfo> infos;
+  standin::Painter painter;
+  std::string table_file;  // the rule table the painter holds ("" before the first use)
+  std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
+};
+
+ImageLibrary& library() {
   // Never destroyed: decoded surfaces stay reachable until the process ends.
-  static auto& infos = *new std::unordered_map<std::string, ImageInfo>;
-  return infos;
+  static auto& lib = *new ImageLibrary;
+  return lib;
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(resolve_resource_path(path), ec);
 }
 
 void ensure_image_init() {
@@ -78,10 +96,26 @@ SDL_Surface* load_rgba_surface(const std::string& path) {
   return rgba;
 }
 
+standin::Painter& standin_painter() {
+  ImageLibrary& lib = library();
+  // The table of the resource folder in use, else the one of the source tree.
+  std::string file = resolve_resource_path("assets/standin.json");
+  if (!file_exists("assets/standin.json")) file = default_root() + "/assets/standin.json";
+  if (file != lib.table_file) {
+    lib.table_file = file;
+    if (!lib.painter.load(file)) spdlog::warn("stand-in rules missing: {}", file);
+  }
+  return lib.painter;
+}
+
 ImageInfo& image_info(const std::string& path) {
-  auto& infos = image_infos();
+  auto& infos = library().infos;
   auto it = infos.find(path);
-  if (it != infos.end()) return it->second;
+  if (it != infos.end()) {
+    // A file missing before may have arrived since (a bundle unpacked during the run).
+    if (it->second.exists || path.empty() || !file_exists(path)) return it->second;
+    infos.erase(it);
+  }
   ImageInfo info;
   info.pending = load_rgba_surface(path);
   if (info.pending) {
@@ -89,9 +123,31 @@ ImageInfo& image_info(const std::string& path) {
     info.w = info.pending->w;
     info.h = info.pending->h;
   } else if (!path.empty()) {
-    spdlog::warn("image missing, drawing a placeholder: {}", path);
+    standin::Painter& painter = standin_painter();
+    standin::Match m = painter.match(path);
+    info.standin = m.kind;
+    std::tie(info.standin_w, info.standin_h) = painter.natural_size(m);
+    ImageLibrary& lib = library();
+    ++lib.missing_unreported;
+    ++lib.missing_total;
+    if (m.kind != standin::Kind::Box) ++lib.missing_painted;
+    spdlog::debug("image missing, drawn as {}: {}", standin::kind_name(m.kind), path);
   }
   return infos.emplace(path, info).first->second;
+}
+
+void report_missing_images() {
+  ImageLibrary& lib = library();
+  if (lib.missing_unreported == 0) return;
+  spdlog::info(
+      "images: {} files missing so far ({} painted by stand-in rules, {} as labelled "
+      "boxes); their names at debug level",
+      lib.missing_total, lib.missing_painted, lib.missing_total - lib.missing_painted);
+  lib.missing_unreported = 0;
+}
+
+SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame, int frames) {
+  return standin_painter().paint(path, w, h, frame, frames);
 }
 
 SDL_Surface* take_surface(const std::string& path) {
@@ -150,7 +206,7 @@ RenderState::RenderState(SDL_Renderer* r) : sdl(r), generation(next_render_gener
 }
 
 RenderState::~RenderState() {
-  for (auto* map : {&images, &texts, &composites}) {
+  for (auto* map : {&images, &texts, &composites, &standins}) {
     for (auto& [key, ref] : *map) {
       if (ref && ref->tex) {
         SDL_DestroyTexture(ref->tex);
@@ -184,6 +240,63 @@ const TexRef& RenderState::image_texture(const std::string& path) {
   return images.emplace(path, std::move(ref)).first->second;
 }
 
+TexRef RenderState::standin_texture(const std::string& path, float w, float h, float pixel_scale) {
+  ImageInfo& info = image_info(path);
+  if (info.exists || info.standin == standin::Kind::Box) return nullptr;
+  int pw = std::clamp(static_cast<int>(std::lround(std::fabs(w) * pixel_scale)), 1, 2048);
+  int ph = std::clamp(static_cast<int>(std::lround(std::fabs(h) * pixel_scale)), 1, 2048);
+  char size[32];
+  std::snprintf(size, sizeof size, "|%dx%d", pw, ph);
+  std::string key = path + size;
+  auto it = standins.find(key);
+  if (it != standins.end()) {
+    it->second->unused_mark = false;
+    return it->second;
+  }
+  SDL_Surface* s = paint_standin(path, pw, ph, 0, 1);
+  TexRef ref = make_texture(s);
+  if (s) SDL_FreeSurface(s);
+  if (!ref) return nullptr;
+  ref->unit = static_cast<float>(pw) / std::max(1.f, std::fabs(w));
+  standins.emplace(std::move(key), ref);
+  return ref;
+}
+
+TexRef RenderState::standin_sheet(const ImageSheet& sheet, float pixel_scale) {
+  const std::string& path = sheet.path();
+  ImageInfo& info = image_info(path);
+  if (info.exists || info.standin == standin::Kind::Box || sheet.num_frames() == 0) return nullptr;
+  // The sheet in frame units: its content size, else the frames' extent.
+  int sw = sheet.sheet_content_width(), sh = sheet.sheet_content_height();
+  std::vector<standin::FrameRect> rects;
+  rects.reserve(static_cast<std::size_t>(sheet.num_frames()));
+  int ex = 1, ey = 1;
+  for (int k = 1; k <= sheet.num_frames(); ++k) {
+    const SheetFrame& f = sheet.frame(k);
+    rects.push_back({f.x, f.y, f.width, f.height});
+    ex = std::max(ex, f.x + f.width);
+    ey = std::max(ey, f.y + f.height);
+  }
+  sw = std::max(sw, ex);
+  sh = std::max(sh, ey);
+  const float scale = std::min(pixel_scale, 2048.f / static_cast<float>(std::max(sw, sh)));
+  char head[64];
+  std::snprintf(head, sizeof head, "|sheet|%dx%d|%d|%g", sw, sh, sheet.num_frames(), scale);
+  std::string key = path + head;
+  auto it = standins.find(key);
+  if (it != standins.end()) {
+    it->second->unused_mark = false;
+    return it->second;
+  }
+  SDL_Surface* s = standin_painter().paint_sheet(path, rects, sw, sh, scale);
+  TexRef ref = make_texture(s);
+  if (s) SDL_FreeSurface(s);
+  if (!ref) return nullptr;
+  ref->unit = scale;
+  standins.emplace(std::move(key), ref);
+  return ref;
+}
+
 TexRef RenderState::text_texture(const std::string& text, const std::string& font, int px,
                                  Color color) {
   SDL_Color c{to_byte(color.r), to_byte(color.g), to_byte(color.b), 255};
@@ -208,9 +321,14 @@ TexRef RenderState::text_texture(const std::string& text, const std::string& fon
 }
 
 void RenderState::evict_unused() {
-  for (auto* map : {&texts, &composites}) {
+  report_missing_images();
+  for (auto* map : {&images, &texts, &composites, &standins}) {
     for (auto it = map->begin(); it != map->end();) {
       TexRef& ref = it->second;
+      if (!ref) {  // nothing to hold (a file that failed to become a texture)
+        it = map->erase(it);
+        continue;
+      }
       if (ref.use_count() == 1) {
         if (ref->unused_mark) {
           if (ref->tex) SDL_DestroyTexture(ref->tex);

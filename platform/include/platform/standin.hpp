@@ -1,0 +1,37 @@
+#pragma once
+// Stand-in art for missing image files: which kind a path is painted as, the pixels it gets,
+// and a contact sheet of every rule. The rules are a table in the resource folder
+// (assets/standin.json); a real file always wins over them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::standin {
+
+enum class Kind {
+  Box,  // no rule: the labelled box
+  Symbol,
+  Card,
+  Ball,
+  Button,
+  Flag,
+  Icon,
+  Background,
+  Panel,
+  Mask,
+};
+
+// The kind's name as the rule table writes it ("symbol", "card", …, "box").
+std::string_view kind_name(Kind k);
+// The kind a missing image at `path` is painted as (Box when no rule takes it).
+Kind kind_of(const std::string& path);
+// Paints the stand-in of `path` as frame `frame` of `frames` at w x h pixels: RGBA bytes row
+// by row; empty when no rule takes the path.
+std::vector<std::uint8_t> paint_pixels(const std::string& path, int w, int h, int frame = 0,
+                                       int frames = 1);
+// Writes one picture with an example of every rule, labelled; false when it cannot.
+bool write_contact_sheet(const std::string& png_path);
+
+}  // namespace platform::standin

@@ -1,0 +1,63 @@
+#pragma once
+// The stand-in painter: art for image files that are missing, painted at the asked size by
+// the rules of a table in the resource folder (assets/standin.json). A path no rule takes
+// stays a labelled box, drawn by the renderer itself.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/standin.hpp"
+
+namespace platform::standin {
+
+// Which rule took a path and what its pattern captured.
+struct Match {
+  Kind kind = Kind::Box;
+  int rule = -1;                                            // index in the table; -1: none
+  std::vector<std::pair<std::string, std::string>> fields;  // captures by name
+  const std::string* field(const std::string& name) const;
+};
+
+// One frame of a painted sheet: where it lies in the sheet, in frame units.
+struct FrameRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class Table;
+
+// The rule table and the fonts the pictures are drawn with. Loads lazily; cheap to keep.
+class Painter {
+ public:
+  Painter();
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Reads the table from a file; false (and an empty table) when it cannot be read.
+  bool load(const std::string& file);
+  // The rule that takes `path`, if any.
+  Match match(const std::string& path) const;
+  // The size a rule gives a missing image that is asked for at its own size (0, 0: none).
+  std::pair<int, int> natural_size(const Match& m) const;
+  // Paints `path` as frame `frame` of `frames` at w x h pixels into a new RGBA32 surface (the
+  // caller frees it); null when no rule takes the path.
+  SDL_Surface* paint(const std::string& path, int w, int h, int frame = 0, int frames = 1);
+  // Paints a whole sheet: every frame at its rectangle, scaled by `scale` pixels per unit, in
+  // a surface of sheet_w x sheet_h units; null when no rule takes the path.
+  SDL_Surface* paint_sheet(const std::string& path, const std::vector<FrameRect>& frames,
+                           int sheet_w, int sheet_h, float scale);
+  // Every rule's example path and kind, in table order (for the contact sheet).
+  std::vector<std::pair<std::string, Kind>> examples() const;
+
+  struct Fonts;
+
+ private:
+  std::unique_ptr<Table> table_;
+  std::unique_ptr<Fonts> fonts_;
+};
+
+}  // namespace platform::standin

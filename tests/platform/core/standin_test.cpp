@@ -1,0 +1,286 @@
+// Stand-in art: pixels of the painted kinds at the asked size, sheets whose frames change,
+// real files that win over rules, and files that arrive while the program runs.
+
+#include "platform/standin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/display.hpp"
+#include "platform/render.hpp"
+#include "platform/runtime.hpp"
+#include "support/test_folder.hpp"
+
+using namespace platform;
+
+namespace render_test {  // defined in render_test.cpp
+std::string write_png(const std::string& name, int w, int h,
+                      const std::function<std::uint32_t(int, int)>& rgba);
+bool near(Color a, Color b, float tol);
+}  // namespace render_test
+
+namespace {
+
+namespace fs = std::filesystem;
+using Pixels = std::vector<std::uint8_t>;
+
+struct Rgba {
+  int r, g, b, a;
+};
+Rgba at(const Pixels& p, int w, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+  return {p[i], p[i + 1], p[i + 2], p[i + 3]};
+}
+
+// Pixels that differ clearly between two paintings of one size, in a box.
+int differing(const Pixels& a, const Pixels& b, int w, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      Rgba p = at(a, w, x, y), q = at(b, w, x, y);
+      if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) + std::abs(p.a - q.a) >
+          60)
+        ++n;
+    }
+  return n;
+}
+
+// Counts opaque pixels in a box matching a test.
+int count(const Pixels& p, int w, int x0, int y0, int x1, int y1,
+          const std::function<bool(Rgba)>& test) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (test(at(p, w, x, y))) ++n;
+  return n;
+}
+
+bool dark(Rgba c) {
+  return c.a > 200 && c.r < 80 && c.g < 80 && c.b < 80;
+}
+bool red(Rgba c) {
+  return c.a > 200 && c.r > 150 && c.g < 80 && c.b < 80;
+}
+
+TEST(StandinPaint, EachKindPaintsAtTheAskedSizeAt64AndFullScreen) {
+  const std::vector<std::string> paths = {"t/image/symbols/cop.png",
+                                          "t/deck/h1.png",
+                                          "t/ball/ball-42.png",
+                                          "a/general/green-button-default.png",
+                                          "a/general/flag-japan.png",
+                                          "a/general/coin-icon-default.png",
+                                          "a/lobby/background.png",
+                                          "a/general/dialog-medium.png",
+                                          "t/image/ui/background-mask.png"};
+  for (const auto& path : paths) {
+    for (auto [w, h] : {std::pair{64, 64}, std::pair{960, 640}}) {
+      SCOPED_TRACE(path + " at " + std::to_string(w));
+      Pixels p = standin::paint_pixels(path, w, h);
+      ASSERT_EQ(p.size(), static_cast<std::size_t>(w * h * 4));
+      // Something is drawn, covering a fair part of the box.
+      int opaque = count(p, w, 0, 0, w, h, [](Rgba c) { return c.a > 128; });
+      EXPECT_GT(opaque, w * h / 5);
+    }
+  }
+  EXPECT_TRUE(standin::paint_pixels("a/missing/thing.png", 64, 64).empty()) << "no rule: a box";
+}
+
+TEST(StandinPaint, AMaskIsOpaqueWhiteWhereItShows) {
+  const int w = 300, h = 200;
+  Pixels p = standin::paint_pixels("t/image/ui/background-mask.png", w, h);
+  ASSERT_FALSE(p.empty());
+  for (auto [x, y] :
+       {std::pair{150, 100}, std::pair{20, 100}, std::pair{150, 10}, std::pair{280, 190}}) {
+    Rgba c = at(p, w, x, y);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 255);
+    EXPECT_EQ(c.b, 255);
+    EXPECT_EQ(c.a, 255) << x << "," << y;
+  }
+}
+
+TEST(StandinPaint, ACardsCornerHasTheRank) {
+  const int w = 70, h = 110;
+  Pixels king = standin::paint_pixels("t/deck/s13.png", w, h);
+  Pixels queen = standin::paint_pixels("t/deck/s12.png", w, h);
+  Pixels heart_king = standin::paint_pixels("t/deck/h13.png", w, h);
+  ASSERT_FALSE(king.empty());
+  // Top-left corner: the rank's ink, black for spades and red for hearts.
+  const int cx = w / 3, cy = h / 5;
+  EXPECT_GT(count(king, w, 0, 0, cx, cy, dark), 10);
+  EXPECT_GT(count(heart_king, w, 0, 0, cx, cy, red), 10);
+  EXPECT_EQ(count(heart_king, w, 0, 0, cx, cy, dark), 0);
+  // King and queen differ in the corners and nowhere in the middle (the same big suit).
+  EXPECT_GT(differing(king, queen, w, 0, 0, cx, cy), 5);
+  EXPECT_EQ(differing(king, queen, w, w / 4, h / 3, w * 3 / 4, h * 2 / 3), 0);
+  // The deck's numbering: 1 and 14 are both the ace.
+  EXPECT_EQ(standin::paint_pixels("t/hilo/card/14-spade.png", w, h),
+            standin::paint_pixels("t/deck/s1.png", w, h));
+}
+
+TEST(StandinPaint, TwoDifferentSymbolsDiffer) {
+  const int n = 128;
+  const std::vector<std::string> names = {"cop", "car", "safe", "key", "dog", "judge", "queen"};
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    Pixels a = standin::paint_pixels("t/image/symbols/" + names[i] + ".png", n, n);
+    Pixels b = standin::paint_pixels("t/image/symbols/" + names[i + 1] + ".png", n, n);
+    EXPECT_GT(differing(a, b, n, 0, 0, n, n), n * n / 10) << names[i] << " vs " << names[i + 1];
+  }
+}
+
+TEST(StandinPaint, TheSameRequestPaintsTheSamePixels) {
+  for (const std::string path : {"t/image/symbols/cop.png", "t/deck/d10.png",
+                                 "a/general/flag-brazil.png", "a/general/x-button-pressed.png"}) {
+    EXPECT_EQ(standin::paint_pixels(path, 90, 70), standin::paint_pixels(path, 90, 70)) << path;
+  }
+  EXPECT_EQ(standin::paint_pixels("t/image/sprites/king.png", 64, 64, 3, 12),
+            standin::paint_pixels("t/image/sprites/king.png", 64, 64, 3, 12));
+}
+
+TEST(StandinPaint, ButtonStatesLookApart) {
+  const int w = 120, h = 60;
+  Pixels up = standin::paint_pixels("a/general/green-button-default.png", w, h);
+  Pixels down = standin::paint_pixels("a/general/green-button-pressed.png", w, h);
+  Pixels off = standin::paint_pixels("a/console/spin-button-disabled.png", w, h);
+  // Pressed: darker all over.
+  EXPECT_GT(differing(up, down, w, 0, 0, w, h), w * h / 4);
+  auto brightness = [&](const Pixels& p) {
+    long sum = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) sum += at(p, w, x, y).g;
+    return sum / (w * h);
+  };
+  EXPECT_LT(brightness(down) + 20, brightness(up));
+  // Disabled is grey: no channel stands out in the middle.
+  Rgba mid = at(off, w, w / 2, h / 2);
+  EXPECT_LT(std::abs(mid.r - mid.g) + std::abs(mid.g - mid.b), 12);
+  // The green plate's middle is green.
+  Rgba g = at(up, w, w / 2, h / 2);
+  EXPECT_GT(g.g, g.r + 30);
+}
+
+TEST(StandinPaint, SheetFramesShowTheAnimationStep) {
+  const int n = 96;
+  Pixels first = standin::paint_pixels("t/image/sprites/cop.png", n, n, 0, 12);
+  Pixels middle = standin::paint_pixels("t/image/sprites/cop.png", n, n, 6, 12);
+  EXPECT_GT(differing(first, middle, n, 0, 0, n, n), 100);
+  Pixels back = standin::paint_pixels("a/hilo/card-flip.png", 70, 110, 0, 5);
+  Pixels turning = standin::paint_pixels("a/hilo/card-flip.png", 70, 110, 2, 5);
+  EXPECT_GT(differing(back, turning, 70, 0, 0, 70, 110), 500);
+}
+
+TEST(StandinPaint, ContactSheetIsWritten) {
+  const fs::path out = fs::temp_directory_path() / "brimvale-standin-sheet.png";
+  fs::remove(out);
+  ASSERT_TRUE(standin::write_contact_sheet(out.string()));
+  EXPECT_GT(fs::file_size(out), 10000u);
+}
+
+// --- on the stage ---------------------------------------------------------------------------
+
+class StandinStage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime().use_virtual_clock();
+    stage().clear();
+    r = Renderer::create_headless(960, 640);
+    ASSERT_TRUE(r);
+  }
+  void TearDown() override { stage().clear(); }
+  ImagePtr centred(const std::string& path, float w, float h) {
+    auto img = display::new_image(stage().scene_layer().get(), path, w, h);
+    img->x = 480;
+    img->y = 320;
+    return img;
+  }
+  // A solid green file at `path` (folders made as needed).
+  static void write_green(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::string tmp =
+        render_test::write_png("standin-green.png", 8, 8, [](int, int) { return 0x00FF00FFu; });
+    fs::copy_file(tmp, path, fs::copy_options::overwrite_existing);
+  }
+  std::unique_ptr<Renderer> r;
+};
+
+TEST_F(StandinStage, ARealFileBesideARuleWins) {
+  test_support::TestFolder dir("standin-wins");
+  const fs::path real = dir.path() / "deck" / "s13.png";
+  write_green(real);
+  auto file = centred(real.string(), 70, 110);
+  auto painted = centred((dir.path() / "deck" / "h13.png").string(), 70, 110);
+  file->x = 300;
+  painted->x = 600;
+  r->draw(stage());
+  EXPECT_TRUE(file->loaded());
+  EXPECT_FALSE(painted->loaded());
+  EXPECT_TRUE(render_test::near(r->pixel(300, 320), {0, 1, 0, 1}, 2 / 255.f));
+  // The painted card: a white face where the box's flat colour would be.
+  Color face = r->pixel(600 - 20, 320 - 40);
+  EXPECT_GT(face.r + face.g + face.b, 2.7f);
+}
+
+TEST_F(StandinStage, AFileThatArrivesLaterIsShown) {
+  test_support::TestFolder dir("standin-arrives");
+  const fs::path path = dir.path() / "bundle" / "image" / "symbols" / "cop.png";
+  auto before = centred(path.string(), 100, 100);
+  r->draw(stage());
+  EXPECT_FALSE(before->loaded());
+  before->remove_self();
+  write_green(path);  // the bundle is unpacked while the program runs
+  auto after = centred(path.string(), 100, 100);
+  r->draw(stage());
+  EXPECT_TRUE(after->loaded());
+  EXPECT_TRUE(render_test::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
+}
+
+TEST_F(StandinStage, TexturesNoObjectUsesAreDropped) {
+  test_support::TestFolder dir("standin-drop");
+  const fs::path path = dir.path() / "art.png";
+  write_green(path);
+  auto img = centred(path.string(), 50, 50);
+  auto painted = centred((dir.path() / "image" / "symbols" / "dog.png").string(), 50, 50);
+  r->draw(stage());
+  const std::size_t with = r->cached_image_count();
+  EXPECT_GE(with, 1u);
+  img->remove_self();
+  painted->remove_self();
+  img.reset();
+  painted.reset();
+  for (int i = 0; i < 300; ++i) r->draw(stage());
+  EXPECT_LT(r->cached_image_count(), with);
+}
+
+TEST_F(StandinStage, AMissingMaskLeavesTheMaskedImageVisible) {
+  test_support::TestFolder dir("standin-mask");
+  const fs::path art = dir.path() / "art.png";
+  write_green(art);
+  auto img = centred(art.string(), 200, 100);
+  img->set_mask((dir.path() / "image" / "ui" / "background-mask.png").string());
+  r->draw(stage());
+  EXPECT_TRUE(render_test::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
+  EXPECT_TRUE(render_test::near(r->pixel(400, 300), {0, 1, 0, 1}, 2 / 255.f));
+}
+
+TEST_F(StandinStage, AMissingSheetPlaysPaintedFrames) {
+  auto sheet = ImageSheet::grid("t/image/sprites/cop.png", 128, 128, 12, 1536, 128);
+  SpriteSequence seq;
+  seq.count = 12;
+  seq.time = 1200;
+  auto s = display::new_sprite(stage().scene_layer().get(), sheet, {seq});
+  s->x = 480, s->y = 320;
+  r->draw(stage());
+  const Color first = r->pixel(480 + 60, 320);
+  s->play();
+  runtime().advance(600);
+  r->draw(stage());
+  const Color later = r->pixel(480 + 60, 320);
+  EXPECT_FALSE(render_test::near(first, later, 0.02f));
+  // A painted tile, not the flat placeholder colour.
+  EXPECT_FALSE(
+      render_test::near(r->pixel(480, 320), placeholder_color("t/image/sprites/cop.png"), 0.02f));
+}
+
+}  // namespace
