@@ -31,6 +31,9 @@ Kind kind_of(const std::string& path);
 // by row; empty when no rule takes the path.
 std::vector<std::uint8_t> paint_pixels(const std::string& path, int w, int h, int frame = 0,
                                        int frames = 1);
+// Writes the stand-in of `path` at w x h pixels as a PNG file (a start for real art); false
+// when no rule takes the path or the file cannot be written.
+bool write_png(const std::string& path, int w, int h, const std::string& png_path);
 // Writes one picture with an example of every rule, labelled; false when it cannot.
 bool write_contact_sheet(const std::string& png_path);
 

@@ -983,6 +983,14 @@ std::vector<std::uint8_t> paint_pixels(const std::string& path, int w, int h, in
   return out;
 }
 
+bool write_png(const std::string& path, int w, int h, const std::string& png_path) {
+  SDL_Surface* s = standin_painter().paint(path, w, h);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, png_path.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
 bool write_contact_sheet(const std::string& png_path) {
   Painter& painter = standin_painter();
   const auto examples = painter.examples();
