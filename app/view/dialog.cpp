@@ -68,6 +68,7 @@ float Dialog::rest_y() const {
 }
 
 void Dialog::close_silently() {
+  auto self = shared_from_this();  // the top layer may hold the last reference
   closed_ = true;
   if (auto* focus = platform::keyboard_focus()) {
     for (const platform::DisplayObject* o = focus; o; o = o->parent())
@@ -81,6 +82,7 @@ void Dialog::close_silently() {
 
 void Dialog::close() {
   if (closed_) return;
+  auto self = shared_from_this();
   close_silently();
   if (auto done = std::move(on_close)) {
     on_close = nullptr;

@@ -29,14 +29,19 @@ constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 // Largest credit or gem amount a collect may pay; above it the reply is refused.
 constexpr std::int64_t kMaxAward = 1'000'000'000'000;
 
+// Whether `key` holds a JSON number that is a whole number within [lo, hi].
+bool number_in(const Json& reply, std::string_view key, std::int64_t lo, std::int64_t hi) {
+  return uj::field(reply, key).is_number() && uj::has_int_in(reply, key, lo, hi);
+}
+
 // The reply's times when usable: both whole numbers of seconds from 0, or both -1 (no bonus
 // known yet).
 std::optional<std::pair<std::int64_t, std::int64_t>> bonus_times(const Json& reply) {
   constexpr std::int64_t kMax = std::int64_t{1} << 40;
-  const bool known = uj::has_int_in(reply, "time_total", 0, kMax) &&
-                     uj::has_int_in(reply, "time_remaining", 0, kMax);
-  const bool unknown = uj::has_int_in(reply, "time_total", -1, -1) &&
-                       uj::has_int_in(reply, "time_remaining", -1, -1);
+  const bool known =
+      number_in(reply, "time_total", 0, kMax) && number_in(reply, "time_remaining", 0, kMax);
+  const bool unknown =
+      number_in(reply, "time_total", -1, -1) && number_in(reply, "time_remaining", -1, -1);
   if (!known && !unknown) return std::nullopt;
   return std::pair{uj::get_int(reply, "time_total", -1), uj::get_int(reply, "time_remaining", -1)};
 }
@@ -126,8 +131,8 @@ void BonusCountdown::press_collect() {
   };
   api.bonus_collect(parameter().device_id, life.guard([this, enable](const Json& reply) {
     const bool collected = uj::get_bool(reply, "collected", false);
-    if (collected && !(uj::has_int_in(reply, "credit", 0, kMaxAward) &&
-                       uj::has_int_in(reply, "gem", 0, kMaxAward))) {
+    if (collected &&
+        !(number_in(reply, "credit", 0, kMaxAward) && number_in(reply, "gem", 0, kMaxAward))) {
       spdlog::warn("bonus: unusable /bonus_collect amounts");
       enable();
       return;

@@ -70,6 +70,7 @@ void Banner::on_removed() {
 
 void Banner::close() {
   if (closed_) return;
+  auto self = shared_from_this();  // the top layer may hold the last reference
   closed_ = true;
   if (pending) platform::timer::cancel(pending);
   pending = 0;
