@@ -1,10 +1,13 @@
 // Frame cost of the display tree drawn headless, against plain SDL_RenderCopy calls of the
 // same textures, and heap allocations of an idle frame.
 //
-// BM_Frame/N      advance one frame (sprites animate) and draw N objects; counters give the
-//                 plain-copy time of the same frame and the ratio between the two.
-// BM_IdleFrame/N  draw an unchanged stage; counters give heap allocations per frame (C++ and
-//                 SDL's own), and those of a runtime frame plus draw.
+// BM_Frame/N      advance one frame (sprites animate, one object moves, so every frame is
+//                 drawn) and draw N objects; counters give the plain-copy time of the same
+//                 frame and the ratio between the two.
+// BM_IdleFrame/N  draw an unchanged stage (it is not drawn again); counters give the idle
+//                 frame's time beside a busy frame's of the same stage in the same run, heap
+//                 allocations per frame (C++ and SDL's own), and those of a runtime frame
+//                 plus draw.
 
 #include <benchmark/benchmark.h>
 
@@ -141,12 +144,15 @@ void BM_Frame(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) r.draw(stage());  // warm the caches
   using clock = std::chrono::steady_clock;
   double tree_ns = 0, plain_ns = 0;
-  std::uint64_t news = 0;
+  std::uint64_t news = 0, drawn = 0;
+  DisplayObject& mover = *stage().scene_layer()->child(1);
   for (auto _ : state) {
     auto t0 = clock::now();
     std::uint64_t before = g_news.load();
     runtime().advance(Runtime::kFrameMs);
+    mover.x = mover.x == 100 ? 101 : 100;
     r.draw(stage());
+    drawn += r.last_frame_drawn() ? 1 : 0;
     news += g_news.load() - before;
     auto t1 = clock::now();
     state.PauseTiming();
@@ -162,6 +168,7 @@ void BM_Frame(benchmark::State& state) {
   state.counters["ratio"] = plain_ns > 0 ? tree_ns / plain_ns : 0;
   state.counters["copies"] = static_cast<double>(r.recorded_copies());
   state.counters["news_per_frame"] = static_cast<double>(news) / it;
+  state.counters["drawn_share"] = static_cast<double>(drawn) / it;
   r.set_recording(false);
   stage().clear();
 }
@@ -178,14 +185,32 @@ void BM_IdleFrame(benchmark::State& state) {
     if (auto* s = dynamic_cast<Sprite*>(c.get())) s->pause();
   }
   for (int i = 0; i < 3; ++i) r.draw(stage());
-  std::uint64_t news = 0, sdl = 0;
+  using clock = std::chrono::steady_clock;
+  std::uint64_t news = 0, sdl = 0, drawn = 0;
+  double idle_ns = 0;
   for (auto _ : state) {
     std::uint64_t n0 = g_news.load(), s0 = sdl_allocation_count();
+    auto t0 = clock::now();
     r.draw(stage());
+    idle_ns += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
     news += g_news.load() - n0;
     sdl += sdl_allocation_count() - s0;
+    drawn += r.last_frame_drawn() ? 1 : 0;
   }
   const double it = static_cast<double>(state.iterations());
+  // The same stage drawn in full, as a frame in which something changed would be.
+  double busy_ns = 0;
+  constexpr int kBusy = 20;
+  for (int i = 0; i < kBusy; ++i) {
+    r.invalidate();
+    auto t0 = clock::now();
+    r.draw(stage());
+    busy_ns += std::chrono::duration<double, std::nano>(clock::now() - t0).count();
+  }
+  state.counters["idle_frame_us"] = idle_ns / it / 1000;
+  state.counters["busy_frame_us"] = busy_ns / kBusy / 1000;
+  state.counters["idle_over_busy"] = busy_ns > 0 ? (idle_ns / it) / (busy_ns / kBusy) : 0;
+  state.counters["drawn_share"] = static_cast<double>(drawn) / it;
   state.counters["news_per_frame"] = static_cast<double>(news) / it;
   state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / it;
   // The same with the runtime's frame step before the draw (its frame listeners of others).

@@ -23,8 +23,13 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Draws the whole stage letter-boxed into the window (the stage's metrics follow the
-  // window size) and shows it.
+  // window size) and shows it. A frame that would come out as the one shown last is not
+  // drawn again, so an unchanged stage costs only walking the tree.
   void draw(Stage& stage);
+  // Whether the last draw() drew (false: the stage showed what was already there).
+  bool last_frame_drawn() const;
+  // Makes the next draw() draw even an unchanged stage (the window lost its contents).
+  void invalidate();
   // Writes the last frame as a PNG file; false when it cannot.
   bool save_png(const std::string& path);
   // Changes the window (or surface) size in pixels.
@@ -44,7 +49,7 @@ class Renderer {
   std::size_t cached_image_count() const;
   std::size_t cached_text_count() const;
   std::size_t cached_composite_count() const;
-  // SDL draw calls issued by the last frame.
+  // Draw calls the last frame consists of (whether or not it was drawn again).
   std::size_t last_draw_calls() const;
 
   // Benchmark support: while recording, every textured copy of a frame is noted; replaying

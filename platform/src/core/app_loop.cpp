@@ -208,10 +208,15 @@ class EventPump {
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_SHOWN:
+            renderer_.invalidate();
             input().app_event(AppEventKind::Resume);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            renderer_.invalidate();
             stage().set_window_size(renderer_.width(), renderer_.height());
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            renderer_.invalidate();
             break;
           default:
             break;

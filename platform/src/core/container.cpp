@@ -52,7 +52,7 @@ void Container::draw(DrawContext& ctx, const Transform& parent_tf, float parent_
   }
   if (cx1 <= cx0 || cy1 <= cy0) return;  // nothing of the box is visible
   SDL_Rect clip{cx0, cy0, cx1 - cx0, cy1 - cy0};
-  SDL_RenderSetClipRect(ctx.sdl, &clip);
+  set_clip(ctx, &clip);
   ctx.clipping = true;
   ctx.clip_x = clip.x, ctx.clip_y = clip.y, ctx.clip_w = clip.w, ctx.clip_h = clip.h;
   for (const auto& child : children_) child->draw(ctx, tf, a);
@@ -60,9 +60,9 @@ void Container::draw(DrawContext& ctx, const Transform& parent_tf, float parent_
   ctx.clip_x = px, ctx.clip_y = py, ctx.clip_w = pw, ctx.clip_h = ph;
   if (had_clip) {
     SDL_Rect prev{px, py, pw, ph};
-    SDL_RenderSetClipRect(ctx.sdl, &prev);
+    set_clip(ctx, &prev);
   } else {
-    SDL_RenderSetClipRect(ctx.sdl, nullptr);
+    set_clip(ctx, nullptr);
   }
 }
 

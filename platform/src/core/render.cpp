@@ -40,6 +40,9 @@ struct Renderer::Impl {
   std::vector<Uint32> frame;  // captured frame of a window (ARGB)
   int frame_w = 0, frame_h = 0;
   std::size_t last_calls = 0;
+  bool last_drawn = false;  // the last draw() changed the picture
+  bool invalid = false;     // the next draw() draws even an unchanged frame
+  int drawn_w = 0, drawn_h = 0;
 
   bool make_headless(int width, int height) {
     w = std::max(1, width), h = std::max(1, height);
@@ -124,10 +127,9 @@ void Renderer::draw(Stage& stage) {
     stage.set_window_size(im.w, im.h);
   const ContentMetrics& m = stage.metrics();
   RenderState& st = *im.state;
-  SDL_RenderSetClipRect(im.sdl, nullptr);
-  SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
-  SDL_RenderClear(im.sdl);
   if (st.recording) st.recorded.clear();
+  st.frame_list.clear();
+  st.push(DrawCommand::Op::Clear);
 
   DrawContext ctx;
   ctx.sdl = im.sdl;
@@ -135,19 +137,41 @@ void Renderer::draw(Stage& stage) {
   ctx.generation = st.generation;
   ctx.frame = st.frame;
   ctx.pixel_scale = m.scale;
+  ctx.target_w = im.w, ctx.target_h = im.h;
   // Content units to window pixels; the visible area starts at the screen origin.
   Transform view{
       m.scale, 0, 0, m.scale, -m.screen_origin_x * m.scale, -m.screen_origin_y * m.scale};
   stage.root().draw(ctx, view, 1.f);
   im.last_calls = ctx.draw_calls;
-  if (++st.frame % 120 == 0) st.evict_unused();
+  ++st.frame;
 
-  if (im.headless) {
-    SDL_RenderFlush(im.sdl);
-  } else {
-    if (im.capture) im.capture_frame();
-    SDL_RenderPresent(im.sdl);
+  // A frame that would come out as the one shown is not drawn again.
+  if (im.w != im.drawn_w || im.h != im.drawn_h) im.invalid = true;
+  im.last_drawn = !st.have_drawn || im.invalid || st.texture_epoch != st.drawn_epoch ||
+                  !st.frame_list.same_as(st.drawn_list);
+  if (im.last_drawn) {
+    st.execute(st.frame_list, im.w, im.h);
+    std::swap(st.frame_list, st.drawn_list);
+    st.have_drawn = true;
+    st.drawn_epoch = st.texture_epoch;
+    im.invalid = false;
+    im.drawn_w = im.w, im.drawn_h = im.h;
+    if (im.headless) {
+      SDL_RenderFlush(im.sdl);
+    } else {
+      if (im.capture) im.capture_frame();
+      SDL_RenderPresent(im.sdl);
+    }
   }
+  if (st.frame % 120 == 0) st.evict_unused();
+}
+
+bool Renderer::last_frame_drawn() const {
+  return impl_->last_drawn;
+}
+
+void Renderer::invalidate() {
+  impl_->invalid = true;
 }
 
 bool Renderer::save_png(const std::string& path) {
@@ -239,6 +263,7 @@ void Renderer::replay_recorded() {
   SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
   SDL_RenderClear(im.sdl);
   for (const RecordedCopy& c : im.state->recorded) SDL_RenderCopyF(im.sdl, c.tex, &c.src, &c.dst);
+  im.invalid = true;  // the picture is no longer the drawn frame
   if (im.headless)
     SDL_RenderFlush(im.sdl);
   else

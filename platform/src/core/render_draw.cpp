@@ -1,7 +1,10 @@
-// Low-level drawing through an affine transform: textured quads, triangles, placeholders.
+// Low-level drawing through an affine transform (textured quads, triangles, placeholders),
+// recorded as a frame's commands, and the drawing of a recorded frame.
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "core/render_internal.hpp"
 
@@ -21,6 +24,48 @@ SDL_FPoint apply(const Transform& tf, float x, float y) {
 
 }  // namespace
 
+DrawCommand& RenderState::push(DrawCommand::Op op) {
+  DrawCommand& c = frame_list.cmds.emplace_back();
+  std::memset(static_cast<void*>(&c), 0, sizeof c);
+  c.op = op;
+  return c;
+}
+
+bool FrameList::same_as(const FrameList& o) const {
+  auto same = [](const auto& a, const auto& b) {
+    using T = typename std::decay_t<decltype(a)>::value_type;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+  };
+  return same(cmds, o.cmds) && same(verts, o.verts) && same(indices, o.indices);
+}
+
+namespace {
+
+const int kQuad[6] = {0, 1, 2, 2, 3, 0};
+
+// Appends geometry to the frame: vertices as given, indices relative to the first of them.
+DrawCommand& push_geometry(RenderState& st, SDL_Texture* tex, const SDL_Vertex* v, int nv,
+                           const int* idx, int ni) {
+  DrawCommand& c = st.push(DrawCommand::Op::Geometry);
+  c.tex = tex;
+  c.first_vertex = static_cast<std::int32_t>(st.frame_list.verts.size());
+  c.vertex_count = nv;
+  c.first_index = static_cast<std::int32_t>(st.frame_list.indices.size());
+  c.index_count = ni;
+  st.frame_list.verts.insert(st.frame_list.verts.end(), v, v + nv);
+  st.frame_list.indices.insert(st.frame_list.indices.end(), idx, idx + ni);
+  return c;
+}
+
+SDL_BlendMode blend_of(SDL_Texture* tex) {
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(tex, &mode);
+  return mode;
+}
+
+}  // namespace
+
 void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float x0, float y0,
                   float x1, float y1, const Transform& tf, Color mod) {
   if (!tex || src.w <= 0 || src.h <= 0) return;
@@ -36,19 +81,18 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     if (Y1 < Y0) std::swap(Y0, Y1), flip |= SDL_FLIP_VERTICAL;
     SDL_FRect dst{X0, Y0, X1 - X0, Y1 - Y0};
     if (dst.w <= 0 || dst.h <= 0) return;
-    SDL_SetTextureColorMod(tex, r, g, b);
-    SDL_SetTextureAlphaMod(tex, a);
-    if (flip == SDL_FLIP_NONE) {
-      SDL_RenderCopyF(ctx.sdl, tex, &src, &dst);
-    } else {
-      SDL_RenderCopyExF(ctx.sdl, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    }
+    DrawCommand& c =
+        st.push(flip == SDL_FLIP_NONE ? DrawCommand::Op::Copy : DrawCommand::Op::CopyEx);
+    c.tex = tex;
+    c.rect = src;
+    c.dst = dst;
+    c.color = {r, g, b, a};
+    c.flip = static_cast<std::uint8_t>(flip);
+    c.blend = blend_of(tex);
     if (st.recording) st.recorded.push_back({tex, src, dst});
     ++ctx.draw_calls;
     return;
   }
-  SDL_SetTextureColorMod(tex, r, g, b);
-  SDL_SetTextureAlphaMod(tex, a);
   if (std::fabs(tf.a) < kAxisEps && std::fabs(tf.d) < kAxisEps) {
     // A quarter turn, possibly mirrored: a rotated copy. (Textured triangles that land on
     // screen axes are turned back into copies by the software renderer, which loses a
@@ -59,8 +103,14 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     const SDL_FPoint centre = apply(tf, (x0 + x1) / 2, (y0 + y1) / 2);
     const float w = std::fabs(x1 - x0) * sx, h = std::fabs(y1 - y0) * sy;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    SDL_RenderCopyExF(ctx.sdl, tex, &src, &dst, angle, nullptr,
-                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    DrawCommand& c = st.push(DrawCommand::Op::CopyEx);
+    c.tex = tex;
+    c.rect = src;
+    c.dst = dst;
+    c.color = {r, g, b, a};
+    c.angle = angle;
+    c.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+    c.blend = blend_of(tex);
     if (st.recording) st.recorded.push_back({tex, src, dst});
     ++ctx.draw_calls;
     return;
@@ -78,10 +128,7 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
       {apply(tf, x1, y1), col, {u1, v1}},
       {apply(tf, x0, y1), col, {u0, v1}},
   };
-  static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
-  SDL_SetTextureColorMod(tex, 255, 255, 255);  // the vertices carry the modulation
-  SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(ctx.sdl, tex, v, 4, kQuad, 6);
+  push_geometry(st, tex, v, 4, kQuad, 6).blend = blend_of(tex);
   if (st.recording) {
     float mnx = std::min({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
     float mxx = std::max({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
@@ -95,9 +142,14 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
 void fill_triangles(DrawContext& ctx, const Transform& tf) {
   RenderState& st = *ctx.state;
   if (st.verts.empty() || st.indices.empty()) return;
-  for (auto& v : st.verts) v.position = apply(tf, v.position.x, v.position.y);
-  SDL_RenderGeometry(ctx.sdl, nullptr, st.verts.data(), static_cast<int>(st.verts.size()),
-                     st.indices.data(), static_cast<int>(st.indices.size()));
+  bool opaque = true;
+  for (auto& v : st.verts) {
+    v.position = apply(tf, v.position.x, v.position.y);
+    opaque = opaque && v.color.a == 255;
+  }
+  push_geometry(st, nullptr, st.verts.data(), static_cast<int>(st.verts.size()), st.indices.data(),
+                static_cast<int>(st.indices.size()))
+      .blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
   ++ctx.draw_calls;
 }
 
@@ -105,13 +157,18 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
                Color c) {
   SDL_Color col{to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)};
   if (col.a == 0) return;
+  // An opaque fill replaces what is below it: no blending.
+  const SDL_BlendMode blend = col.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  RenderState& st = *ctx.state;
   if (axis_aligned(tf)) {
     float X0 = tf.a * x0 + tf.tx, X1 = tf.a * x1 + tf.tx;
     float Y0 = tf.d * y0 + tf.ty, Y1 = tf.d * y1 + tf.ty;
     SDL_FRect r{std::min(X0, X1), std::min(Y0, Y1), std::fabs(X1 - X0), std::fabs(Y1 - Y0)};
     if (r.w <= 0 || r.h <= 0) return;
-    SDL_SetRenderDrawColor(ctx.sdl, col.r, col.g, col.b, col.a);
-    SDL_RenderFillRectF(ctx.sdl, &r);
+    DrawCommand& cmd = st.push(DrawCommand::Op::Fill);
+    cmd.dst = r;
+    cmd.color = col;
+    cmd.blend = blend;
     ++ctx.draw_calls;
     return;
   }
@@ -121,9 +178,73 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
       {apply(tf, x1, y1), col, {0, 0}},
       {apply(tf, x0, y1), col, {0, 0}},
   };
-  static const int kQuad[6] = {0, 1, 2, 2, 3, 0};
-  SDL_RenderGeometry(ctx.sdl, nullptr, v, 4, kQuad, 6);
+  push_geometry(st, nullptr, v, 4, kQuad, 6).blend = blend;
   ++ctx.draw_calls;
+}
+
+void set_clip(DrawContext& ctx, const SDL_Rect* clip) {
+  DrawCommand& c = ctx.state->push(DrawCommand::Op::Clip);
+  c.rect = clip ? *clip : SDL_Rect{0, 0, -1, -1};
+}
+
+// ---- executing a recorded frame -------------------------------------------------------
+
+namespace {
+
+void copy(SDL_Renderer* sdl, const DrawCommand& c) {
+  SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(c.tex, c.color.a);
+  const bool other_blend = c.blend != SDL_BLENDMODE_BLEND;
+  if (other_blend) SDL_SetTextureBlendMode(c.tex, static_cast<SDL_BlendMode>(c.blend));
+  if (c.op == DrawCommand::Op::Copy)
+    SDL_RenderCopyF(sdl, c.tex, &c.rect, &c.dst);
+  else
+    SDL_RenderCopyExF(sdl, c.tex, &c.rect, &c.dst, c.angle, nullptr,
+                      static_cast<SDL_RendererFlip>(c.flip));
+  if (other_blend) SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+}
+
+}  // namespace
+
+void RenderState::execute(const FrameList& list, int target_w, int target_h) {
+  (void)target_w, (void)target_h;
+  for (const DrawCommand& c : list.cmds) {
+    switch (c.op) {
+      case DrawCommand::Op::Clear:
+        SDL_RenderSetClipRect(sdl, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        break;
+      case DrawCommand::Op::Copy:
+      case DrawCommand::Op::CopyEx:
+        copy(sdl, c);
+        break;
+      case DrawCommand::Op::Geometry:
+        if (c.tex) {
+          // The vertices carry the modulation.
+          SDL_SetTextureColorMod(c.tex, 255, 255, 255);
+          SDL_SetTextureAlphaMod(c.tex, 255);
+        } else {
+          SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(c.blend));
+        }
+        SDL_RenderGeometry(sdl, c.tex, list.verts.data() + c.first_vertex, c.vertex_count,
+                           list.indices.data() + c.first_index, c.index_count);
+        break;
+      case DrawCommand::Op::Fill:
+        SDL_SetRenderDrawBlendMode(sdl, static_cast<SDL_BlendMode>(c.blend));
+        SDL_SetRenderDrawColor(sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRectF(sdl, &c.dst);
+        break;
+      case DrawCommand::Op::Clip:
+        SDL_RenderSetClipRect(sdl, c.rect.w < 0 ? nullptr : &c.rect);
+        break;
+      case DrawCommand::Op::LayerBegin:
+      case DrawCommand::Op::LayerEnd:
+        break;
+    }
+  }
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
 namespace {

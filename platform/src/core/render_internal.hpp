@@ -3,6 +3,7 @@
 // placeholders and the low-level draw helpers.
 //
 // [SECTION] textures and caches
+// [SECTION] frame commands
 // [SECTION] image files
 // [SECTION] fonts
 // [SECTION] draw helpers
@@ -75,6 +76,45 @@ struct RecordedCopy {
   SDL_FRect dst;
 };
 
+// [SECTION] frame commands -------------------------------------------------------
+// A frame is first recorded as a list of commands; the renderer compares it with the list
+// it drew last and draws only when the two differ.
+
+// Coverage of a mask file (its luminance times its alpha), kept per renderer.
+struct MaskData {
+  int w = 0, h = 0;
+  std::vector<Uint8> cover;    // w * h
+  SDL_Texture* tex = nullptr;  // white with the coverage as alpha (blend-mode path)
+};
+
+struct DrawCommand {
+  enum class Op : std::uint8_t { Clear, Copy, CopyEx, Geometry, Fill, Clip, LayerBegin, LayerEnd };
+  Op op;
+  std::uint8_t flip;
+  SDL_Color color;  // texture modulation or fill colour
+  std::int32_t blend;
+  SDL_Texture* tex;
+  SDL_Rect rect;  // Copy: source; Clip: the clip (w < 0: none); layers: the layer's box
+  SDL_FRect dst;
+  double angle;
+  std::int32_t first_vertex, vertex_count, first_index, index_count;
+  const MaskData* mask;
+  float to_mask[6];  // LayerEnd: layer pixel -> mask pixel (a, b, c, d, tx, ty)
+};
+
+// One recorded frame. Compared bytewise, so commands are zeroed before they are filled.
+struct FrameList {
+  std::vector<DrawCommand> cmds;
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+  void clear() {
+    cmds.clear();
+    verts.clear();
+    indices.clear();
+  }
+  bool same_as(const FrameList& o) const;
+};
+
 // The per-renderer state: caches and scratch buffers reused every frame.
 struct RenderState {
   SDL_Renderer* sdl = nullptr;
@@ -89,6 +129,16 @@ struct RenderState {
   std::vector<Point> points, outer, inner;
   bool recording = false;
   std::vector<RecordedCopy> recorded;
+  // The frame being recorded and the one drawn last.
+  FrameList frame_list, drawn_list;
+  bool have_drawn = false;
+  std::uint64_t texture_epoch = 0;  // bumped whenever a texture is made
+  std::uint64_t drawn_epoch = 0;
+  std::unordered_map<std::string, MaskData> masks;  // by path; w == 0: missing file
+  std::vector<SDL_Texture*> layers;                 // offscreen targets, by nesting depth
+  int layer_w = 0, layer_h = 0;
+  std::vector<Uint32> layer_pixels;  // read-back scratch of the software path
+  int custom_blend = -1;  // whether the renderer takes composed blend modes (-1: unknown)
 
   explicit RenderState(SDL_Renderer* r);
   ~RenderState();
@@ -106,6 +156,12 @@ struct RenderState {
   TexRef make_texture(SDL_Surface* s);
   // Drops textures that no object has referenced for two passes.
   void evict_unused();
+  // Appends a zeroed command to the frame being recorded.
+  DrawCommand& push(DrawCommand::Op op);
+  // Draws the recorded frame.
+  void execute(const FrameList& list, int target_w, int target_h);
+  // The coverage of a mask file (w == 0 when it is missing).
+  const MaskData& mask_data(const std::string& path);
 };
 
 std::uint64_t next_render_generation();
@@ -177,6 +233,8 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
                   float x1, float y1, const Transform& tf, Color mod);
 // Fills triangles given in local coordinates (colours per vertex) through `tf`.
 void fill_triangles(DrawContext& ctx, const Transform& tf);
+// Sets the clip of what follows to a rectangle of target pixels, or none.
+void set_clip(DrawContext& ctx, const SDL_Rect* clip);
 // Fills a local rectangle with one colour through `tf`.
 void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const Transform& tf,
                Color c);

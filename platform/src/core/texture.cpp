@@ -224,6 +224,7 @@ TexRef RenderState::make_texture(SDL_Surface* s) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  ++texture_epoch;  // a new texture may sit where a destroyed one was
   auto ref = std::make_shared<CachedTexture>();
   ref->tex = t;
   ref->w = s->w;
