@@ -18,48 +18,11 @@
 #include <random>
 #include <string>
 
+#include "counting_new.hpp"
 #include "platform/display.hpp"
 #include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
-
-// ---- counting global operator new ---------------------------------------------------
-
-namespace {
-std::atomic<std::uint64_t> g_news{0};
-}
-
-// Kept out of line: inlined next to the allocation, GCC mistakes free() for a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  ++g_news;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t n) {
-  ++g_news;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  ++g_news;
-  return std::malloc(n ? n : 1);
-}
-[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  ++g_news;
-  return std::malloc(n ? n : 1);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
