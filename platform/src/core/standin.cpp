@@ -606,6 +606,13 @@ struct Job {
     line(glyph, b.scaled(0.56f, 0.46f), ink, "DejaVuSans");
   }
 
+  // A card's face without rank or suit (the far side of a turning card).
+  void blank_face(const Box& b) {
+    float r = b.side() * 0.09f;
+    cv.round_rect(b, r, {1, 1, 1, 1}, {0.94f, 0.94f, 0.92f, 1});
+    cv.round_border(b, r, std::max(1.f, b.side() / 60), {0.45f, 0.45f, 0.5f, 1});
+  }
+
   RGBA state_colour(const std::string& state, const std::string& number) const {
     std::string s = Table::str(t.states, lower(state));
     if (s == "picked") return {0.2f, 0.45f, 0.9f, 1};
@@ -858,8 +865,22 @@ struct Job {
       return;
     }
     if (anim == "flip" || anim == "spin") {
-      float k = std::max(0.08f, std::fabs(std::cos(kPi * t01)));
-      paint(b.scaled(k, 1));
+      // Turning about the vertical axis: the whole picture squashed; a card shows its face
+      // once past the edge.
+      const float k = std::max(0.08f, std::fabs(std::cos(kPi * t01)));
+      const int w = std::max(1, static_cast<int>(std::ceil(b.w)));
+      const int h = std::max(1, static_cast<int>(std::ceil(b.h)));
+      SDL_Surface* flat = new_surface(w, h);
+      if (!flat) return;
+      Canvas turned(flat);
+      Job sub{t, m, fonts, turned};
+      const Box local{0, 0, b.w, b.h};
+      if (anim == "flip" && t01 > 0.5f)
+        sub.blank_face(local);
+      else
+        sub.paint(local);
+      cv.picture(flat, b.scaled(k, 1));
+      SDL_FreeSurface(flat);
     } else if (anim == "blink") {
       paint(b);
       if (i % 2 == 1) cv.dim(b, 0.55f);
@@ -953,11 +974,13 @@ SDL_Surface* Painter::paint_sheet(const std::string& path, const std::vector<Fra
   return s;
 }
 
-std::vector<std::pair<std::string, Kind>> Painter::examples() const {
-  std::vector<std::pair<std::string, Kind>> out;
+std::vector<Example> Painter::examples() const {
+  std::vector<Example> out;
   for (const Rule& r : table_->rules) {
     auto it = r.params.find("example");
-    if (it != r.params.end() && it->is_string()) out.emplace_back(it->get<std::string>(), r.kind);
+    if (it == r.params.end() || !it->is_string()) continue;
+    out.push_back({it->get<std::string>(), r.kind,
+                   r.params.contains("animate") || r.params.contains("frame_labels")});
   }
   return out;
 }
@@ -991,60 +1014,82 @@ bool write_png(const std::string& path, int w, int h, const std::string& png_pat
   return ok;
 }
 
+namespace {
+
+// Draws a small label centred at the top of `b`.
+void caption(Canvas& cv, const std::string& text, const Box& b) {
+  SDL_Surface* label = to_rgba(render_line("DejaVuSans", 11, text, {230, 230, 235, 255}));
+  if (!label) return;
+  float k = std::min(1.f, (b.w - 6.f) / static_cast<float>(label->w));
+  float lw = label->w * k, lh = label->h * k;
+  cv.picture(label, {b.cx() - lw / 2, b.y, lw, lh});
+  SDL_FreeSurface(label);
+}
+
+// The box an example is shown in, by its kind.
+std::pair<int, int> example_size(Kind kind) {
+  switch (kind) {
+    case Kind::Card:
+      return {76, 116};
+    case Kind::Button:
+      return {150, 70};
+    case Kind::Background:
+      return {150, 100};
+    case Kind::Panel:
+      return {150, 80};
+    case Kind::Flag:
+      return {116, 90};
+    default:
+      return {116, 116};
+  }
+}
+
+void blit(SDL_Surface* pic, SDL_Surface* onto, int x, int y) {
+  if (!pic) return;
+  SDL_Rect dst{x, y, pic->w, pic->h};
+  SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_BLEND);
+  SDL_BlitSurface(pic, nullptr, onto, &dst);
+  SDL_FreeSurface(pic);
+}
+
+}  // namespace
+
 bool write_contact_sheet(const std::string& png_path) {
   Painter& painter = standin_painter();
   const auto examples = painter.examples();
   if (examples.empty()) return false;
   // Cells of 168 x 150: the example in a 150 x 116 box at a shape its kind suits, and its
-  // file name below.
+  // file name below. Then the sheets: eight frames of each animated rule in a strip.
   constexpr int kCellW = 168, kCellH = 150, kCols = 12;
+  constexpr int kFrames = 8, kFrame = 60, kStripW = kFrames * (kFrame + 4) + 24, kStripH = 84;
+  constexpr int kStrips = kCellW * kCols / kStripW;
   const int rows = (static_cast<int>(examples.size()) + kCols - 1) / kCols;
-  SDL_Surface* sheet = new_surface(kCellW * kCols, kCellH * rows);
+  int animated = 0;
+  for (const auto& e : examples) animated += e.animated;
+  const int strip_rows = (animated + kStrips - 1) / kStrips;
+  SDL_Surface* sheet = new_surface(kCellW * kCols, kCellH * rows + kStripH * strip_rows);
   if (!sheet) return false;
   SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 40, 42, 50, 255));
   Canvas cv(sheet);
+  int strip = 0;
   for (std::size_t i = 0; i < examples.size(); ++i) {
-    const auto& [path, kind] = examples[i];
+    const Example& e = examples[i];
     const int cx = static_cast<int>(i % kCols) * kCellW, cy = static_cast<int>(i / kCols) * kCellH;
-    int w = 116, h = 116;
-    switch (kind) {
-      case Kind::Card:
-        w = 76, h = 116;
-        break;
-      case Kind::Button:
-        w = 150, h = 70;
-        break;
-      case Kind::Background:
-        w = 150, h = 100;
-        break;
-      case Kind::Panel:
-        w = 150, h = 80;
-        break;
-      case Kind::Flag:
-        w = 116, h = 90;
-        break;
-      default:
-        break;
+    auto [w, h] = example_size(e.kind);
+    blit(painter.paint(e.path, w, h, 0, 1), sheet, cx + (kCellW - w) / 2, cy + 6 + (116 - h) / 2);
+    caption(cv, base_name(e.path), Box{static_cast<float>(cx), cy + 126.f, kCellW, 20});
+    if (!e.animated) continue;
+    const int sx = (strip % kStrips) * kStripW + 12;
+    const int sy = kCellH * rows + (strip / kStrips) * kStripH;
+    ++strip;
+    const float k = std::min(1.f, static_cast<float>(kFrame) / static_cast<float>(std::max(w, h)));
+    const int fw = std::max(1, static_cast<int>(w * k)), fh = std::max(1, static_cast<int>(h * k));
+    for (int f = 0; f < kFrames; ++f) {
+      blit(painter.paint(e.path, fw, fh, f, kFrames), sheet,
+           sx + f * (kFrame + 4) + (kFrame - fw) / 2, sy + 4 + (kFrame - fh) / 2);
     }
-    SDL_Surface* pic = painter.paint(path, w, h, 0, 1);
-    if (pic) {
-      SDL_Rect dst{cx + (kCellW - w) / 2, cy + 6 + (116 - h) / 2, w, h};
-      SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_BLEND);
-      SDL_BlitSurface(pic, nullptr, sheet, &dst);
-      SDL_FreeSurface(pic);
-    }
-    std::string name = base_name(path);
-    SDL_Surface* label = render_line("DejaVuSans", 11, name, {230, 230, 235, 255});
-    if (label) {
-      SDL_Surface* rgba = SDL_ConvertSurfaceFormat(label, SDL_PIXELFORMAT_RGBA32, 0);
-      SDL_FreeSurface(label);
-      if (rgba) {
-        float k = std::min(1.f, (kCellW - 6.f) / static_cast<float>(rgba->w));
-        float lw = rgba->w * k, lh = rgba->h * k;
-        cv.picture(rgba, {cx + (kCellW - lw) / 2, cy + 126.f, lw, lh});
-        SDL_FreeSurface(rgba);
-      }
-    }
+    caption(cv, base_name(e.path) + ", frames 1-8",
+            Box{static_cast<float>(sx), sy + kFrame + 6.f, kStripW - 24.f, 16});
   }
   int rc = IMG_SavePNG(sheet, png_path.c_str());
   SDL_FreeSurface(sheet);

@@ -29,6 +29,13 @@ struct FrameRect {
 
 class Table;
 
+// A rule's example path for the contact sheet.
+struct Example {
+  std::string path;
+  Kind kind = Kind::Box;
+  bool animated = false;  // the rule says how a sheet's frames change
+};
+
 // The rule table and the fonts the pictures are drawn with. Loads lazily; cheap to keep.
 class Painter {
  public:
@@ -51,7 +58,7 @@ class Painter {
   SDL_Surface* paint_sheet(const std::string& path, const std::vector<FrameRect>& frames,
                            int sheet_w, int sheet_h, float scale);
   // Every rule's example path and kind, in table order (for the contact sheet).
-  std::vector<std::pair<std::string, Kind>> examples() const;
+  std::vector<Example> examples() const;
 
   struct Fonts;
 
