@@ -14,6 +14,7 @@
 
 #include "devserver/accounts.hpp"
 #include "devserver/catalogue.hpp"
+#include "devserver/connections.hpp"
 #include "devserver/control.hpp"
 #include "devserver/db.hpp"
 #include "devserver/operations.hpp"
@@ -71,7 +72,11 @@ struct Server::Impl {
   Impl(Config cfg, std::shared_ptr<const Clock> clk)
       : config(std::move(cfg)),
         clock(clk ? std::move(clk) : std::make_shared<SystemClock>()),
-        catalogue(Catalogue::builtin()) {
+        catalogue(Catalogue::builtin()),
+        http(clock, ArrivalLimits{config.request_deadline_ms, config.max_body_bytes},
+             [this](int status, const std::string& code) {
+               log->info("- - {} {}", status == 0 ? "-" : std::to_string(status), code);
+             }) {
     if (config.host != "127.0.0.1")
       throw std::invalid_argument("the development server listens on 127.0.0.1 only");
     guard = load_guard(config.settings_path);
@@ -96,14 +101,12 @@ struct Server::Impl {
   }
 
   void setup_routes() {
-    http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    http.new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(threads); };
     http.set_socket_options([](socket_t sock) {
       int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http.set_tcp_nodelay(true);
-    http.set_payload_max_length(config.max_body_bytes);
-    http.set_keep_alive_timeout(2);
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
       t_outcome.clear();
       if (req.path.size() > kMaxPathLength) {
@@ -255,7 +258,7 @@ struct Server::Impl {
   std::mutex run_mutex;
   std::condition_variable run_done;
   bool running = false;
-  httplib::Server http;
+  GuardedServer http;
   int port = -1;
 };
 
@@ -305,6 +308,7 @@ void Server::stop() {
     s.stopping = true;
   }
   s.wake.notify_all();
+  s.http.halt();
   std::unique_lock lock(s.run_mutex);
   // listen_after_bind may not have begun listening yet; ask until run() has returned.
   while (s.running) {

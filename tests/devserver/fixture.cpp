@@ -40,6 +40,8 @@ Config ServerTest::config() const {
   c.control = control_;
   c.log_requests = false;
   c.no_answer_hold_ms = no_answer_hold_ms_;
+  c.threads = threads_;
+  c.request_deadline_ms = request_deadline_ms_;
   return c;
 }
 

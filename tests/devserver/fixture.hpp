@@ -91,6 +91,8 @@ class ServerTest : public ::testing::Test {
   std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
   Guard guard_ = load_guard(default_settings_path());
   std::int64_t no_answer_hold_ms_ = 1500;
+  int threads_ = Config{}.threads;
+  std::int64_t request_deadline_ms_ = Config{}.request_deadline_ms;
   bool control_ = true;
   std::unique_ptr<RunningServer> server_;
 };
