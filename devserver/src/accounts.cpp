@@ -361,10 +361,11 @@ void Accounts::settle_competitions(std::int64_t now_s) {
       period = rows.int_at(0);
       placement = 0;
     }
-    ++placement;
     const std::string player_id = rows.text_at(1);
     auto player = find_by_id(player_id);
-    if (!player) continue;
+    // A disabled account takes no place, so it wins nothing.
+    if (!player || player->disabled) continue;
+    ++placement;
     if (placement <= static_cast<std::int64_t>(gems.size())) {
       const std::int64_t gem = gems[static_cast<std::size_t>(placement - 1)];
       player->gems += gem;
@@ -385,6 +386,15 @@ void Accounts::record_event(const std::optional<std::string>& player_id, const s
                             const std::string& detail, std::int64_t now_s) {
   Stmt s(db_, "INSERT INTO events (player_id, kind, detail, created) VALUES (?1, ?2, ?3, ?4)");
   s.bind(player_id, kind, detail, now_s);
+  s.run();
+}
+
+void Accounts::trim_events(const std::optional<std::string>& player_id, const std::string& kind,
+                           int keep) {
+  Stmt s(db_,
+         "DELETE FROM events WHERE kind = ?2 AND player_id IS ?1 AND id <= (SELECT id FROM events "
+         "WHERE kind = ?2 AND player_id IS ?1 ORDER BY id DESC LIMIT 1 OFFSET ?3)");
+  s.bind(player_id, kind, keep);
   s.run();
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,10 +70,20 @@ bool Stmt::null_at(int column) const {
 
 Db::Db(const std::string& path) {
   if (!path.empty()) {
-    // Create the file ourselves so that it is private from the start.
+    // Create the file ourselves so that it is private from the start; a file that exists is
+    // made private too.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) throw DbError("cannot open database file " + path + ": " + std::strerror(errno));
+    ::fchmod(fd, 0600);
     ::close(fd);
+    // SQLite gives its journal files the mode of the database file, but keeps files it finds.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      const std::string side = path + suffix;
+      const int side_fd = ::open(side.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+      if (side_fd < 0) continue;
+      ::fchmod(side_fd, 0600);
+      ::close(side_fd);
+    }
   }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -243,6 +254,7 @@ CREATE TABLE IF NOT EXISTS events (
   detail TEXT NOT NULL,
   created INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS events_by_player ON events (player_id, kind, id);
 CREATE TABLE IF NOT EXISTS replies (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),

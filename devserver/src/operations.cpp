@@ -38,6 +38,8 @@ using nlohmann::ordered_json;
 
 constexpr TextRule kKeyRule{1, 128, TextKind::Printable};
 constexpr TextRule kShortText{0, 64, TextKind::Printable};
+// Client error reports kept per player (and for all unknown devices together), newest first.
+constexpr int kClientErrorsKept = 100;
 
 [[noreturn]] void refuse(int status, const char* code, const std::string& message) {
   throw RequestError(status, code, message);
@@ -107,8 +109,9 @@ json op_client_error(Context& c, const Body& b) {
   b.optional_text("version", kShortText);
   const std::string message = b.text("message", {0, 65536, TextKind::Message});
   const auto p = c.accounts.find_by_device(id);
-  c.accounts.record_event(p ? std::optional(p->player_id) : std::nullopt, "client_error", message,
-                          c.now_s);
+  const auto player_id = p ? std::optional(p->player_id) : std::nullopt;
+  c.accounts.record_event(player_id, "client_error", message, c.now_s);
+  c.accounts.trim_events(player_id, "client_error", kClientErrorsKept);
   return json::object();
 }
 
@@ -367,13 +370,16 @@ json op_friend_add(Context& c, const Body& b) {
     p.recruited = true;
   }
   c.accounts.save(p);
-  owner->credits += rules.recruiter_credit;
-  owner->gems += rules.recruiter_gem;
-  c.accounts.save(*owner);
-  c.accounts.notify(
-      owner->player_id, "recruitment",
-      {{"friend", p.username.empty() ? p.code : p.username}, {"gem", rules.recruiter_gem}},
-      c.now_s);
+  // A disabled account is never credited, also not as the recruiter.
+  if (!owner->disabled) {
+    owner->credits += rules.recruiter_credit;
+    owner->gems += rules.recruiter_gem;
+    c.accounts.save(*owner);
+    c.accounts.notify(
+        owner->player_id, "recruitment",
+        {{"friend", p.username.empty() ? p.code : p.username}, {"gem", rules.recruiter_gem}},
+        c.now_s);
+  }
   c.accounts.earn_for(p.player_id, "friend", c.now_s);
   c.accounts.earn_for(owner->player_id, "friend", c.now_s);
   return outcome("OK");

@@ -104,6 +104,9 @@ class Accounts {
   // Appends a line to the server's event record (shares, client errors, store visits).
   void record_event(const std::optional<std::string>& player_id, const std::string& kind,
                     const std::string& detail, std::int64_t now_s);
+  // Forgets all but the newest `keep` records of that kind for the player (nullopt: records
+  // without a player).
+  void trim_events(const std::optional<std::string>& player_id, const std::string& kind, int keep);
 
  private:
   Player create(const std::string& device_id, std::int64_t now_s);

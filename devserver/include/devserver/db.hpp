@@ -58,8 +58,8 @@ class Stmt {
 // One SQLite connection. Not thread-safe: the caller serialises access.
 class Db {
  public:
-  // Opens the database file, creating it with mode 0600 when absent; "" opens a private
-  // temporary database that disappears when closed.
+  // Opens the database file, creating it when absent; the file is left with mode 0600 either
+  // way. "" opens a private temporary database that disappears when closed.
   explicit Db(const std::string& path);
   ~Db();
   Db(const Db&) = delete;
