@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "lib/library_android.hpp"
@@ -33,20 +34,21 @@ namespace {
 
 using Json = nlohmann::json;
 
+App* g_current = nullptr;  // the app being run; set and cleared by App itself
+
 struct MainState {
   std::optional<std::int64_t> session_id;  // the app-wide play session, once the server named it
   std::vector<platform::ListenerId> app_listeners;
   bool error_handler_set = false;
+  util::apiClient::Client api;
 };
 
 MainState& state() {
-  static MainState s;
-  return s;
+  return App::current().state<MainState>();
 }
 
 util::apiClient::Client& api() {
-  static util::apiClient::Client client;
-  return client;
+  return state().api;
 }
 
 void start_session() {
@@ -62,6 +64,51 @@ void register_scenes() {
 }
 
 }  // namespace
+
+App::App() {
+  if (g_current) throw std::logic_error("an App is already built");
+  g_current = this;
+  try {
+    // The bridge is chosen first: the settings table asks it for the Android device id.
+    lib::library_android::choose_library();
+    parameter_ = parameter_for_device();
+  } catch (...) {
+    drop_states();
+    g_current = nullptr;
+    throw;
+  }
+}
+
+App::~App() {
+  // The running scenes are the app's: they go first, while the records they use still exist.
+  platform::scenes().reset();
+  drop_states();
+  globals_ = Globals{};
+  g_current = nullptr;
+}
+
+void App::drop_states() {
+  while (!states_.empty()) {
+    StateSlot slot = states_.back();
+    states_.pop_back();
+    slot.destroy(slot.record);
+  }
+}
+
+App& App::current() {
+  if (!g_current) throw std::logic_error("no App is built");
+  return *g_current;
+}
+
+bool App::exists() {
+  return g_current != nullptr;
+}
+
+void* App::find_state(std::type_index type) const {
+  for (const auto& slot : states_)
+    if (slot.type == type) return slot.record;
+  return nullptr;
+}
 
 void session_id_success(const Json& reply) {
   const Json& id = util::json::field(reply, "id_session");
@@ -111,8 +158,6 @@ void remove_app_listeners() {
 }
 
 void start() {
-  // The bridge is chosen first: the settings table asks it for the Android device id.
-  lib::library_android::choose_library();
   auto& p = parameter();
   const bool simulator = platform::device::is_simulator();
   platform::system_services().set_status_bar(platform::StatusBar::Hidden);

@@ -1,11 +1,23 @@
 #pragma once
-// The app's entry: prepares the outside services, the life-cycle and error handlers, the
-// scenes, and goes to the start-up scene. The shell calls `start` once the loop is up.
+// The app: one `App` owns everything that lives as long as the app does (the settings table,
+// the globals, the session data record, the running header bar and each module's record), and
+// `start` prepares the outside services, the life-cycle and error handlers and the scenes.
+//
+// Start-up builds one `App` once the platform is up and keeps it until the loop ends; a test
+// fixture builds a fresh one per test. The free accessors (`parameter()`, `globals()` ...) reach
+// the current one.
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "globals.hpp"
+#include "parameter.hpp"
 
 namespace platform {
 struct AppEvent;
@@ -15,6 +27,53 @@ struct NetworkEvent;
 }  // namespace platform
 
 namespace app {
+
+class App {
+ public:
+  // Chooses the native bridge, builds the settings table for the device and stage the platform
+  // reports and becomes the current app. Only one app exists at a time.
+  App();
+  // Drops every module record (newest first), then the header bar, the session record, the
+  // globals and the settings table; afterwards there is no current app.
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // The app being run; throws std::logic_error when none is built.
+  static App& current();
+  // Whether an app is built.
+  static bool exists();
+
+  Parameter& parameter() { return parameter_; }
+  Globals& globals() { return globals_; }
+
+  // The record of type `T` of one module, made on first use and kept until the app ends. Each
+  // module keeps its own record type, so no two modules share one.
+  template <class T>
+  T& state();
+
+ private:
+  struct StateSlot {
+    std::type_index type;
+    void* record;
+    void (*destroy)(void*);
+  };
+  void* find_state(std::type_index type) const;
+  void drop_states();  // newest first
+
+  Parameter parameter_;
+  Globals globals_;
+  std::vector<StateSlot> states_;  // in the order they were made
+};
+
+template <class T>
+T& App::state() {
+  if (void* found = find_state(typeid(T))) return *static_cast<T*>(found);
+  states_.reserve(states_.size() + 1);
+  T* made = new T();
+  states_.push_back({typeid(T), made, [](void* p) { delete static_cast<T*>(p); }});
+  return *made;
+}
 
 // Starts the app and goes to "scene.init".
 void start();

@@ -1,10 +1,11 @@
 #include "globals.hpp"
 
+#include "app.hpp"
+
 namespace app {
 
 Globals& globals() {
-  static Globals g;
-  return g;
+  return App::current().globals();
 }
 
 }  // namespace app

@@ -41,7 +41,7 @@ struct Globals {
   std::shared_ptr<const view::dialog::HiloSounds> hilo_sounds;
 };
 
-// The one record of globals.
+// The globals of the current app (see app.hpp).
 Globals& globals();
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "app.hpp"
@@ -120,7 +121,14 @@ int main(int argc, char** argv) {
   loop.exit_requested = [] { return platform::system_services().exit_requested(); };
   spdlog::info("start: window {}x{}{}, platform {}", loop.window_width, loop.window_height,
                o.headless ? " (headless)" : "", o.platform);
-  int status = platform::run_app_loop(loop, [] { app::start(); });
+  // The app is built once the window is up (its settings table reads the stage) and goes
+  // before the network does.
+  std::optional<app::App> application;
+  int status = platform::run_app_loop(loop, [&application] {
+    application.emplace();
+    app::start();
+  });
+  application.reset();
   platform::http::shutdown();
   spdlog::info("stop: status {}", status);
   return status;

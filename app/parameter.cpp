@@ -1,5 +1,6 @@
 #include "parameter.hpp"
 
+#include "app.hpp"
 #include "assets/config.hpp"
 #include "platform/device.hpp"
 #include "platform/display.hpp"
@@ -9,13 +10,18 @@ namespace app {
 
 namespace {
 
+// Where the settings table of this app asks for the Android device id.
+struct NativeHook {
+  parameter_detail::NativeDeviceIdHook hook;
+};
+
 parameter_detail::NativeDeviceIdHook& native_hook() {
-  static parameter_detail::NativeDeviceIdHook hook;
-  return hook;
+  return App::current().state<NativeHook>().hook;
 }
 
-// The table for the device the app runs on.
-Parameter build_for_device() {
+}  // namespace
+
+Parameter parameter_for_device() {
   namespace device = platform::device;
   const std::string store =
       assets::config::store_rule(device::store_available(device::Store::Apple),
@@ -26,8 +32,6 @@ Parameter build_for_device() {
                          platform::stage().metrics());
 }
 
-}  // namespace
-
 locale::locale_entry text_entry(std::string_view id) {
   const Parameter& p = parameter();
   if (p.locale) return p.locale->get(id);
@@ -35,8 +39,7 @@ locale::locale_entry text_entry(std::string_view id) {
 }
 
 Parameter& parameter() {
-  static Parameter table = build_for_device();
-  return table;
+  return App::current().parameter();
 }
 
 void set_native_device_id_hook(parameter_detail::NativeDeviceIdHook hook) {

@@ -1,7 +1,7 @@
 #pragma once
 // The settings table: edition and store settings, screen geometry, fonts, the current
 // language, game constants, the device id and the scene type codes. One table for the whole
-// run, shared by `app::parameter()` and `app::assets::config::table()`.
+// app, shared by `app::parameter()` and `app::assets::config::table()`.
 
 #include <functional>
 #include <memory>
@@ -85,8 +85,11 @@ struct Parameter {
   static constexpr int typeCard = 5;
 };
 
-// The one settings table, built from the settings file and the platform when first asked for.
+// The settings table of the current app (see app.hpp).
 Parameter& parameter();
+
+// The table for the device and stage the platform reports; the app builds its own with it.
+Parameter parameter_for_device();
 
 // The entry of `id` in the current language: the settings table's `locale`, or the table of
 // its `language` before one is set.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app.hpp"
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/input.hpp"
@@ -123,16 +124,13 @@ struct DevServer {
   int port = 0;
 };
 
-class EndToEnd : public test_support::StageTest {
+class EndToEnd : public app_test::AppTest {
  protected:
   void SetUp() override {
     if (!fs::exists(BRIMVALE_DEVSERVER_BINARY)) GTEST_SKIP() << "dev server not built";
     folder_.emplace("bv-e2e");
     dir_ = folder_->path();
-    auto& p = app::parameter();
-    saved_url_ = p.url;
-    saved_device_ = p.device_id;
-    p.device_id = "e2e-" + std::to_string(::getpid());
+    app::parameter().device_id = "e2e-" + std::to_string(::getpid());
     // The real loop: the system clock and libcurl.
     platform::runtime().use_system_clock();
     platform::http::set_backend(platform::http::make_curl_backend());
@@ -140,13 +138,6 @@ class EndToEnd : public test_support::StageTest {
 
   void TearDown() override {
     platform::http::shutdown();
-    auto& p = app::parameter();
-    p.url = saved_url_;
-    p.device_id = saved_device_;
-    p.data.reset();
-    p.hud_view.reset();
-    p.language = "english";
-    p.locale = &app::locale::table("english");
     folder_.reset();
   }
 
@@ -173,7 +164,6 @@ class EndToEnd : public test_support::StageTest {
 
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
-  std::string saved_url_, saved_device_;
 };
 
 TEST_F(EndToEnd, ReachesTheLobbyWithTheServersFigures) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/app_fixture.hpp"
 #include "assets/gui.hpp"
 #include "parameter.hpp"
 #include "platform/widgets.hpp"
@@ -19,18 +20,12 @@ bool differs(Color a, Color b) {
   return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.1f;
 }
 
-class GuiStage : public test_support::StageTest {
+class GuiStage : public app_test::AppTest {
  protected:
   void SetUp() override {
     auto& p = app::parameter();
-    saved_language_ = p.language;
     p.language = "english";
     p.locale = &app::locale::table("english");
-  }
-  void TearDown() override {
-    auto& p = app::parameter();
-    p.language = saved_language_;
-    p.locale = &app::locale::table(p.language);
   }
   platform::Group& layer() { return *platform::stage().scene_layer(); }
 
@@ -42,7 +37,6 @@ class GuiStage : public test_support::StageTest {
         if (differs(renderer().pixel(x, y), background)) ++n;
     return n;
   }
-  std::string saved_language_;
 };
 
 TEST_F(GuiStage, ATestScreenDrawsEveryKindOfPieceLegibly) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
@@ -38,7 +39,7 @@ constexpr float L = 10, T = 20;         // left, top arguments
 const gui::Entry kEntry{"PLAY", 1, 1};  // a computed text entry
 const gui::Handler kNone = [](const platform::TouchEvent&) {};
 
-class GuiTest : public ::testing::Test {
+class GuiTest : public app_test::AppTest {
  protected:
   void SetUp() override {
     platform::runtime().use_virtual_clock();
@@ -888,7 +889,7 @@ TEST_F(GuiTest, OutlinedTextTakesTextsNumbersAndEntries) {
 
 // [SECTION] buttons ----------------------------------------------------------------------------
 
-platform::Point centre(const platform::DisplayObject& o) {
+platform::Point bounds_centre(const platform::DisplayObject& o) {
   auto b = o.content_bounds();
   return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
 }
@@ -924,7 +925,7 @@ TEST_F(GuiTest, LabelledButtonsPlaceTheirLabels) {
     EXPECT_EQ(g->child(0), g->button);
     EXPECT_EQ(g->child(1), g->button_shadow);
     EXPECT_EQ(g->child(2), g->button_text);
-    const auto bc = centre(*g->button);
+    const auto bc = bounds_centre(*g->button);
     EXPECT_NEAR(bc.x, L + 100, 0.01);
     EXPECT_NEAR(bc.y, T + 30, 0.01);
     EXPECT_NEAR(g->button_shadow->x, bc.x + c.shadow_dx, 0.01);
@@ -945,14 +946,14 @@ TEST_F(GuiTest, LabelledButtonsPlaceTheirLabels) {
 TEST_F(GuiTest, FixedFaceButtonsIgnoreTheFacePassed) {
   auto collect = gui::general::bonus_collect_button(kEntry, "purple", L, T, 200, 60, kNone);
   EXPECT_EQ(collect_paths(*collect), face("bonus_collect"));
-  const auto c = centre(*collect->button);
+  const auto c = bounds_centre(*collect->button);
   EXPECT_NEAR(collect->text_shadow->x, c.x - 24, 0.01);
   EXPECT_NEAR(collect->text_shadow->y, c.y + 32, 0.01);
   EXPECT_NEAR(collect->text_default->y, c.y + 28, 0.01);
   EXPECT_FLOAT_EQ(collect->text_default->options().size, 32);
   auto video = gui::general::video_ad_button(kEntry, "purple", L, T, 200, 60, kNone);
   EXPECT_EQ(collect_paths(*video), face("video_ad"));
-  const auto v = centre(*video->button);
+  const auto v = bounds_centre(*video->button);
   EXPECT_NEAR(video->text_shadow->x, v.x + 24, 0.01);
   EXPECT_NEAR(video->text_shadow->y, v.y + 15, 0.01);
   EXPECT_NEAR(video->text_default->y, v.y + 11, 0.01);
@@ -990,7 +991,7 @@ TEST_F(GuiTest, RewardCategoryButtonShrinksItsFace) {
   EXPECT_EQ(g->button->id, "electronics");
   EXPECT_FLOAT_EQ(g->button->x_scale, 0.7f);
   EXPECT_FLOAT_EQ(g->button->y_scale, 0.7f);
-  const auto c = centre(*g->button);
+  const auto c = bounds_centre(*g->button);
   EXPECT_NEAR(g->button_text->x, c.x, 0.01);
   EXPECT_NEAR(g->button_text->y, c.y, 0.01);
   EXPECT_EQ(g->button_text->color(), (platform::Color{0, 0, 0, 1}));
@@ -1001,7 +1002,7 @@ TEST_F(GuiTest, MeadowConsoleButtonHasTwoShadowedLines) {
   auto g = gui::tutorial::meadow_console_button("spin", L, T, 120, 80, {"SPIN", 1, 1},
                                                 {"HOLD", 1, 1}, kNone);
   ASSERT_EQ(g->num_children(), 5);
-  const auto c = centre(*g->button);
+  const auto c = bounds_centre(*g->button);
   EXPECT_NEAR(g->button_up_shadow->y, c.y, 0.01);
   EXPECT_NEAR(g->button_up_text->y, c.y - 4, 0.01);
   EXPECT_NEAR(g->button_down_shadow->y, c.y + 30, 0.01);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "globals.hpp"
 #include "lib/kochava.hpp"
@@ -35,7 +36,7 @@ using platform::runtime;
 
 using Sent = std::vector<std::pair<std::string, std::string>>;
 
-class Bridges : public ::testing::Test {
+class Bridges : public app_test::AppTest {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/device.hpp"
@@ -25,7 +26,7 @@ namespace facebook = app::lib::facebook;
 using nlohmann::json;
 using platform::runtime;
 
-class Facebook : public ::testing::Test {
+class Facebook : public app_test::AppTest {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();

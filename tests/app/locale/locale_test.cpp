@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_fixture.hpp"
+
 namespace {
 
 using app::locale::kLanguages;
@@ -424,7 +426,7 @@ TEST(LocaleLoading, UnknownIdShowsTheIdItself) {
 }
 
 // A resource folder of its own per test, so the shared cache never mixes tests.
-class LocaleFolder : public ::testing::Test {
+class LocaleFolder : public app_test::AppTest {
  protected:
   void SetUp() override {
     static std::atomic<int> counter{0};

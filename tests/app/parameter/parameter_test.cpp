@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/app_fixture.hpp"
 #include "assets/config.hpp"
 #include "config.hpp"
 #include "platform/display.hpp"
@@ -156,7 +157,7 @@ TEST(SettingsTable, MissingEditionLeavesEmptyIds) {
   EXPECT_EQ(app::config::from_settings(s).notification.google_project_number, "");
 }
 
-class Geometry : public ::testing::Test {
+class Geometry : public app_test::AppTest {
  protected:
   void TearDown() override { platform::stage().set_window_size(960, 640); }
 };
@@ -207,11 +208,12 @@ TEST(BuildSettings, ContentAreaAndPush) {
   EXPECT_EQ(b.notification.google_project_number.size(), 12u);
 }
 
-TEST(SettingsTable, BothModulesGiveTheOneTable) {
+using CurrentApp = app_test::AppTest;
+
+TEST_F(CurrentApp, BothModulesGiveTheOneTable) {
   EXPECT_EQ(&app::parameter(), &app::assets::config::table());
   app::parameter().country = "de";
   EXPECT_EQ(app::assets::config::table().country, "de");
-  app::parameter().country = "us";
 }
 
 }  // namespace

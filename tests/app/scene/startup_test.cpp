@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "globals.hpp"
 #include "parameter.hpp"
@@ -70,13 +71,12 @@ json client_reply(bool disabled = false) {
 // A scene that only records that it was entered.
 class MarkerScene : public platform::Scene {};
 
-class StartupTest : public test_support::StageTest {
+class StartupTest : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-startup");
     dir_ = folder_->path();
     auto& p = app::parameter();
-    saved_ = {p.url, p.device_id, p.product, p.store, p.country, p.language};
     p.url = "http://127.0.0.1:9";
     p.device_id = kDevice;
     p.product = "brimvaleinternationalcasino";
@@ -98,12 +98,6 @@ class StartupTest : public test_support::StageTest {
   }
 
   void TearDown() override {
-    auto& p = app::parameter();
-    std::tie(p.url, p.device_id, p.product, p.store, p.country, p.language) = saved_;
-    p.locale = &app::locale::table(p.language);
-    p.data.reset();
-    p.hud_view.reset();
-    app::globals().data.reset();
     app::scene::routing::clear_engines();
     folder_.reset();
   }
@@ -132,7 +126,6 @@ class StartupTest : public test_support::StageTest {
   std::vector<platform::audio::SoundPtr> kept_;
   std::optional<test_support::TestFolder> folder_;
   std::filesystem::path dir_;
-  std::tuple<std::string, std::string, std::string, std::string, std::string, std::string> saved_;
 };
 
 struct MigrationCase {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/device.hpp"
 #include "platform/display.hpp"
@@ -32,14 +33,13 @@ struct MethodCase {
   json body;  // null for GET
 };
 
-class Methods : public ::testing::Test {
+class Methods : public app_test::AppTest {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();
     net_ = &http::use_in_process_backend();
     net_->route_any(
         [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-    saved_ = app::parameter();
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.store = "google";
@@ -60,7 +60,6 @@ class Methods : public ::testing::Test {
   void TearDown() override {
     api::set_purchase_key_source({});
     platform::device::configure({});
-    app::parameter() = saved_;
     http::shutdown();
     platform::stage().clear();
   }
@@ -68,7 +67,6 @@ class Methods : public ::testing::Test {
 
  private:
   http::InProcessBackend* net_ = nullptr;
-  app::Parameter saved_;
 };
 
 const std::string kId = "dev-1";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/files.hpp"
@@ -37,7 +38,7 @@ std::string locale_text(const char* id) {
       .text;
 }
 
-class Transport : public ::testing::Test {
+class Transport : public app_test::AppTest {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();
@@ -45,11 +46,9 @@ class Transport : public ::testing::Test {
     net_ = &http::use_in_process_backend();
     folder_.emplace("brimvale-api-test");
     dir_ = folder_->path();
-    saved_url_ = app::parameter().url;
     app::parameter().url = kBase;
   }
   void TearDown() override {
-    app::parameter().url = saved_url_;
     http::shutdown();
     platform::stage().clear();
     folder_.reset();
@@ -102,7 +101,6 @@ class Transport : public ::testing::Test {
   http::InProcessBackend* net_ = nullptr;
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
-  std::string saved_url_;
 };
 
 TEST_F(Transport, SilentServerGetsThreeSlowResendsThenTheLostBarAndTheErrorCallback) {

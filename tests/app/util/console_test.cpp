@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/native_ui.hpp"
@@ -41,18 +42,16 @@ const json kHealth = {{"code", "success"},
                         {"totalmem", 4096},
                         {"load", {0.5, 0.25, 0.125}}}}};
 
-class DeveloperTools : public test_support::StageTest {
+class DeveloperTools : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-console-test");
     dir_ = folder_->path();
-    saved_ = app::parameter();
     app::parameter().url = "https://game.example.test";
   }
   void TearDown() override {
     console::unload();
     debugger::unload();
-    app::parameter() = saved_;
     folder_.reset();
   }
 
@@ -86,7 +85,6 @@ class DeveloperTools : public test_support::StageTest {
  private:
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
-  app::Parameter saved_;
 };
 
 TEST_F(DeveloperTools, WithoutDeveloperModeNothingOpens) {

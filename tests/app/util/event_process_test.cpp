@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 
 namespace {
@@ -12,7 +13,7 @@ using app::util::event_process::activate;
 using app::util::event_process::EventProcess;
 using nlohmann::json;
 
-class EventProcessTest : public ::testing::Test {
+class EventProcessTest : public app_test::AppTest {
  protected:
   EventProcessTest() {
     data.player.level = 4;

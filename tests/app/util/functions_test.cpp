@@ -7,6 +7,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "app/app_fixture.hpp"
 #include "assets/gui.hpp"
 #include "locale/locale.hpp"
 #include "parameter.hpp"
@@ -149,7 +150,7 @@ TEST(Round, HalvesAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(fn::round(c.x), c.expected) << c.x;
 }
 
-class ClockTest : public ::testing::Test {
+class ClockTest : public app_test::AppTest {
  protected:
   void SetUp() override {
     platform::runtime().use_virtual_clock();
@@ -204,7 +205,9 @@ TEST(Sort, ByNameThenCost) {
   EXPECT_EQ(map.size(), 5u) << "the input is not changed";
 }
 
-TEST(Durations, UnitsFollowTheThresholds) {
+using Durations = app_test::AppTest;
+
+TEST_F(Durations, UnitsFollowTheThresholds) {
   const auto* table = app::parameter().locale;
   ASSERT_NE(table, nullptr);
   auto unit = [&](const char* id) { return table->get(id).text; };
@@ -257,7 +260,7 @@ TEST(Clone, IsDeep) {
   EXPECT_EQ(original["player"]["list"].size(), 2u);
 }
 
-class ShadowTexts : public ::testing::Test {};
+class ShadowTexts : public app_test::AppTest {};
 
 TEST_F(ShadowTexts, BothFormsAnchorAtTheTopLeft) {
   auto one_line = fn::newShadowText("1,000", 40, 60, "SignPainterNoOS", 28);
@@ -314,7 +317,7 @@ TEST(EditTextScale, FollowsTheScreensPixelWidth) {
 
 namespace {
 
-class TextFields : public ::testing::Test {};
+class TextFields : public app_test::AppTest {};
 
 TEST_F(TextFields, DefaultTextComesAndGoes) {
   auto field = fn::createTextField(480, 300, 235, 42, "GothamBookCondensed", "Email",

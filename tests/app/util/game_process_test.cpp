@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -43,7 +44,7 @@ struct DataHolder {
   std::shared_ptr<app::Data> data = std::make_shared<app::Data>();
 };
 
-class GameProcessTest : public DataHolder, public test_support::StageTest {
+class GameProcessTest : public DataHolder, public app_test::AppTest {
  protected:
   // Every opener name a dialog or banner registers; the fixture records them all.
   static constexpr const char* kOpeners[] = {"level_up",

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
@@ -33,7 +34,7 @@ const std::string kDigestC(64, 'c');
 constexpr const char* kAbcDigest =
     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-class Hasher : public test_support::StageTest {
+class Hasher : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-hasher-test");
@@ -42,11 +43,9 @@ class Hasher : public test_support::StageTest {
     folders.documents = dir_ / "documents";
     folders.temporary = dir_ / "tmp";
     platform::files::configure(folders);
-    saved_url_ = app::parameter().url;
     app::parameter().url = "https://game.example.test";
   }
   void TearDown() override {
-    app::parameter().url = saved_url_;
     platform::files::configure({});
     folder_.reset();
   }
@@ -75,7 +74,6 @@ class Hasher : public test_support::StageTest {
  private:
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
-  std::string saved_url_;
 };
 
 TEST_F(Hasher, StaleUnlessBothSidesHoldTheSameDigest) {

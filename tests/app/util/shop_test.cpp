@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -53,7 +54,7 @@ class RecordingDialogs final : public shop::Dialogs {
   bool wait_open = false;
 };
 
-class Shop : public ::testing::Test {
+class Shop : public app_test::AppTest {
  protected:
   void SetUp() override {
     runtime().use_virtual_clock();
@@ -65,7 +66,6 @@ class Shop : public ::testing::Test {
     folders.documents = dir_ / "documents";
     folders.temporary = dir_ / "tmp";
     platform::files::configure(folders);
-    saved_ = app::parameter();
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.device_id = "dev-1";
@@ -86,7 +86,6 @@ class Shop : public ::testing::Test {
   void TearDown() override {
     shop::reset();
     ps::store().reset();
-    app::parameter() = saved_;
     http::shutdown();
     platform::stage().clear();
     platform::files::configure({});
@@ -139,7 +138,6 @@ class Shop : public ::testing::Test {
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
   int starts_ = 0;
-  app::Parameter saved_;
 };
 
 enum class Outcome { Confirmed, Unconfirmed, Failed, Cancelled, PingFailed };

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_fixture.hpp"
 #include "platform/display.hpp"
 
 namespace {
 
 namespace tb = app::util::tilebg;
 
-class TileBg : public ::testing::Test {
+class TileBg : public app_test::AppTest {
  protected:
   void SetUp() override { platform::stage().clear(); }
   void TearDown() override { platform::stage().clear(); }

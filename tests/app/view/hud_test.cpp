@@ -146,7 +146,7 @@ TEST_F(HudTest, OnAnIpadTheLobbyAndProfileBarsSitFifteenPointsLower) {
 }
 
 TEST_F(HudTest, InJapaneseProfileAndStoreUseTheJapaneseButtonButBackNever) {
-  view_test::LanguageGuard japanese("japanese");
+  view_test::use_language("japanese");
   auto lobby = build(Parameter::typeLobby);
   // The Japanese button's labels are one auto-sized line.
   EXPECT_FLOAT_EQ(lobby->left_button->button_text->options().box_width, 0);

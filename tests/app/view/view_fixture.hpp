@@ -1,12 +1,12 @@
 #pragma once
-// A headless stage with a session data record for the view tests, and guards that put shared
-// settings back.
+// A fresh app with a session data record for the view tests.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/device.hpp"
@@ -19,23 +19,11 @@ inline std::string text_of(const char* id) {
   return app::parameter().locale->get(id).text;
 }
 
-// Switches the language (and its table) for one test.
-class LanguageGuard {
- public:
-  explicit LanguageGuard(const std::string& language)
-      : language_(app::parameter().language), locale_(app::parameter().locale) {
-    app::parameter().language = language;
-    app::parameter().locale = &app::locale::table(language);
-  }
-  ~LanguageGuard() {
-    app::parameter().language = language_;
-    app::parameter().locale = locale_;
-  }
-
- private:
-  std::string language_;
-  const app::locale::LocaleTable* locale_;
-};
+// Switches the app's language (and its table).
+inline void use_language(const std::string& language) {
+  app::parameter().language = language;
+  app::parameter().locale = &app::locale::table(language);
+}
 
 // Makes the device report a model for one test.
 class ModelGuard {
@@ -53,12 +41,6 @@ struct DataHolder {
   std::shared_ptr<app::Data> data = std::make_shared<app::Data>();
 };
 
-class ViewTest : public DataHolder, public test_support::StageTest {
- protected:
-  ~ViewTest() override {
-    app::parameter().hud_view.reset();
-    app::parameter().data.reset();
-  }
-};
+class ViewTest : public DataHolder, public app_test::AppTest {};
 
 }  // namespace view_test
