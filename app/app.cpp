@@ -81,7 +81,7 @@ App::App() {
 
 App::~App() {
   // The running scenes are the app's: they go first, while the records they use still exist.
-  platform::scenes().reset();
+  platform::scenes().drop_all();
   drop_states();
   globals_ = Globals{};
   g_current = nullptr;

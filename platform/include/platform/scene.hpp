@@ -119,6 +119,11 @@ class SceneManager {
   // Whether a change or an overlay transition is under way.
   bool busy() const;
 
+  // Drops every scene, the overlay, the queued changes and a running transition without their
+  // events; the registered names stay. The app calls it as it ends, while what its scenes use
+  // still exists.
+  void drop_all();
+
   struct Impl;
 
  private:

@@ -258,8 +258,10 @@ struct SceneManager::Impl {
     });
   }
 
+  ~Impl() { drop_all(); }
+
   // Drops every scene without their events, the queue and a running transition.
-  ~Impl() {
+  void drop_all() {
     if (timer) runtime().cancel_timer(timer);
     timer = 0;
     queue.clear();
@@ -282,6 +284,10 @@ SceneManager::~SceneManager() = default;
 
 SceneManager& scenes() {
   return Platform::current().scenes();
+}
+
+void SceneManager::drop_all() {
+  impl_->drop_all();
 }
 
 void SceneManager::register_scene(const std::string& name, SceneFactory factory) {
