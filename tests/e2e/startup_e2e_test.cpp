@@ -19,6 +19,7 @@
 #include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
 #include "platform/prefs.hpp"
@@ -130,6 +131,11 @@ class EndToEnd : public app_test::AppTest {
     if (!fs::exists(BRIMVALE_DEVSERVER_BINARY)) GTEST_SKIP() << "dev server not built";
     folder_.emplace("bv-e2e");
     dir_ = folder_->path();
+    // Preferences and pending store transactions of this test only.
+    platform::files::FolderOptions folders;
+    folders.documents = dir_ / "documents";
+    folders.temporary = dir_ / "tmp";
+    platform::files::configure(folders);
     app::parameter().device_id = "e2e-" + std::to_string(::getpid());
     // The real loop: the system clock and libcurl.
     platform::runtime().use_system_clock();
@@ -138,6 +144,7 @@ class EndToEnd : public app_test::AppTest {
 
   void TearDown() override {
     platform::http::shutdown();
+    platform::files::configure({});
     folder_.reset();
   }
 
