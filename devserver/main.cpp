@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535))
       ->capture_default_str();
   app.add_option("--db", config.db_path,
-                 "SQLite database file (created with mode 0600); a fresh temporary database "
-                 "when absent");
+                 "SQLite database file (kept at mode 0600); a fresh temporary database when "
+                 "absent");
   app.add_option("--settings", config.settings_path,
                  "Settings file whose \"guard\" section holds the shared guard values")
       ->check(CLI::ExistingFile)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -91,12 +92,14 @@ class ArrivingStream final : public httplib::Stream {
     return taken_ < buffer_.size() || const_cast<ArrivingStream*>(this)->wait_readable();
   }
 
+  // A reply's time-out is real time: it guards against a client that stops reading.
   bool is_writable() const override {
-    const std::int64_t until = clock_.now_ms() + limits_.write_timeout_ms;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.write_timeout_ms);
     while (!late_ && !halted_) {
       pollfd ready{sock_, POLLOUT, 0};
       if (::poll(&ready, 1, kSliceMs) > 0) return (ready.revents & POLLOUT) != 0;
-      if (clock_.now_ms() >= until) return false;
+      if (std::chrono::steady_clock::now() >= until) return false;
     }
     return false;
   }
