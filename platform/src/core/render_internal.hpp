@@ -185,7 +185,8 @@ ImageInfo& image_info(const std::string& path);
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame = 0, int frames = 1);
 // The stand-in painter with the rule table of the resource folder in use.
 standin::Painter& standin_painter();
-// Logs one line for the files found missing since the last report (names at debug level).
+// Logs one line for the files found missing since the last report once no new one came since
+// the previous call (names at debug level).
 void report_missing_images();
 // Decodes an image file into a new RGBA32 surface (the caller frees it); null when missing.
 SDL_Surface* load_rgba_surface(const std::string& path);

@@ -124,6 +124,7 @@ class Table {
   json colours = json::object(), symbols = json::object(), icons = json::object(),
        flags = json::object(), suits = json::object(), ranks = json::object(),
        states = json::object();
+  const json none;  // what an absent parameter reads as
 
   bool load(const std::string& file) {
     std::ifstream in(file);
@@ -203,10 +204,9 @@ class Table {
     return p.contains(key);
   }
   const json& param(const Match& m, const char* key) const {
-    static const json kNull;
     const json& p = rules[static_cast<std::size_t>(m.rule)].params;
     auto it = p.find(key);
-    return it == p.end() ? kNull : *it;
+    return it == p.end() ? none : *it;
   }
   static std::string str(const json& table, const std::string& key) {
     auto it = table.find(key);

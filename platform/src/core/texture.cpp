@@ -43,6 +43,7 @@ struct ImageLibrary {
   standin::Painter painter;
   std::string table_file;  // the rule table the painter holds ("" before the first use)
   std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
+  std::size_t missing_at_last_report_call = 0;
 };
 
 ImageLibrary& library() {
@@ -138,7 +139,11 @@ ImageInfo& image_info(const std::string& path) {
 
 void report_missing_images() {
   ImageLibrary& lib = library();
-  if (lib.missing_unreported == 0) return;
+  // One line once a batch has settled (no new missing file since the last call), so the
+  // screens of start-up give one line, not one per screen.
+  const bool settled = lib.missing_total == lib.missing_at_last_report_call;
+  lib.missing_at_last_report_call = lib.missing_total;
+  if (lib.missing_unreported == 0 || !settled) return;
   spdlog::info(
       "images: {} files missing so far ({} painted by stand-in rules, {} as labelled "
       "boxes); their names at debug level",
