@@ -2,9 +2,10 @@
 // once painted by the stand-in rules and once from real files of the same sizes and pixels,
 // and the heap allocations of an idle frame of the painted screen.
 //
-// BM_StandinScreen  counters: standin_us and loaded_us per frame, their ratio, heap
-//                   allocations per idle frame (C++ and SDL's own) and the painting time of
-//                   the first frame (paid once).
+// BM_StandinScreen  counters: standin_us and loaded_us per frame drawn in full, their ratio,
+//                   heap allocations (C++ and SDL's own) per unchanged frame and per full
+//                   redraw of the stand-ins, and the painting time of the first frame (paid
+//                   once).
 
 #include <benchmark/benchmark.h>
 
@@ -82,10 +83,14 @@ std::shared_ptr<Group> build(const fs::path& folder, const std::vector<Piece>& p
   return g;
 }
 
-double frame_us(Renderer& r, int frames) {
+// Mean time of `frames` draws; each forced to draw the whole stage again when `full`.
+double frame_us(Renderer& r, int frames, bool full) {
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
-  for (int i = 0; i < frames; ++i) r.draw(stage());
+  for (int i = 0; i < frames; ++i) {
+    if (full) r.invalidate();
+    r.draw(stage());
+  }
   return std::chrono::duration<double, std::micro>(clock::now() - t0).count() / frames;
 }
 
@@ -111,27 +116,34 @@ void BM_StandinScreen(benchmark::State& state) {
   r->draw(stage());
 
   double standin = 0, file = 0;
-  std::uint64_t news = 0, sdl = 0, idle_frames = 0;
+  std::uint64_t idle_news = 0, idle_sdl = 0, full_news = 0, full_sdl = 0, counted = 0;
   for (auto _ : state) {
     with_files->visible = false;
     with_standins->visible = true;
     r->draw(stage());
     std::uint64_t n0 = g_news.load(), s0 = sdl_allocation_count();
-    standin += frame_us(*r, 20);
-    news += g_news.load() - n0;
-    sdl += sdl_allocation_count() - s0;
-    idle_frames += 20;
+    frame_us(*r, 20, false);  // unchanged frames
+    idle_news += g_news.load() - n0;
+    idle_sdl += sdl_allocation_count() - s0;
+    n0 = g_news.load(), s0 = sdl_allocation_count();
+    standin += frame_us(*r, 20, true);
+    full_news += g_news.load() - n0;
+    full_sdl += sdl_allocation_count() - s0;
+    counted += 20;
     with_standins->visible = false;
     with_files->visible = true;
     r->draw(stage());
-    file += frame_us(*r, 20);
+    file += frame_us(*r, 20, true);
   }
   const double it = static_cast<double>(state.iterations());
+  const double frames = static_cast<double>(counted);
   state.counters["standin_us"] = standin / it;
   state.counters["loaded_us"] = file / it;
   state.counters["ratio"] = file > 0 ? standin / file : 0;
-  state.counters["idle_news_per_frame"] = static_cast<double>(news) / idle_frames;
-  state.counters["idle_sdl_allocs_per_frame"] = static_cast<double>(sdl) / idle_frames;
+  state.counters["idle_news_per_frame"] = static_cast<double>(idle_news) / frames;
+  state.counters["idle_sdl_allocs_per_frame"] = static_cast<double>(idle_sdl) / frames;
+  state.counters["redraw_news_per_frame"] = static_cast<double>(full_news) / frames;
+  state.counters["redraw_sdl_allocs_per_frame"] = static_cast<double>(full_sdl) / frames;
   state.counters["first_frame_paint_ms"] = first_ms;
   stage().clear();
 }
