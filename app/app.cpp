@@ -12,6 +12,7 @@
 #include "platform/ads.hpp"
 #include "platform/audio.hpp"
 #include "platform/device.hpp"
+#include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
@@ -80,8 +81,10 @@ App::App() {
 }
 
 App::~App() {
-  // The running scenes are the app's: they go first, while the records they use still exist.
+  // The running scenes and what the app put on the stage go first, while the records they use
+  // still exist.
   platform::scenes().drop_all();
+  platform::stage().clear();
   drop_states();
   globals_ = Globals{};
   g_current = nullptr;

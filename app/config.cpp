@@ -1,5 +1,8 @@
 #include "config.hpp"
 
+#include <optional>
+
+#include "app.hpp"
 #include "assets/config.hpp"
 #include "platform/settings.hpp"
 
@@ -13,9 +16,16 @@ BuildSettings from_settings(const platform::settings::Settings& settings) {
   return b;
 }
 
+namespace {
+struct Built {
+  std::optional<BuildSettings> settings;
+};
+}  // namespace
+
 const BuildSettings& build_settings() {
-  static const BuildSettings b = from_settings(app::assets::config::settings());
-  return b;
+  auto& built = App::current().state<Built>().settings;
+  if (!built) built = from_settings(app::assets::config::settings());
+  return *built;
 }
 
 }  // namespace app::config

@@ -1,5 +1,8 @@
 #include "assets/config.hpp"
 
+#include <optional>
+
+#include "app.hpp"
 #include "platform/files.hpp"
 #include "platform/settings.hpp"
 
@@ -40,14 +43,22 @@ void fill(Parameter& p, const platform::settings::Settings& settings, const std:
   p.chartboost_signature = ids.chartboost_signature;
 }
 
+namespace {
+// The resource folder's settings, read once when the shell loaded none.
+struct Fallback {
+  std::optional<platform::settings::Settings> settings;
+};
+}  // namespace
+
 const platform::settings::Settings& settings() {
   const auto& current = platform::settings::current();
   if (!current.product.empty()) return current;
-  static const platform::settings::Settings fallback = [] {
+  auto& fallback = App::current().state<Fallback>().settings;
+  if (!fallback) {
     auto loaded = platform::settings::load(platform::files::resource_folder() / "settings.json");
-    return loaded ? *loaded : platform::settings::Settings{};
-  }();
-  return fallback;
+    fallback = loaded ? *loaded : platform::settings::Settings{};
+  }
+  return *fallback;
 }
 
 }  // namespace app::assets::config

@@ -19,9 +19,8 @@ using nlohmann::json;
 
 namespace {
 
-const util::apiClient::Client& api() {
-  static const util::apiClient::Client client;
-  return client;
+util::apiClient::Client api() {
+  return util::apiClient::Client();
 }
 
 // The player's profile from a graph reply, or nothing for any other reply (the feed post's).

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/prefs.hpp"
@@ -12,9 +13,12 @@ namespace app::lib::kochava {
 
 namespace {
 
+struct State {
+  IosEventSink sink;
+};
+
 IosEventSink& ios() {
-  static IosEventSink sink;
-  return sink;
+  return App::current().state<State>().sink;
 }
 
 bool pref_true(std::string_view key) {

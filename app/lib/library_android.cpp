@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "globals.hpp"
 #include "lib/library_fallback.hpp"
@@ -22,8 +23,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return App::current().state<State>();
 }
 
 // The offer wall buys through the app's global, and only what the store lists.

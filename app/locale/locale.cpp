@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "platform/files.hpp"
 #include "platform/json_text.hpp"
 
@@ -71,9 +72,16 @@ LocaleTable parse_table(std::string_view json_text) {
   return LocaleTable(std::move(entries));
 }
 
+namespace {
+// The tables loaded so far, by resource folder and language.
+struct Tables {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, std::unique_ptr<LocaleTable>> cache;
+};
+}  // namespace
+
 const LocaleTable& table(std::string_view language, std::string_view resource_folder) {
-  static std::mutex mutex;
-  static std::map<std::pair<std::string, std::string>, std::unique_ptr<LocaleTable>> cache;
+  auto& [mutex, cache] = App::current().state<Tables>();
 
   const std::string_view name = known_language(language) ? language : kLanguages[0];
   const std::string folder = resource_folder.empty() ? platform::files::resource_folder().string()

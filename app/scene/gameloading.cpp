@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -22,7 +23,14 @@ namespace {
 using Json = nlohmann::json;
 namespace jsn = util::json;
 
-std::weak_ptr<platform::Group> g_retry_bar;
+// The one retry bar of the game-loading scene, kept across its rebuilds.
+struct RetryBar {
+  std::weak_ptr<platform::Group> bar;
+};
+
+std::weak_ptr<platform::Group>& retry_bar_shown() {
+  return App::current().state<RetryBar>().bar;
+}
 
 class GameLoadingScene final : public platform::Scene {
  public:
@@ -66,9 +74,9 @@ class GameLoadingScene final : public platform::Scene {
   }
 
   void show_retry() {
-    if (g_retry_bar.lock()) return;
+    if (retry_bar_shown().lock()) return;
     auto data = data_;
-    g_retry_bar = retry_bar([data] {
+    retry_bar_shown() = retry_bar([data] {
       platform::scenes().goto_scene("scene.gameloading",
                                     {platform::SceneEffect::Fade, 100, std::any(data)});
     });

@@ -54,7 +54,13 @@ constexpr std::array<std::string_view, 8> kLowerRow = {
     "austria", "southafrica", "chile", "argentina", "canada", "india", "australia", "hongkong"};
 
 // The one retry bar of the start-up scene, kept across its rebuilds.
-std::weak_ptr<platform::Group> g_retry_bar;
+struct RetryBar {
+  std::weak_ptr<platform::Group> bar;
+};
+
+std::weak_ptr<platform::Group>& retry_bar_shown() {
+  return App::current().state<RetryBar>().bar;
+}
 
 class InitScene final : public platform::Scene {
  public:
@@ -174,8 +180,8 @@ class InitScene final : public platform::Scene {
   }
 
   static void show_retry() {
-    if (g_retry_bar.lock()) return;
-    g_retry_bar = retry_bar([] {
+    if (retry_bar_shown().lock()) return;
+    retry_bar_shown() = retry_bar([] {
       platform::scenes().goto_scene("scene.init",
                                     {platform::SceneEffect::Fade, 100, std::any(parameter().data)});
     });

@@ -2,14 +2,18 @@
 
 #include <map>
 
+#include "app.hpp"
 #include "platform/scene.hpp"
 
 namespace app::scene::routing {
 
 namespace {
+struct Engines {
+  std::map<std::string, TitleCheck, std::less<>> table;
+};
+
 std::map<std::string, TitleCheck, std::less<>>& engines() {
-  static std::map<std::string, TitleCheck, std::less<>> table;
-  return table;
+  return App::current().state<Engines>().table;
 }
 }  // namespace
 

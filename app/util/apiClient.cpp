@@ -1,5 +1,7 @@
 #include "util/apiClient.hpp"
 
+#include "app.hpp"
+
 // [SECTION] decoding and failure texts
 // [SECTION] connection bar
 // [SECTION] transport
@@ -67,12 +69,7 @@ struct BarState {
 };
 
 BarState& bar_state() {
-  static BarState state;
-  static const bool hooked = [] {
-    platform::runtime().add_reset_hook([] { bar_state() = BarState{}; });
-    return true;
-  }();
-  (void)hooked;
+  BarState& state = App::current().state<BarState>();
   // A bar taken off the stage from outside (a cleared stage) no longer counts.
   if (state.group && state.group->removed()) state = BarState{};
   return state;
@@ -277,9 +274,17 @@ void request(std::string path, Method method, const Json& params, Success succes
 // [SECTION] purchase hash --------------------------------------------------------------------
 
 namespace {
+struct PurchaseKeys {
+  std::function<std::int64_t()> source;  // set by tests; none: random keys
+  std::mt19937_64 engine{std::random_device{}()};
+};
+
+PurchaseKeys& purchase_keys() {
+  return App::current().state<PurchaseKeys>();
+}
+
 std::function<std::int64_t()>& key_source() {
-  static std::function<std::int64_t()> source;
-  return source;
+  return purchase_keys().source;
 }
 }  // namespace
 
@@ -295,9 +300,8 @@ std::string purchase_hash(std::string_view salt, std::string_view id, std::strin
 }
 
 std::int64_t random_purchase_key() {
-  static std::mt19937_64 engine{std::random_device{}()};
   std::uniform_int_distribution<std::int64_t> dist(1000000000LL, 9999999999LL);
-  return dist(engine);
+  return dist(purchase_keys().engine);
 }
 
 void set_purchase_key_source(std::function<std::int64_t()> source) {

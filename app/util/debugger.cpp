@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/native_ui.hpp"
@@ -20,8 +21,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return App::current().state<State>();
 }
 
 std::string figure_text(const std::optional<double>& value) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "app.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/input.hpp"
@@ -39,8 +40,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return App::current().state<State>();
 }
 
 // Adds a text to the open panel (nothing when none is open).

@@ -10,6 +10,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "locale/locale.hpp"
 #include "parameter.hpp"
@@ -194,9 +195,14 @@ void setShadowText(const std::string& text, gui::ShadowText& group) {
   if (group.text_default) group.text_default->set_text(text);
 }
 
+namespace {
+struct RandomState {
+  std::mt19937 rng{std::random_device{}()};
+};
+}  // namespace
+
 std::mt19937& random_generator() {
-  static std::mt19937 rng{std::random_device{}()};
-  return rng;
+  return App::current().state<RandomState>().rng;
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "lib/tapjoy.hpp"
 #include "platform/ads.hpp"
@@ -63,24 +64,8 @@ struct ModuleState {
   std::function<bool()> tutorial_running;
 };
 
-ModuleState& make_state() {
-  static ModuleState s;
-  // A reset of the runtime (tests) ends the run: the items, the game and its dialogs go. The
-  // openers and the tutorial flag are wiring and stay.
-  platform::runtime().add_reset_hook([] {
-    s.main.reset();
-    ++s.generation;
-    s.queue.clear();
-    s.kept.clear();
-    s.game_type.clear();
-    s.game_config.reset();
-  });
-  return s;
-}
-
 ModuleState& state() {
-  static ModuleState& s = make_state();
-  return s;
+  return App::current().state<ModuleState>();
 }
 
 // The registered main object while it is still the one of game `generation`.

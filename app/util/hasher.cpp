@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app.hpp"
 #include "platform/digest.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
@@ -26,8 +27,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return App::current().state<State>();
 }
 
 // The digest in lower case when it is 64 hexadecimal digits.

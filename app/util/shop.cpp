@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "locale/locale.hpp"
 #include "parameter.hpp"
@@ -116,8 +117,7 @@ struct State {
 };
 
 State& state() {
-  static State s;
-  return s;
+  return App::current().state<State>();
 }
 
 Dialogs& dialogs() {
@@ -126,9 +126,8 @@ Dialogs& dialogs() {
   return *s.dialogs;
 }
 
-const apiClient::Client& api() {
-  static const apiClient::Client client;
-  return client;
+apiClient::Client api() {
+  return apiClient::Client();
 }
 
 ps::Flavour flavour() {

@@ -27,9 +27,8 @@ using Json = nlohmann::json;
 constexpr float kLift = 200;  // how far the body moves up while the keyboard is up
 constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 
-const util::apiClient::Client& client() {
-  static const util::apiClient::Client c;
-  return c;
+util::apiClient::Client client() {
+  return util::apiClient::Client();
 }
 
 platform::TextPtr text(const locale::locale_entry& e, float x, float y, float w, float h,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
@@ -24,20 +25,8 @@ struct ModuleState {
   util::apiClient::Client client;
 };
 
-ModuleState& make_state() {
-  static ModuleState s;
-  // A reset of the runtime (tests) drops the requests and the record this state refers to.
-  platform::runtime().add_reset_hook([] {
-    s.data = nullptr;
-    s.update = 0;
-    s.request_pending = false;
-  });
-  return s;
-}
-
 ModuleState& state() {
-  static ModuleState& s = make_state();
-  return s;
+  return App::current().state<ModuleState>();
 }
 
 bool in_game_scene(const Data& d) {

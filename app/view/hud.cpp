@@ -6,6 +6,7 @@
 #include <any>
 #include <charconv>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "globals.hpp"
@@ -33,16 +34,8 @@ struct ModuleState {
   StoreOpener store_opener;
 };
 
-ModuleState& make_state() {
-  static ModuleState s;
-  // A reset of the runtime (tests) ends the run whose record this state refers to.
-  platform::runtime().add_reset_hook([] { s.data = nullptr; });
-  return s;
-}
-
 ModuleState& state() {
-  static ModuleState& s = make_state();
-  return s;
+  return App::current().state<ModuleState>();
 }
 
 bool is_game_kind(int kind) {

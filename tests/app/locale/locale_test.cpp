@@ -200,11 +200,13 @@ bool valid_utf8(std::string_view s) {
 
 // --- the shipped tables --------------------------------------------------------------------------
 
-TEST(LocaleTables, EnglishHoldsExactlyTheListedIds) {
+using LocaleTables = app_test::AppTest;
+
+TEST_F(LocaleTables, EnglishHoldsExactlyTheListedIds) {
   EXPECT_EQ(ids_of(table("english")), expected_ids());
 }
 
-TEST(LocaleTables, EveryLanguageHoldsTheEnglishIds) {
+TEST_F(LocaleTables, EveryLanguageHoldsTheEnglishIds) {
   const auto english = ids_of(table("english"));
   ASSERT_FALSE(english.empty());
   for (const auto language : kLanguages) {
@@ -216,7 +218,7 @@ TEST(LocaleTables, EveryLanguageHoldsTheEnglishIds) {
   }
 }
 
-TEST(LocaleTables, TranslationsKeepThePlaceholdersOfEnglish) {
+TEST_F(LocaleTables, TranslationsKeepThePlaceholdersOfEnglish) {
   const LocaleTable& english = table("english");
   for (const auto language : kLanguages) {
     SCOPED_TRACE(std::string(language));
@@ -226,7 +228,7 @@ TEST(LocaleTables, TranslationsKeepThePlaceholdersOfEnglish) {
   }
 }
 
-TEST(LocaleTables, EnglishCarriesThePlaceholdersTheScreensReplace) {
+TEST_F(LocaleTables, EnglishCarriesThePlaceholdersTheScreensReplace) {
   const std::map<std::string, std::multiset<std::string>> expected = {
       {"TUTORIALSLOT_DESCRIPTION", {"<player_credit>"}},
       {"LEVELUP_TITLE", {"<player_level>"}},
@@ -268,7 +270,7 @@ struct FixedEntry {
   double scale_x = 1;
 };
 
-TEST(LocaleTables, GeneralAndTutorialEntriesAreExact) {
+TEST_F(LocaleTables, GeneralAndTutorialEntriesAreExact) {
   const FixedEntry cases[] = {
       {"GENERAL_CREDIT", "english", "credit"},
       {"GENERAL_CREDIT", "german", "kredit"},
@@ -327,7 +329,7 @@ TEST(LocaleTables, GeneralAndTutorialEntriesAreExact) {
   }
 }
 
-TEST(LocaleTables, LessonTitlesAreEmptyInEveryLanguage) {
+TEST_F(LocaleTables, LessonTitlesAreEmptyInEveryLanguage) {
   for (const auto language : kLanguages) {
     for (const auto id : {"TUTORIALSLOT_TITLE", "TUTORIALLEVEL_TITLE", "TUTORIALGEM_TITLE",
                           "TUTORIALCOMPLETE_TITLE", "EMPTY_TEXT"}) {
@@ -336,7 +338,7 @@ TEST(LocaleTables, LessonTitlesAreEmptyInEveryLanguage) {
   }
 }
 
-TEST(LocaleTables, EveryOtherEntryHasText) {
+TEST_F(LocaleTables, EveryOtherEntryHasText) {
   const std::set<std::string> empty = {"TUTORIALSLOT_TITLE", "TUTORIALLEVEL_TITLE",
                                        "TUTORIALGEM_TITLE", "TUTORIALCOMPLETE_TITLE", "EMPTY_TEXT"};
   for (const auto language : kLanguages) {
@@ -348,7 +350,7 @@ TEST(LocaleTables, EveryOtherEntryHasText) {
   }
 }
 
-TEST(LocaleTables, ScalesLieInZeroToOneBesideTheStretchedSpinTag) {
+TEST_F(LocaleTables, ScalesLieInZeroToOneBesideTheStretchedSpinTag) {
   for (const auto language : kLanguages) {
     for (const auto& [id, entry] : table(language).entries()) {
       SCOPED_TRACE(std::string(language) + " " + id);
@@ -370,7 +372,7 @@ TEST(LocaleTables, ScalesLieInZeroToOneBesideTheStretchedSpinTag) {
   }
 }
 
-TEST(LocaleTables, TextsAreValidUtf8) {
+TEST_F(LocaleTables, TextsAreValidUtf8) {
   for (const auto language : kLanguages) {
     for (const auto& [id, entry] : table(language).entries()) {
       EXPECT_TRUE(valid_utf8(entry.text)) << language << " " << id;
@@ -387,7 +389,7 @@ TEST(LocaleTables, TextsAreValidUtf8) {
   EXPECT_GT(non_ascii, table("japanese").size() * 9 / 10);
 }
 
-TEST(LocaleTables, DeliveryFormPlaceholdersAreDistinct) {
+TEST_F(LocaleTables, DeliveryFormPlaceholdersAreDistinct) {
   // The form saves what was typed under each field's placeholder text.
   const std::string_view fields[] = {"REWARD_FIRSTNAME", "REWARD_LASTNAME", "REWARD_STREET",
                                      "REWARD_CITY",      "REWARD_STATE",    "REWARD_ZIPCODE",
@@ -401,7 +403,9 @@ TEST(LocaleTables, DeliveryFormPlaceholdersAreDistinct) {
 
 // --- loading and lookup --------------------------------------------------------------------------
 
-TEST(LocaleLoading, TablesAreLoadedOnceAndShared) {
+using LocaleLoading = app_test::AppTest;
+
+TEST_F(LocaleLoading, TablesAreLoadedOnceAndShared) {
   for (const auto language : kLanguages) {
     EXPECT_EQ(&table(language), &table(language)) << language;
   }
@@ -409,13 +413,13 @@ TEST(LocaleLoading, TablesAreLoadedOnceAndShared) {
   EXPECT_EQ(table("german").get("BACK_BUTTON").text, "ZURÜCK");
 }
 
-TEST(LocaleLoading, UnknownLanguageFallsBackToEnglish) {
+TEST_F(LocaleLoading, UnknownLanguageFallsBackToEnglish) {
   for (const std::string_view name : {"klingon", "", "English", "german ", "locale.german"}) {
     EXPECT_EQ(&table(name), &table("english")) << '"' << name << '"';
   }
 }
 
-TEST(LocaleLoading, UnknownIdShowsTheIdItself) {
+TEST_F(LocaleLoading, UnknownIdShowsTheIdItself) {
   for (const auto language : kLanguages) {
     const locale_entry e = table(language).get("NO_SUCH_TEXT");
     EXPECT_EQ(e.text, "NO_SUCH_TEXT");
@@ -513,7 +517,9 @@ TEST(LocaleParse, NonObjectDocumentsGiveEmptyTables) {
 
 // --- placeholder substitution --------------------------------------------------------------------
 
-TEST(LocaleReplace, InsertsTheValueVerbatim) {
+using LocaleReplace = app_test::AppTest;
+
+TEST_F(LocaleReplace, InsertsTheValueVerbatim) {
   const locale_entry level{"LEVEL <level>!", 0.8, 0.9};
   struct Case {
     std::string_view value;
@@ -537,7 +543,7 @@ TEST(LocaleReplace, InsertsTheValueVerbatim) {
   }
 }
 
-TEST(LocaleReplace, ReplacesEveryOccurrenceAndNothingElse) {
+TEST_F(LocaleReplace, ReplacesEveryOccurrenceAndNothingElse) {
   const locale_entry e{"<win> + <win> = <wins> <win"};
   EXPECT_EQ(replace(e, "<win>", "5").text, "5 + 5 = <wins> <win");
   EXPECT_EQ(replace(e, "<gems>", "5").text, e.text);
@@ -545,7 +551,7 @@ TEST(LocaleReplace, ReplacesEveryOccurrenceAndNothingElse) {
   EXPECT_EQ(replace(locale_entry{}, "<win>", "5").text, "");
 }
 
-TEST(LocaleReplace, SeveralPlaceholdersInOnePass) {
+TEST_F(LocaleReplace, SeveralPlaceholdersInOnePass) {
   const locale_entry e{"<day_begin> to <day_end> days (<gems> gems)"};
   EXPECT_EQ(replace(e, {{"<day_begin>", "7"}, {"<day_end>", "10"}, {"<gems>", "250"}}).text,
             "7 to 10 days (250 gems)");
@@ -554,7 +560,7 @@ TEST(LocaleReplace, SeveralPlaceholdersInOnePass) {
             "<gems> to <day_end> days (9 gems)");
 }
 
-TEST(LocaleReplace, KeepsTheScalesOnlyWhenAsked) {
+TEST_F(LocaleReplace, KeepsTheScalesOnlyWhenAsked) {
   const locale_entry e{"Share and get <win>!", 0.7, 0.85};
   const locale_entry kept = replace(e, "<win>", "1,000", ScalePolicy::Keep);
   EXPECT_EQ(kept.text, "Share and get 1,000!");
@@ -565,7 +571,7 @@ TEST(LocaleReplace, KeepsTheScalesOnlyWhenAsked) {
   EXPECT_DOUBLE_EQ(reset.scale_y, 1);
 }
 
-TEST(LocaleReplace, LeavesTheSharedTableUnchanged) {
+TEST_F(LocaleReplace, LeavesTheSharedTableUnchanged) {
   const LocaleTable& german = table("german");
   const locale_entry before = german.get("LEVELUP_TITLE");
   ASSERT_NE(before.text.find("<player_level>"), std::string::npos);

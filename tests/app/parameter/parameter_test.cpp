@@ -76,7 +76,9 @@ TEST(DeviceIdRule, SimulatorIosAndroidOthers) {
   }
 }
 
-TEST(SettingsTable, FixedFieldsAndFonts) {
+using SettingsTable = app_test::AppTest;
+
+TEST_F(SettingsTable, FixedFieldsAndFonts) {
   const Parameter p = table_for("apple");
   EXPECT_EQ(p.version, "5.0.8");
   EXPECT_FALSE(p.developer_mode);
@@ -104,7 +106,7 @@ TEST(SettingsTable, FixedFieldsAndFonts) {
   EXPECT_EQ(p.device_id, "device-1");
 }
 
-TEST(SettingsTable, EditionAndStoreIdsComeFromTheSettingsFile) {
+TEST_F(SettingsTable, EditionAndStoreIdsComeFromTheSettingsFile) {
   const auto& s = dev_settings();
   ASSERT_EQ(s.product, "brimvaleinternationalcasino");
   for (const char* store : {"apple", "google", "amazon"}) {
@@ -127,14 +129,14 @@ TEST(SettingsTable, EditionAndStoreIdsComeFromTheSettingsFile) {
   EXPECT_EQ(table_for("apple").apple_id.size(), 9u);
 }
 
-TEST(SettingsTable, InternationalAmazonHasEmptyServiceIds) {
+TEST_F(SettingsTable, InternationalAmazonHasEmptyServiceIds) {
   const Parameter p = table_for("amazon");
   EXPECT_EQ(p.kochava_id, "");
   EXPECT_EQ(p.chartboost_id, "");
   EXPECT_EQ(p.chartboost_signature, "");
 }
 
-TEST(SettingsTable, GuardValuesAreSettings) {
+TEST_F(SettingsTable, GuardValuesAreSettings) {
   const Parameter p = table_for("google");
   const auto& g = dev_settings().guard;
   EXPECT_EQ(p.boost_reset, g.boost_reset);
@@ -147,7 +149,7 @@ TEST(SettingsTable, GuardValuesAreSettings) {
   EXPECT_EQ(p.requestSalt.size(), 13u);
 }
 
-TEST(SettingsTable, MissingEditionLeavesEmptyIds) {
+TEST_F(SettingsTable, MissingEditionLeavesEmptyIds) {
   platform::settings::Settings s = dev_settings();
   s.product = "otheredition";
   const Parameter p = app::build_parameter(s, "apple", "d", {});

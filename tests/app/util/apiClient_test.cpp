@@ -422,12 +422,14 @@ TEST_F(Transport, AnUnsendableAddressFailsAtOnceWithoutResends) {
   EXPECT_EQ(api::bar_text(), locale_text("CONNECTION_LOST"));
 }
 
-TEST(PurchaseHash, IsTheHexMd5OfSaltIdProductAndKey) {
+using PurchaseHash = app_test::AppTest;
+
+TEST_F(PurchaseHash, IsTheHexMd5OfSaltIdProductAndKey) {
   EXPECT_EQ(api::purchase_hash("0123456789abc", "device-1", "com.brimvale.package1", 1234567890),
             "8e304e24094f22475750e7ab1915143a");
 }
 
-TEST(PurchaseHash, RandomKeysHaveTenDigits) {
+TEST_F(PurchaseHash, RandomKeysHaveTenDigits) {
   for (int i = 0; i < 1000; ++i) {
     const std::int64_t k = api::random_purchase_key();
     ASSERT_GE(k, 1000000000LL);
