@@ -6,6 +6,13 @@
 #include <functional>
 #include <vector>
 
+#include "platform/ads.hpp"
+#include "platform/audio.hpp"
+#include "platform/prefs.hpp"
+#include "platform/settings.hpp"
+#include "platform/social.hpp"
+#include "platform/store.hpp"
+#include "platform/system_services.hpp"
 #include "platform/transition.hpp"
 #include "platform_parts.hpp"
 
@@ -33,6 +40,16 @@ Platform::Platform(PlatformOptions options)
   p.stage = std::make_unique<Stage>();
   p.input = std::make_unique<Input>();
   p.scenes = std::make_unique<SceneManager>();
+  p.network.reset(detail::make_net_client());
+  p.audio.reset(detail::make_audio());
+  p.files.reset(detail::make_files());
+  p.settings = std::make_unique<settings::Settings>();
+  p.device.reset(detail::make_device());
+  p.store = std::make_unique<store::Store>();
+  p.ads = std::make_unique<ads::Ads>();
+  p.social = std::make_unique<social::Social>();
+  p.system_services = std::make_unique<SystemServices>();
+  p.zip_workers.reset(detail::make_zip_workers());
   p.keyboard.reset(detail::make_keyboard());
   p.alerts.reset(detail::make_alerts());
 }
@@ -45,6 +62,18 @@ Platform::~Platform() {
   }
   p.alerts.reset();
   p.keyboard.reset();
+  p.zip_workers.reset();
+  p.system_services.reset();
+  p.social.reset();
+  p.ads.reset();
+  p.store.reset();
+  p.device.reset();
+  p.settings.reset();
+  p.prefs.reset();
+  p.files.reset();
+  audio::quit();
+  p.audio.reset();
+  p.network.reset();
   p.scenes.reset();
   // Emptied while input and the transitions still live, so the objects' own clean-ups find
   // them.
@@ -74,6 +103,7 @@ Platform* Platform::current_if() {
 
 namespace detail {
 void suspend_platform() {
+  audio::suspend();
   runtime().suspend();
   transition::suspend();
 }
@@ -81,6 +111,7 @@ void suspend_platform() {
 void resume_platform() {
   transition::resume();
   runtime().resume();
+  audio::resume_suspended();
 }
 
 [[noreturn]] void missing_part(const char* name) {

@@ -12,8 +12,30 @@
 
 namespace platform {
 
+class SystemServices;
+namespace store {
+class Store;
+}
+namespace ads {
+class Ads;
+}
+namespace social {
+class Social;
+}
+namespace prefs {
+class Store;
+}
+namespace settings {
+struct Settings;
+}
+
 namespace detail {
 struct Transitions;
+struct NetClient;
+struct Audio;
+struct Files;
+struct Device;
+struct ZipWorkers;
 struct SpriteClockState;
 struct Fonts;
 struct Keyboard;
@@ -24,6 +46,16 @@ SpriteClockState* make_sprite_clock();
 Fonts* make_fonts();
 Keyboard* make_keyboard();
 Alerts* make_alerts();
+NetClient* make_net_client();
+Audio* make_audio();
+Files* make_files();
+Device* make_device();
+ZipWorkers* make_zip_workers();
+void destroy(NetClient* p);
+void destroy(Audio* p);
+void destroy(Files* p);
+void destroy(Device* p);
+void destroy(ZipWorkers* p);
 void destroy(Transitions* p);
 void destroy(SpriteClockState* p);
 void destroy(Fonts* p);
@@ -60,6 +92,17 @@ struct Platform::Parts {
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Input> input;
   std::unique_ptr<SceneManager> scenes;
+  detail::Owned<detail::NetClient> network;
+  detail::Owned<detail::Audio> audio;
+  detail::Owned<detail::Files> files;
+  std::unique_ptr<prefs::Store> prefs;  // opened on first use
+  std::unique_ptr<settings::Settings> settings;
+  detail::Owned<detail::Device> device;
+  std::unique_ptr<store::Store> store;
+  std::unique_ptr<ads::Ads> ads;
+  std::unique_ptr<social::Social> social;
+  std::unique_ptr<SystemServices> system_services;
+  detail::Owned<detail::ZipWorkers> zip_workers;
   detail::Owned<detail::Keyboard> keyboard;
   detail::Owned<detail::Alerts> alerts;
 };

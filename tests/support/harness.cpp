@@ -6,7 +6,6 @@
 #include "platform/native_ui.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
-#include "platform/system_services.hpp"
 #include "platform/transition.hpp"
 
 namespace test_support {
@@ -14,7 +13,6 @@ namespace test_support {
 using namespace platform;
 
 Harness::Harness() {
-  system_services().reset();
   runtime().use_virtual_clock();
   stage().set_window_size(960, 640);
   net_ = &http::use_in_process_backend();
@@ -23,7 +21,6 @@ Harness::Harness() {
 Harness::~Harness() {
   // The test's objects go while the renderer that cached their textures still lives.
   stage().clear();
-  http::shutdown();
   renderer_.reset();
 }
 

@@ -101,6 +101,10 @@ void fade_out(int channel, double ms);
 // Pauses or resumes a channel (0: every channel).
 void pause(int channel = 0);
 void resume(int channel = 0);
+// The app's suspend pauses every channel that plays; its resume continues just those (a
+// channel the app paused itself stays paused).
+void suspend();
+void resume_suspended();
 
 // Sets the volume 0..1 of a channel, or the master volume with channel 0.
 void set_volume(float volume, int channel = 0);

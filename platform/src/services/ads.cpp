@@ -6,6 +6,7 @@
 
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
 #include "system_services_panel.hpp"
 
 namespace platform::ads {
@@ -17,8 +18,7 @@ Ads::~Ads() {
 }
 
 Ads& ads() {
-  static Ads instance;
-  return instance;
+  return detail::need(Platform::current().parts().ads, "ads");
 }
 
 void Ads::emit(const std::string& type, const std::string& location, bool is_error) {

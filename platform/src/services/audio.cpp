@@ -10,6 +10,9 @@
 #include <cmath>
 #include <map>
 
+#include "platform/render.hpp"
+#include "platform_parts.hpp"
+
 // Every play on a channel gets a new generation number. A finished channel (reported by the
 // mixer on its own thread, or by our timers) posts (channel, generation) to the event thread,
 // where the completion of exactly that play is delivered; a later play on the same channel
@@ -52,25 +55,42 @@ struct Channel {
   bool rec_active = false;
   bool rec_paused = false;
   TimerId rec_timer = 0;
+  bool held_by_suspend = false;  // paused by the app's suspend, resumed by its resume
 };
 
-struct State {
+}  // namespace
+}  // namespace platform::audio
+
+namespace platform {
+// The channels, the sounds loaded and what the recording backend saw.
+struct detail::Audio {
   bool initialized = false;
-  Backend backend = Backend::Mixer;
+  audio::Backend backend = audio::Backend::Mixer;
   bool device = false;  // the mixer device is open
   int reserved = 0;
   float master = 1;
-  std::array<Channel, kChannels + 1> channels;  // 1-based
-  std::map<std::pair<int, std::uint64_t>, Pending> pending;
-  std::vector<std::weak_ptr<Sound>> sounds;
-  std::vector<AudioRecord> log;
+  std::array<audio::Channel, audio::kChannels + 1> channels;  // 1-based
+  std::map<std::pair<int, std::uint64_t>, audio::Pending> pending;
+  std::vector<std::weak_ptr<audio::Sound>> sounds;
+  std::vector<audio::AudioRecord> log;
   std::map<std::string, double> durations;
   double default_duration = 1000;
 };
+detail::Audio* detail::make_audio() {
+  return new Audio;
+}
+void detail::destroy(Audio* p) {
+  delete p;
+}
+}  // namespace platform
+
+namespace platform::audio {
+namespace {
+
+using State = detail::Audio;
 
 State& state() {
-  static State s;
-  return s;
+  return detail::need(Platform::current().parts().audio, "audio");
 }
 
 // Shared with the mixer's thread.
@@ -211,7 +231,8 @@ SoundPtr load(const std::string& path, SoundKind kind) {
   if (s.initialized && s.backend == Backend::Recording) {
     data->recorded = true;
   } else if (s.initialized && s.device) {
-    data->chunk = Mix_LoadWAV(path.c_str());
+    // Relative paths resolve through the resource folder, as images do.
+    data->chunk = Mix_LoadWAV(resolve_resource_path(path).c_str());
     if (!data->chunk) spdlog::warn("sound {} is silent: {}", path, Mix_GetError());
   }
   auto sound = std::make_shared<Sound>(path, kind, std::move(data));
@@ -410,42 +431,66 @@ void fade_out(int channel, double ms) {
   });
 }
 
+namespace {
+void pause_channel(State& s, int ch) {
+  if (!busy(ch)) return;
+  Channel& c = s.channels[static_cast<std::size_t>(ch)];
+  if (silent_busy(c)) {
+    runtime().pause_timer(c.silent_timer);
+    c.silent_paused = true;
+  } else if (s.backend == Backend::Recording) {
+    if (c.rec_timer) runtime().pause_timer(c.rec_timer);
+    c.rec_paused = true;
+  } else if (s.device) {
+    Mix_Pause(ch - 1);
+  }
+}
+
+void resume_channel(State& s, int ch) {
+  if (!busy(ch)) return;
+  Channel& c = s.channels[static_cast<std::size_t>(ch)];
+  c.held_by_suspend = false;
+  if (silent_busy(c)) {
+    runtime().resume_timer(c.silent_timer);
+    c.silent_paused = false;
+  } else if (s.backend == Backend::Recording) {
+    if (c.rec_timer) runtime().resume_timer(c.rec_timer);
+    c.rec_paused = false;
+  } else if (s.device) {
+    Mix_Resume(ch - 1);
+  }
+}
+}  // namespace
+
 void pause(int channel) {
   State& s = state();
   record({"pause", channel, {}, 0, 0, 0, 0});
   if (!s.initialized) return;
-  for_channels(channel, [&s](int ch) {
-    if (!busy(ch)) return;
-    Channel& c = s.channels[static_cast<std::size_t>(ch)];
-    if (silent_busy(c)) {
-      runtime().pause_timer(c.silent_timer);
-      c.silent_paused = true;
-    } else if (s.backend == Backend::Recording) {
-      if (c.rec_timer) runtime().pause_timer(c.rec_timer);
-      c.rec_paused = true;
-    } else if (s.device) {
-      Mix_Pause(ch - 1);
-    }
-  });
+  for_channels(channel, [&s](int ch) { pause_channel(s, ch); });
 }
 
 void resume(int channel) {
   State& s = state();
   record({"resume", channel, {}, 0, 0, 0, 0});
   if (!s.initialized) return;
-  for_channels(channel, [&s](int ch) {
-    if (!busy(ch)) return;
-    Channel& c = s.channels[static_cast<std::size_t>(ch)];
-    if (silent_busy(c)) {
-      runtime().resume_timer(c.silent_timer);
-      c.silent_paused = false;
-    } else if (s.backend == Backend::Recording) {
-      if (c.rec_timer) runtime().resume_timer(c.rec_timer);
-      c.rec_paused = false;
-    } else if (s.device) {
-      Mix_Resume(ch - 1);
-    }
-  });
+  for_channels(channel, [&s](int ch) { resume_channel(s, ch); });
+}
+
+void suspend() {
+  State& s = state();
+  if (!s.initialized) return;
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    if (!busy(ch) || paused(ch)) continue;
+    pause_channel(s, ch);
+    s.channels[static_cast<std::size_t>(ch)].held_by_suspend = true;
+  }
+}
+
+void resume_suspended() {
+  State& s = state();
+  if (!s.initialized) return;
+  for (int ch = 1; ch <= kChannels; ++ch)
+    if (s.channels[static_cast<std::size_t>(ch)].held_by_suspend) resume_channel(s, ch);
 }
 
 void set_volume(float v, int channel) {

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/files.hpp"
+#include "platform_parts.hpp"
 
 namespace platform::device {
 
@@ -18,14 +19,30 @@ namespace {
 
 constexpr std::string_view kIdFile = ".brimvale-device-id";
 
-struct State {
-  DeviceOptions options;
-  std::optional<std::string> id;  // cached installation id
+}  // namespace
+}  // namespace platform::device
+
+namespace platform {
+// What the shell says of the device, and the installation id once read.
+struct detail::Device {
+  device::DeviceOptions options;
+  std::optional<std::string> id;
 };
+detail::Device* detail::make_device() {
+  return new Device;
+}
+void detail::destroy(Device* p) {
+  delete p;
+}
+}  // namespace platform
+
+namespace platform::device {
+namespace {
+
+using State = detail::Device;
 
 State& state() {
-  static State s;
-  return s;
+  return detail::need(::platform::Platform::current().parts().device, "device");
 }
 
 bool is_id(std::string_view text) {

@@ -13,20 +13,36 @@
 #include <system_error>
 #include <vector>
 
+#include "platform_parts.hpp"
+
 namespace fs = std::filesystem;
 
 namespace platform::files {
 
+namespace {}  // namespace
+}  // namespace platform::files
+
+namespace platform {
+// The folders' options; worker threads read them too.
+struct detail::Files {
+  std::mutex mutex;
+  files::FolderOptions options;
+};
+detail::Files* detail::make_files() {
+  return new Files;
+}
+void detail::destroy(Files* p) {
+  delete p;
+}
+}  // namespace platform
+
+namespace platform::files {
 namespace {
 
-struct State {
-  std::mutex mutex;
-  FolderOptions options;
-};
+using State = detail::Files;
 
 State& state() {
-  static State s;
-  return s;
+  return detail::need(Platform::current().parts().files, "files");
 }
 
 FolderOptions current_options() {

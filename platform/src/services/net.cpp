@@ -12,21 +12,40 @@
 #include <cstring>
 
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
+
+namespace platform::http {}  // namespace platform::http
+
+namespace platform {
+// The listeners of the requests in flight and the backend that carries them.
+struct detail::NetClient {
+  std::unique_ptr<http::Backend> backend;
+  std::map<http::RequestId, http::Listener> listeners;
+  // The owners' clean-ups, given back when a request ends.
+  std::map<http::RequestId, Lifetime::Link> links;
+  http::RequestId next_id = 1;
+  ~NetClient() {
+    listeners.clear();
+    links.clear();
+    backend.reset();  // stops its transfers and removes partial files
+  }
+};
+detail::NetClient* detail::make_net_client() {
+  return new NetClient;
+}
+void detail::destroy(NetClient* p) {
+  delete p;
+}
+}  // namespace platform
 
 namespace platform::http {
 
 namespace {
 
-struct Client {
-  std::unique_ptr<Backend> backend;
-  std::map<RequestId, Listener> listeners;
-  RequestId next_id = 1;
-};
+using Client = detail::NetClient;
 
-// Never destroyed: lifetimes ending during exit may still cancel through it.
 Client& client() {
-  static Client* c = new Client;
-  return *c;
+  return detail::need(Platform::current().parts().network, "network");
 }
 
 Backend& backend() {
@@ -145,7 +164,7 @@ RequestId start(Transfer t, Listener listener, RequestOptions& options) {
     check = {Failure::BadRequest, "no file named"};
 
   c.listeners[id] = owner ? Listener(owner->guard(std::move(listener))) : std::move(listener);
-  if (owner) owner->on_end([id] { cancel(id); });
+  if (owner) c.links[id] = owner->link([id] { cancel(id); });
 
   if (check.failure != Failure::None) {
     NetworkEvent ev = failure_event(id, t.url, check.failure, check.error);
@@ -191,6 +210,7 @@ RequestId download(std::string url, std::filesystem::path file, Listener listene
 
 void cancel(RequestId id) {
   Client& c = client();
+  c.links.erase(id);
   if (c.listeners.erase(id) == 0) return;
   if (c.backend) c.backend->cancel(id);
 }
@@ -207,6 +227,7 @@ void deliver(const NetworkEvent& event) {
   if (event.phase == Phase::Ended) {
     fn = std::move(it->second);
     c.listeners.erase(it);
+    c.links.erase(event.request_id);
   } else {
     fn = it->second;
   }
@@ -216,6 +237,7 @@ void deliver(const NetworkEvent& event) {
 void set_backend(std::unique_ptr<Backend> next) {
   Client& c = client();
   c.listeners.clear();
+  c.links.clear();
   // The old backend stops its transfers and removes partial files as it goes.
   std::unique_ptr<Backend> old = std::move(c.backend);
   c.backend = std::move(next);

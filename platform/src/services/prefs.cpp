@@ -16,6 +16,7 @@
 
 #include "platform/files.hpp"
 #include "platform/json_text.hpp"
+#include "platform_parts.hpp"
 
 namespace platform::prefs {
 
@@ -143,8 +144,7 @@ std::optional<nlohmann::json> Store::read(std::string_view key) {
 
 namespace {
 std::unique_ptr<Store>& app_store() {
-  static std::unique_ptr<Store> s;
-  return s;
+  return Platform::current().parts().prefs;
 }
 }  // namespace
 

@@ -11,10 +11,13 @@
 #include "platform/json_text.hpp"
 #include "platform/social.hpp"
 #include "platform/store.hpp"
+#include "platform_parts.hpp"
 
 namespace platform::settings {
 
 namespace {
+
+const Edition kNoEdition{};
 
 using nlohmann::json;
 
@@ -57,16 +60,14 @@ std::nullopt_t fail(std::string* error, std::string message) {
 }
 
 Settings& current_settings() {
-  static Settings s;
-  return s;
+  return detail::need(Platform::current().parts().settings, "settings");
 }
 
 }  // namespace
 
 const Edition& Settings::edition() const {
-  static const Edition kNone;
   auto it = editions.find(product);
-  return it != editions.end() ? it->second : kNone;
+  return it != editions.end() ? it->second : kNoEdition;
 }
 
 StoreIds Settings::store_ids(std::string_view store) const {

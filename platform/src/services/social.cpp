@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
 
 namespace platform::social {
 
@@ -26,8 +27,7 @@ Social::Social() : alive_(std::make_shared<bool>(true)) {}
 Social::~Social() = default;
 
 Social& social() {
-  static Social instance;
-  return instance;
+  return detail::need(Platform::current().parts().social, "social network");
 }
 
 void Social::deliver(Event ev) {

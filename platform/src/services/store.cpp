@@ -17,6 +17,7 @@
 
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
 #include "system_services_panel.hpp"
 
 namespace platform::store {
@@ -70,7 +71,7 @@ std::string sign_receipt(const std::string& receipt, const std::string& key) {
   if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
             reinterpret_cast<const unsigned char*>(receipt.data()), receipt.size(), mac, &len))
     return {};
-  static const char* hex = "0123456789abcdef";
+  constexpr const char* hex = "0123456789abcdef";
   std::string out;
   out.reserve(len * 2);
   for (unsigned int i = 0; i < len; ++i) {
@@ -135,8 +136,8 @@ class Statement {
 };
 
 std::string random_hex(int bytes) {
-  static std::mt19937_64 rng{std::random_device{}()};
-  static const char* hex = "0123456789abcdef";
+  constexpr const char* hex = "0123456789abcdef";
+  std::random_device rng;
   std::string out;
   for (int i = 0; i < bytes; ++i) {
     auto b = static_cast<unsigned>(rng() & 0xff);
@@ -229,8 +230,7 @@ Store::~Store() {
 }
 
 Store& store() {
-  static Store instance;
-  return instance;
+  return detail::need(Platform::current().parts().store, "app store");
 }
 
 void Store::init(Flavour flavour, const std::string& documents_folder,

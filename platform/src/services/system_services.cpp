@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
 #include "system_services_panel.hpp"
 
 extern char** environ;
@@ -98,8 +99,7 @@ SystemServices::~SystemServices() {
 }
 
 SystemServices& system_services() {
-  static SystemServices instance;
-  return instance;
+  return detail::need(Platform::current().parts().system_services, "system services");
 }
 
 void SystemServices::register_push(const std::vector<std::string>& kinds) {

@@ -22,17 +22,20 @@
 
 #include "platform/files.hpp"
 #include "platform/runtime.hpp"
+#include "platform_parts.hpp"
 
 namespace fs = std::filesystem;
 
 namespace platform::zip {
 
-namespace {
+namespace {}  // namespace
+}  // namespace platform::zip
 
-struct Workers {
-  // The runtime is made first, so it outlives this registry and its threads.
-  Workers() { (void)runtime(); }
-  ~Workers() { join_all(); }
+namespace platform {
+// The unpacking threads. Event thread only: workers never touch it. Ends before the runtime,
+// which the threads post to.
+struct detail::ZipWorkers {
+  ~ZipWorkers() { join_all(); }
   void join_all() {
     for (auto& [id, t] : threads)
       if (t.joinable()) t.join();
@@ -41,11 +44,21 @@ struct Workers {
   std::map<std::uint64_t, std::thread> threads;
   std::uint64_t next_id = 1;
 };
+detail::ZipWorkers* detail::make_zip_workers() {
+  return new ZipWorkers;
+}
+void detail::destroy(ZipWorkers* p) {
+  delete p;
+}
+}  // namespace platform
 
-// Event thread only: workers never touch it.
+namespace platform::zip {
+namespace {
+
+using Workers = detail::ZipWorkers;
+
 Workers& workers() {
-  static Workers w;
-  return w;
+  return detail::need(Platform::current().parts().zip_workers, "zip workers");
 }
 
 struct Entry {
@@ -335,7 +348,8 @@ void extract(fs::path archive, fs::path folder, Listener listener, ExtractOption
   options.owner = nullptr;
   Workers& w = workers();
   std::uint64_t id = w.next_id++;
-  std::thread worker([id, archive = std::move(archive), folder = std::move(folder),
+  Runtime* rt = &runtime();
+  std::thread worker([rt, id, archive = std::move(archive), folder = std::move(folder),
                       listener = std::move(listener), options]() mutable {
     ExtractResult result;
     try {
@@ -346,7 +360,7 @@ void extract(fs::path archive, fs::path folder, Listener listener, ExtractOption
       result.archive = archive;
       result.folder = folder;
     }
-    runtime().post([id, result = std::move(result), listener = std::move(listener)] {
+    rt->post([id, result = std::move(result), listener = std::move(listener)] {
       Workers& ws = workers();
       if (auto it = ws.threads.find(id); it != ws.threads.end()) {
         if (it->second.joinable()) it->second.join();
