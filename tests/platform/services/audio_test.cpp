@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/input.hpp"
+#include "platform/render.hpp"
 #include "platform/runtime.hpp"
 
 namespace audio = platform::audio;
@@ -82,6 +84,28 @@ TEST_F(RecordingAudio, PlayingOnABusyChannelStopsTheEarlierPlayOnly) {
   EXPECT_TRUE(second.events[0].completed);
   EXPECT_EQ(second.events[0].channel, 1);
   EXPECT_EQ(first.events.size(), 1u);
+}
+
+TEST_F(RecordingAudio, SuspendHoldsPlayingChannelsAndResumeContinuesOnlyThose) {
+  auto a = audio::load_sound("a.wav");
+  Completions first, second;
+  EXPECT_EQ(audio::play(a, {.channel = 1, .on_complete = first.sink()}), 1);
+  EXPECT_EQ(audio::play(a, {.channel = 2, .on_complete = second.sink()}), 2);
+  runtime().advance(400);
+  audio::pause(2);  // paused by the app itself
+  platform::input().app_event(platform::AppEventKind::Suspend);
+  EXPECT_TRUE(audio::is_channel_paused(1));
+  runtime().advance(5000);
+  EXPECT_TRUE(first.events.empty());
+  platform::input().app_event(platform::AppEventKind::Resume);
+  EXPECT_TRUE(audio::is_channel_playing(1));
+  EXPECT_TRUE(audio::is_channel_paused(2));
+  runtime().advance(599);
+  EXPECT_TRUE(first.events.empty());
+  runtime().advance(1);
+  ASSERT_EQ(first.events.size(), 1u);
+  EXPECT_TRUE(first.events[0].completed);
+  EXPECT_TRUE(second.events.empty());
 }
 
 struct LoopCase {
@@ -399,6 +423,17 @@ TEST_F(MixerAudio, MissingAndUndecodableFilesCompleteSilently) {
     EXPECT_EQ(done.events[0].sound, path.string());
     EXPECT_FALSE(audio::is_channel_active(ch));
   }
+}
+
+TEST_F(MixerAudio, RelativePathsResolveThroughTheResourceFolder) {
+  const std::string saved = platform::resource_root();
+  std::filesystem::create_directories(dir_ / "assets" / "sound");
+  write_wav(dir_ / "assets" / "sound" / "coin.wav", 120);
+  platform::set_resource_root(dir_.string());
+  auto s = audio::load_sound("assets/sound/coin.wav");
+  platform::set_resource_root(saved);
+  EXPECT_TRUE(s->loaded());
+  EXPECT_EQ(s->name(), "assets/sound/coin.wav");
 }
 
 }  // namespace
