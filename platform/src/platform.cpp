@@ -37,6 +37,7 @@ Platform::Platform(PlatformOptions options)
   p.transitions.reset(detail::make_transitions());
   p.sprites.reset(detail::make_sprite_clock());
   p.fonts.reset(detail::make_fonts());
+  p.images.reset(detail::make_images());
   p.stage = std::make_unique<Stage>();
   p.input = std::make_unique<Input>();
   p.scenes = std::make_unique<SceneManager>();
@@ -80,6 +81,7 @@ Platform::~Platform() {
   p.stage->clear();
   p.input.reset();
   p.stage.reset();
+  p.images.reset();
   p.fonts.reset();
   p.sprites.reset();
   p.transitions.reset();

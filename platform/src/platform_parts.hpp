@@ -38,12 +38,14 @@ struct Device;
 struct ZipWorkers;
 struct SpriteClockState;
 struct Fonts;
+struct Images;
 struct Keyboard;
 struct Alerts;
 
 Transitions* make_transitions();
 SpriteClockState* make_sprite_clock();
 Fonts* make_fonts();
+Images* make_images();
 Keyboard* make_keyboard();
 Alerts* make_alerts();
 NetClient* make_net_client();
@@ -59,6 +61,7 @@ void destroy(ZipWorkers* p);
 void destroy(Transitions* p);
 void destroy(SpriteClockState* p);
 void destroy(Fonts* p);
+void destroy(Images* p);
 void destroy(Keyboard* p);
 void destroy(Alerts* p);
 
@@ -89,6 +92,7 @@ struct Platform::Parts {
   detail::Owned<detail::Transitions> transitions;
   detail::Owned<detail::SpriteClockState> sprites;
   detail::Owned<detail::Fonts> fonts;
+  detail::Owned<detail::Images> images;
   std::unique_ptr<Stage> stage;
   std::unique_ptr<Input> input;
   std::unique_ptr<SceneManager> scenes;

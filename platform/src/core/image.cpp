@@ -15,7 +15,7 @@ namespace {
 // does not decode files again. A missing mask is painted by its stand-in rule at w x h; a
 // path with neither is looked for again next time.
 SDL_Surface* mask_surface(const std::string& path, int w = 0, int h = 0) {
-  static auto& surfaces = *new std::unordered_map<std::string, SDL_Surface*>;  // kept
+  auto& surfaces = mask_surfaces();
   auto it = surfaces.find(path);
   if (it != surfaces.end()) return it->second;
   SDL_Surface* s = load_rgba_surface(path);

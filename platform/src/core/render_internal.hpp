@@ -183,6 +183,9 @@ ImageInfo& image_info(const std::string& path);
 // The stand-in of a missing image painted at w x h pixels (frame `frame` of `frames`) into a
 // new RGBA32 surface (the caller frees it); null when no rule takes the path.
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame = 0, int frames = 1);
+// Decoded pixels of images and masks that take part in masking, by path (and size for a
+// painted mask); the surfaces belong to the platform.
+std::unordered_map<std::string, SDL_Surface*>& mask_surfaces();
 // The stand-in painter with the rule table of the resource folder in use.
 standin::Painter& standin_painter();
 // Logs one line for the files found missing since the last report once no new one came since

@@ -13,6 +13,7 @@
 #include "core/standin.hpp"
 #include "platform/render.hpp"
 #include "platform/standin.hpp"
+#include "platform_parts.hpp"
 
 namespace platform {
 
@@ -36,20 +37,38 @@ std::string& root_storage() {
   return root;
 }
 
-// What the process knows about image files: decoded files by path, and the stand-in painter
-// with the rule table it read.
-struct ImageLibrary {
+}  // namespace
+
+// What the platform knows about image files: decoded files by path, the pixels kept for
+// masking, and the stand-in painter with the rule table it read.
+struct detail::Images {
   std::unordered_map<std::string, ImageInfo> infos;
+  std::unordered_map<std::string, SDL_Surface*> masks;
   standin::Painter painter;
   std::string table_file;  // the rule table the painter holds ("" before the first use)
   std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
   std::size_t missing_at_last_report_call = 0;
+  ~Images() {
+    for (auto& [path, info] : infos)
+      if (info.pending) SDL_FreeSurface(info.pending);
+    for (auto& [path, s] : masks)
+      if (s) SDL_FreeSurface(s);
+  }
 };
 
+detail::Images* detail::make_images() {
+  return new Images;
+}
+void detail::destroy(Images* p) {
+  delete p;
+}
+
+namespace {
+
+using ImageLibrary = detail::Images;
+
 ImageLibrary& library() {
-  // Never destroyed: decoded surfaces stay reachable until the process ends.
-  static auto& lib = *new ImageLibrary;
-  return lib;
+  return detail::need(Platform::current().parts().images, "images");
 }
 
 bool file_exists(const std::string& path) {
@@ -149,6 +168,10 @@ void report_missing_images() {
       "boxes); their names at debug level",
       lib.missing_total, lib.missing_painted, lib.missing_total - lib.missing_painted);
   lib.missing_unreported = 0;
+}
+
+std::unordered_map<std::string, SDL_Surface*>& mask_surfaces() {
+  return library().masks;
 }
 
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame, int frames) {
