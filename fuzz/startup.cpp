@@ -17,19 +17,15 @@
 
 #include "app.hpp"
 #include "fuzz_support.hpp"
-#include "globals.hpp"
 #include "locale/locale.hpp"
-#include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
 #include "platform/platform.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
-#include "platform/store.hpp"
 #include "scene/routing.hpp"
 #include "support/harness.hpp"
-#include "util/shop.hpp"
 
 namespace {
 
@@ -77,38 +73,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Replies replies(std::string_view(reinterpret_cast<const char*>(data), size));
-  {
-    platform::Platform running(platform::PlatformOptions{platform::Clock::Virtual});
-    test_support::Harness h;
-    auto& p = app::parameter();
-    p.url = "http://127.0.0.1:9";
-    p.device_id = "fuzz-device";
-    p.product = "brimvalecasino";  // asks the server at once, without the country picker
-    p.store = "amazon";
-    p.country = "us";
-    p.language = "english";
-    p.locale = &app::locale::table("english");
-    h.net().route_any([&replies](const http::RecordedRequest&) { return replies.next(); });
+  platform::Platform running(platform::PlatformOptions{platform::Clock::Virtual});
+  test_support::Harness h;
+  app::App app;
+  auto& p = app.parameter();
+  p.url = "http://127.0.0.1:9";
+  p.device_id = "fuzz-device";
+  p.product = "brimvalecasino";  // asks the server at once, without the country picker
+  p.store = "amazon";
+  p.country = "us";
+  p.language = "english";
+  p.locale = &app::locale::table("english");
+  h.net().route_any([&replies](const http::RecordedRequest&) { return replies.next(); });
 
-    app::start();
-    // No reply may throw out of a callback: here that is a finding, not the app's last error.
-    platform::runtime().set_error_handler([](const std::exception& e) {
-      std::fprintf(stderr, "fuzz: exception out of a callback: %s\n", e.what());
-      std::abort();
-    });
-    // Three seconds at most; half a second of the lobby once it is up.
-    for (int i = 0, lobby = 0; i < 30 && lobby < 5; ++i) {
-      h.advance(100);
-      if (platform::scenes().current_scene_name() == "scene.lobby") ++lobby;
-    }
-
-    app::remove_app_listeners();
-    app::util::shop::reset();
-    platform::store::store().reset();
-    p.data.reset();
-    p.hud_view.reset();
-    app::globals().data.reset();
-    app::scene::routing::clear_engines();
+  app::start();
+  // No reply may throw out of a callback: here that is a finding, not the app's last error.
+  platform::runtime().set_error_handler([](const std::exception& e) {
+    std::fprintf(stderr, "fuzz: exception out of a callback: %s\n", e.what());
+    std::abort();
+  });
+  // Three seconds at most; half a second of the lobby once it is up.
+  for (int i = 0, lobby = 0; i < 30 && lobby < 5; ++i) {
+    h.advance(100);
+    if (platform::scenes().current_scene_name() == "scene.lobby") ++lobby;
   }
+  app::remove_app_listeners();
+  app::scene::routing::clear_engines();
   return 0;
 }
