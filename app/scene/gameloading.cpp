@@ -58,7 +58,7 @@ class GameLoadingScene final : public platform::Scene {
     const Json& game = *data_->game;
     std::string type = jsn::get_str(game, "type");
     std::string index = jsn::get_str(game, "index");
-    if (auto scene = routing::playable_scene(type, index)) {
+    if (auto scene = routing::playable_scene(type, index, game)) {
       platform::scenes().goto_scene(*scene, {platform::SceneEffect::Fade, 200, std::any(data_)});
       return;
     }

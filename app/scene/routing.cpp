@@ -42,12 +42,13 @@ void clear_engines() {
   engines().clear();
 }
 
-std::optional<std::string> playable_scene(std::string_view type, std::string_view index) {
+std::optional<std::string> playable_scene(std::string_view type, std::string_view index,
+                                          const nlohmann::json& game) {
   auto name = engine_scene(type, index);
   if (!name) return std::nullopt;
   auto it = engines().find(*name);
   if (it == engines().end() || !platform::scenes().has_scene(*name)) return std::nullopt;
-  if (it->second && !it->second(index)) return std::nullopt;
+  if (it->second && !it->second(index, game)) return std::nullopt;
   return name;
 }
 

@@ -2,6 +2,7 @@
 // Which engine scene plays a game record, and which engines this build has.
 
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +13,9 @@ namespace app::scene::routing {
 // type no engine serves.
 std::optional<std::string> engine_scene(std::string_view type, std::string_view index);
 
-// Tells whether an engine has what a title needs (its pack or art table).
-using TitleCheck = std::function<bool(std::string_view index)>;
+// Tells whether an engine can play a title: it has the title's pack or art table and the game
+// record holds what the engine needs (rows, lines, symbols, strips ...).
+using TitleCheck = std::function<bool(std::string_view index, const nlohmann::json& game)>;
 
 // Registers an engine's main scene as playable; `accepts` (when given) says which titles it
 // can play. Engines register themselves when the app starts.
@@ -21,7 +23,9 @@ void register_engine(const std::string& scene_name, TitleCheck accepts = {});
 // Drops every registration (tests).
 void clear_engines();
 
-// The scene to enter for a game, or nothing when no registered engine plays it.
-std::optional<std::string> playable_scene(std::string_view type, std::string_view index);
+// The scene to enter for a game record, or nothing when no registered engine plays it or the
+// engine refuses the record.
+std::optional<std::string> playable_scene(std::string_view type, std::string_view index,
+                                          const nlohmann::json& game);
 
 }  // namespace app::scene::routing
