@@ -63,17 +63,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   fuzz_support::quiet();
-  platform::files::FolderOptions folders;
-  folders.documents = fuzz_support::scratch() / "documents";
-  folders.temporary = fuzz_support::scratch() / "tmp";
-  platform::files::configure(folders);
-  platform::prefs::use_folder(folders.documents);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Replies replies(std::string_view(reinterpret_cast<const char*>(data), size));
   platform::Platform running(platform::PlatformOptions{platform::Clock::Virtual});
+  platform::files::FolderOptions folders;
+  folders.documents = fuzz_support::scratch() / "documents";
+  folders.temporary = fuzz_support::scratch() / "tmp";
+  platform::files::configure(folders);
+  platform::prefs::use_folder(folders.documents);
   test_support::Harness h;
   app::App app;
   auto& p = app.parameter();
