@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -86,8 +87,18 @@ App::~App() {
   platform::scenes().drop_all();
   platform::stage().clear();
   drop_states();
+  data_.reset();
   globals_ = Globals{};
   g_current = nullptr;
+}
+
+Data& App::make_data() {
+  if (!data_) data_ = std::make_unique<Data>();
+  return *data_;
+}
+
+Data* data() {
+  return App::current().data();
 }
 
 void App::drop_states() {

@@ -28,6 +28,8 @@ struct NetworkEvent;
 
 namespace app {
 
+struct Data;  // the session data record
+
 class App {
  public:
   // Chooses the native bridge, builds the settings table for the device and stage the platform
@@ -46,6 +48,10 @@ class App {
 
   Parameter& parameter() { return parameter_; }
   Globals& globals() { return globals_; }
+  // The session data record; null until the start-up scene makes it.
+  Data* data() const { return data_.get(); }
+  // The session data record, made (empty) when there is none yet.
+  Data& make_data();
 
   // The record of type `T` of one module, made on first use and kept until the app ends. Each
   // module keeps its own record type, so no two modules share one.
@@ -63,6 +69,7 @@ class App {
 
   Parameter parameter_;
   Globals globals_;
+  std::unique_ptr<Data> data_;
   std::vector<StateSlot> states_;  // in the order they were made
 };
 

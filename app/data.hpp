@@ -133,4 +133,7 @@ struct Data {
   void set_products(const nlohmann::json& product_list, const std::string& store);
 };
 
+// The session data record of the current app (see app.hpp); null before start-up made it.
+Data* data();
+
 }  // namespace app

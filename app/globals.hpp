@@ -28,8 +28,6 @@ struct Globals {
   std::shared_ptr<view::hud::Hud> hudView;
   // The configuration of the game in play; null outside a game.
   std::shared_ptr<GameConfig> config;
-  // The session data record, once the transition scene or a table-game scene has run.
-  std::shared_ptr<Data> data;
   // The dialog module's own state: on once a credit-package card with gems was built (never
   // off again), and the lobby's flag that its game list scrolls.
   bool package_gem = false;

@@ -43,7 +43,7 @@ void post(Data* data, const std::string& share_type, const std::optional<FeedEnt
   if (data && data->audio.button_press) platform::audio::play(data->audio.button_press);
   if (platform::device::is_simulator()) return;
 
-  Data* record = data ? data : parameter().data.get();
+  Data* record = data ? data : app::data();
   auto listener = [record, share_type, feed, on_shared](const platform::social::Event& ev) {
     if (ev.is_error) return;
     auto& social = platform::social::social();

@@ -29,7 +29,7 @@ State& state() {
 // The offer wall buys through the app's global, and only what the store lists.
 void native_purchase(const std::string& product_id) {
   Globals& g = globals();
-  const auto& data = parameter().data;
+  const Data* data = app::data();
   if (!data || !util::shop::is_listed(*data, product_id)) {
     spdlog::warn("offer wall: purchase of an unlisted product refused");
     return;

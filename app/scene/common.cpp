@@ -1,14 +1,15 @@
 #include "scene/common.hpp"
 
 #include "assets/gui.hpp"
+#include "data.hpp"
 #include "parameter.hpp"
 #include "view/loading.hpp"
 
 namespace app::scene {
 
-std::shared_ptr<Data> data_param(const platform::SceneEvent& ev) {
-  auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-  return given && *given ? *given : parameter().data;
+Data* data_param(const platform::SceneEvent& ev) {
+  auto* given = platform::scene_param<Data*>(ev.params);
+  return given && *given ? *given : app::data();
 }
 
 void show_loading_screen(platform::Group& view, LoadingPulse pulse) {

@@ -18,7 +18,7 @@ namespace app::scene {
 
 // The session data record a scene was handed, or the run's one (`data` of the settings table)
 // when its parameters hold none.
-std::shared_ptr<Data> data_param(const platform::SceneEvent& ev);
+Data* data_param(const platform::SceneEvent& ev);
 
 enum class LoadingPulse { Shown, Hidden };
 

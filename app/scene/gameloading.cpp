@@ -82,7 +82,7 @@ class GameLoadingScene final : public platform::Scene {
     });
   }
 
-  std::shared_ptr<Data> data_;
+  Data* data_ = nullptr;  // the app's session record
   util::apiClient::Client api_{&lifetime()};
 };
 

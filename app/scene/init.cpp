@@ -64,12 +64,10 @@ std::weak_ptr<platform::Group>& retry_bar_shown() {
 
 class InitScene final : public platform::Scene {
  public:
-  void create(const platform::SceneEvent& ev) override {
-    auto* given = platform::scene_param<std::shared_ptr<Data>>(ev.params);
-    // The first start makes the record; a retry brings it back.
-    data_ = given && *given ? *given : std::make_shared<Data>();
+  void create(const platform::SceneEvent&) override {
+    // The first start makes the record; a retry starts it over.
+    data_ = &App::current().make_data();
     data_->create_startup_fields();
-    parameter().data = data_;
     show_loading_screen(view(), LoadingPulse::Hidden);
   }
 
@@ -183,11 +181,11 @@ class InitScene final : public platform::Scene {
     if (retry_bar_shown().lock()) return;
     retry_bar_shown() = retry_bar([] {
       platform::scenes().goto_scene("scene.init",
-                                    {platform::SceneEffect::Fade, 100, std::any(parameter().data)});
+                                    {platform::SceneEffect::Fade, 100, std::any(app::data())});
     });
   }
 
-  std::shared_ptr<Data> data_;
+  Data* data_ = nullptr;  // the app's session record
   util::apiClient::Client api_{&lifetime()};
   platform::GroupPtr picker_;
 };
@@ -209,11 +207,12 @@ void register_scene() {
   // The offer wall's native side buys through this; the store dialog replaces it when open.
   globals().tapjoy_purchase = [](const std::string& product_id) {
     auto& p = parameter();
-    if (!p.data || !util::shop::is_listed(*p.data, product_id)) return;
+    Data* data = app::data();
+    if (!data || !util::shop::is_listed(*data, product_id)) return;
     util::shop::transaction_complete() = [] {
       if (auto hud = parameter().hud_view) hud->update();
     };
-    util::shop::offer_wall_purchase(*p.data, p.hud_view, product_id);
+    util::shop::offer_wall_purchase(*data, p.hud_view, product_id);
   };
 }
 

@@ -100,7 +100,7 @@ class LobbyScene final : public platform::Scene {
     }
   }
 
-  std::shared_ptr<Data> data_;
+  Data* data_ = nullptr;  // the app's session record
   std::shared_ptr<view::hud::Hud> hud_;
 };
 

@@ -34,7 +34,7 @@ class LobbyLoadingScene final : public platform::Scene {
   }
 
  private:
-  std::shared_ptr<Data> data_;
+  Data* data_ = nullptr;  // the app's session record
 };
 
 }  // namespace

@@ -13,13 +13,11 @@ namespace {
 
 class TransitionScene final : public platform::Scene {
  public:
-  void create(const platform::SceneEvent& ev) override {
-    if (auto data = data_param(ev)) globals().data = data;
-  }
+  void create(const platform::SceneEvent& ev) override { data_ = data_param(ev); }
 
   void show(const platform::SceneEvent& ev) override {
     if (ev.phase != platform::ScenePhase::Did) return;
-    auto data = globals().data;
+    Data* data = data_;
     std::string next = data ? data->scene.name() : "";
     if (next.empty()) next = "scene.lobby";
     if (!platform::scenes().goto_scene(next, {platform::SceneEffect::Fade, 200, std::any(data)})) {
@@ -28,6 +26,9 @@ class TransitionScene final : public platform::Scene {
                                     {platform::SceneEffect::Fade, 200, std::any(data)});
     }
   }
+
+ private:
+  Data* data_ = nullptr;  // the app's session record
 };
 
 }  // namespace

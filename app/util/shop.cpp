@@ -171,7 +171,7 @@ Voice voice_of(unsigned serial, const ps::Transaction& tx) {
 void confirm(ps::Transaction tx) {
   State& s = state();
   if (flavour() == ps::Flavour::Amazon) tx.signature = ps::store().user_id();
-  Data* data = s.data ? s.data : parameter().data.get();
+  Data* data = s.data ? s.data : app::data();
   auto hud = s.hudView;
   const unsigned serial = s.serial;
   const json body{{"id", parameter().device_id}, {"id_product", tx.product_identifier},

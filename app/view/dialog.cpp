@@ -419,7 +419,7 @@ std::shared_ptr<platform::Group> shop_dialog(Layout layout, const locale::locale
   auto frame = gui::store::dialog_image(p.halfW, p.halfH, [weak](const platform::TouchEvent&) {
     auto g = weak.lock();
     if (!g || g->removed()) return;
-    if (Data* d = parameter().data.get(); d && d->audio.button_press)
+    if (Data* d = app::data(); d && d->audio.button_press)
       platform::audio::play(d->audio.button_press);
     g->remove_self();
   });

@@ -82,10 +82,8 @@ void play_button_sound(const Data& data) {
   if (data.audio.button_press) platform::audio::play(data.audio.button_press);
 }
 
-// The parameters a scene change hands on: the run's shared record when `data` is it.
+// The parameters a scene change hands on: the record the next scene reads.
 std::any scene_params(Data& data) {
-  if (parameter().data.get() == &data) return std::any(parameter().data);
-  if (globals().data.get() == &data) return std::any(globals().data);
   return std::any(&data);
 }
 

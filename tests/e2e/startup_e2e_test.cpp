@@ -196,7 +196,7 @@ TEST_F(EndToEnd, ReachesTheLobbyWithTheServersFigures) {
       << platform::scenes().current_scene_name();
   auto hud = app::parameter().hud_view;
   ASSERT_TRUE(hud);
-  auto data = app::parameter().data;
+  app::Data* data = app::data();
   ASSERT_TRUE(data);
   EXPECT_EQ(data->player.credits, 424242);
   EXPECT_EQ(data->player.gems, 77);

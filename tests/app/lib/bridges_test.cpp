@@ -218,9 +218,8 @@ TEST_F(Bridges, OnTheAppleStoreOfferWallCallsAreDroppedAndEventsGoToIos) {
 
 TEST_F(Bridges, TheNativeSideBuysOnlyListedProductsThroughTheGlobal) {
   use_android("google");
-  auto data = std::make_shared<app::Data>();
+  app::Data* data = &app().make_data();
   data->product_list_by_id = json{{"google.package.1", {{"id", "google.package.1"}}}};
-  app::parameter().data = data;
   std::vector<std::string> bought;
   app::globals().tapjoy_purchase = [&bought](const std::string& id) { bought.push_back(id); };
   int updates = 0;
@@ -232,7 +231,6 @@ TEST_F(Bridges, TheNativeSideBuysOnlyListedProductsThroughTheGlobal) {
   runtime().advance(0);
   EXPECT_EQ(bought, (std::vector<std::string>{"google.package.1"}));
   EXPECT_EQ(updates, 1);
-  app::parameter().data.reset();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/app_fixture.hpp"
 #include "assets/config.hpp"
 #include "config.hpp"
+#include "data.hpp"
 #include "platform/display.hpp"
 #include "platform/settings.hpp"
 
@@ -99,7 +100,7 @@ TEST_F(SettingsTable, FixedFieldsAndFonts) {
   EXPECT_EQ(p.hilo_swipe_length, 16);
   EXPECT_FALSE(p.enableInGameCompetitions);
   EXPECT_EQ(p.inGameCompetitionUpdateRate, 4);
-  EXPECT_EQ(p.data, nullptr);
+  EXPECT_EQ(app::data(), nullptr);
   EXPECT_EQ(p.hud_view, nullptr);
   EXPECT_EQ((std::vector<int>{p.typeLobby, p.typeProfile, p.typeGame, p.typeKeno, p.typeCard}),
             (std::vector<int>{1, 2, 3, 4, 5}));

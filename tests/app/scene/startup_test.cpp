@@ -116,7 +116,7 @@ class StartupTest : public app_test::AppTest {
     tap(*f);
   }
 
-  std::shared_ptr<app::Data> data() const { return app::parameter().data; }
+  app::Data* data() const { return app::data(); }
   std::string scene() const { return platform::scenes().current_scene_name(); }
   int retry_bars() const {
     return static_cast<int>(
@@ -268,8 +268,7 @@ TEST_F(StartupTest, ClientReplyFillsTheRecordAndKeepsOnlyThisStoresProducts) {
 }
 
 TEST_F(StartupTest, LobbyLoadingLoadsTheFourSharedSoundsAnewOnEveryRun) {
-  auto d = std::make_shared<app::Data>();
-  app::parameter().data = d;
+  app::Data* d = &app().make_data();
   std::vector<const platform::audio::Sound*> first;
   for (int run = 0; run < 2; ++run) {
     platform::scenes().goto_scene("scene.lobbyloading", {.params = std::any(d)});
@@ -420,8 +419,7 @@ TEST_F(StartupTest, GameLoadingResetsTheBoostThenEntersTheEngine) {
   platform::scenes().register_scene("engine.korvane-slot.main",
                                     [] { return std::make_unique<MarkerScene>(); });
   app::scene::routing::register_engine("engine.korvane-slot.main");
-  auto d = std::make_shared<app::Data>();
-  app::parameter().data = d;
+  app::Data* d = &app().make_data();
   d->game = json{{"type", "slot"}, {"index", "unlisted"}, {"id", 9}};
   platform::scenes().goto_scene("scene.gameloading", {.params = std::any(d)});
   advance(1000);
@@ -441,8 +439,7 @@ TEST_F(StartupTest, UnroutableGameReportsAndGoesBackToTheLobby) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     net().clear_requests();
-    auto d = std::make_shared<app::Data>();
-    app::parameter().data = d;
+    app::Data* d = &app().make_data();
     d->game = json{{"type", c.type}, {"index", c.index}};
     platform::scenes().goto_scene("scene.gameloading", {.params = std::any(d)});
     advance(2000);
@@ -459,8 +456,7 @@ TEST_F(StartupTest, FailedBoostResetShowsTheRetryBarAndATouchTriesAgain) {
     ++calls;
     return Reply::answer(R"({"code":"error"})");
   });
-  auto d = std::make_shared<app::Data>();
-  app::parameter().data = d;
+  app::Data* d = &app().make_data();
   d->game = json{{"type", "keno"}, {"index", "flintkeno"}};
   platform::scenes().goto_scene("scene.gameloading", {.params = std::any(d)});
   advance(500);
@@ -502,15 +498,13 @@ TEST(Interstitial, TruthTable) {
 }
 
 TEST_F(StartupTest, TransitionGoesToTheNamedScene) {
-  auto d = std::make_shared<app::Data>();
-  app::parameter().data = d;
+  app::Data* d = &app().make_data();
   platform::scenes().register_scene("scene.profile",
                                     [] { return std::make_unique<MarkerScene>(); });
   d->scene = app::SceneRef("scene.profile");
   platform::scenes().goto_scene("scene.transition", {.params = std::any(d)});
   advance(500);
   EXPECT_EQ(scene(), "scene.profile");
-  EXPECT_EQ(app::globals().data, d);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class Shop : public app_test::AppTest {
     });
     confirm_with(R"({"code":"success","player":{"credits":5100,"gems":3}})");
 
-    data = std::make_shared<app::Data>();
+    data = &app().make_data();
     data->product_list_by_id = json{{kProduct, {{"id", kProduct}, {"key", "x-package.1"}}}};
     data->player.credits = 100;
     data->player.gems = 1;
@@ -130,7 +130,7 @@ class Shop : public app_test::AppTest {
 
   http::InProcessBackend& net() { return *net_; }
 
-  std::shared_ptr<app::Data> data;
+  app::Data* data = nullptr;  // the app's session record
   std::shared_ptr<RecordingDialogs> dialogs;
 
  private:
@@ -281,7 +281,6 @@ TEST_F(Shop, AnUnconfirmedPurchaseIsDeliveredAgainAtTheNextStartAndThenConfirmed
     EXPECT_EQ(data->player.credits, 100);
 
     // The next start: the store offers the transaction again, and now the server confirms it.
-    app::parameter().data = data;
     net().clear_requests();
     confirm_with(R"({"code":"success","player":{"credits":5100}})");
     start_store(flavour, Journal::Kept);
@@ -295,7 +294,6 @@ TEST_F(Shop, AnUnconfirmedPurchaseIsDeliveredAgainAtTheNextStartAndThenConfirmed
     start_store(flavour, Journal::Kept);
     settle();
     EXPECT_TRUE(net().requests_to("/purchase_complete").empty());
-    app::parameter().data.reset();
   }
 }
 
@@ -316,7 +314,6 @@ TEST_F(Shop, ALeftoverConfirmedWhileANewPurchaseWaitsLeavesThatPurchaseAlone) {
       ASSERT_EQ(store_calls("finish").size(), 0u);
 
       // The next start: the leftover arrives and its confirmation is slow.
-      app::parameter().data = data;
       net().clear_requests();
       confirm_with(leftover_confirmed ? R"({"code":"success","player":{"credits":5100}})"
                                       : R"({"code":"error"})",
@@ -348,7 +345,6 @@ TEST_F(Shop, ALeftoverConfirmedWhileANewPurchaseWaitsLeavesThatPurchaseAlone) {
       EXPECT_EQ(dialogs->calls, (std::vector<std::string>{"wait", "close_wait", "success"}));
       EXPECT_EQ(completed, 1);
       EXPECT_EQ(data->player.credits, 10100);
-      app::parameter().data.reset();
     }
   }
 }
