@@ -780,7 +780,9 @@ struct Job {
       cv.round_border(b, r, th, {1, 0.85f, 0.4f, std::max(0.8f, c.a)});
     }
     const std::string label = text("label");
-    if (!label.empty()) shadowed(label_text(label), b.scaled(0.82f, 0.5f), {1, 1, 1, 1});
+    const json& size = t.param(m, "label_size");  // height of the label, a fraction of the box
+    const float k = size.is_number() ? std::clamp(size.get<float>(), 0.05f, 0.9f) : 0.5f;
+    if (!label.empty()) shadowed(label_text(label), b.scaled(0.82f, k), {1, 1, 1, 1});
   }
 
   void mask(const Box& b) {
