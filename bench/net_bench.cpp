@@ -23,6 +23,7 @@
 
 #include "platform/app_loop.hpp"
 #include "platform/net.hpp"
+#include "platform/platform.hpp"
 #include "platform/runtime.hpp"
 
 namespace {
@@ -141,4 +142,11 @@ BENCHMARK(BM_RequestToCallback)->Arg(300)->Iterations(1)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  platform::Platform platform({platform::Clock::System});
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -59,6 +59,7 @@ class DisplayObject;
 class Group;
 struct DrawContext;  // the renderer's side, private to the platform
 struct DrawCache;    // renderer state an object keeps between frames, private to the platform
+struct MaskData;     // a mask's coverage as a renderer keeps it, private to the platform
 
 struct TouchEvent {
   TouchPhase phase = TouchPhase::Began;
@@ -212,9 +213,27 @@ class Group : public DisplayObject {
   void draw(DrawContext& ctx, const Transform& parent_tf, float parent_alpha) const override;
   const char* kind() const override { return "group"; }
 
+  // A mask: the group shows only where the mask image is opaque (its luminance times its
+  // alpha); outside the image nothing shows. The mask is centred on the group's origin, moved
+  // by mask_x, mask_y and scaled by mask_x_scale, mask_y_scale (the group's local units), and
+  // moves, scales and turns with the group. `w` x `h` is the image's size in local units (0:
+  // its pixel size). A missing file without a stand-in leaves the group unmasked; an empty
+  // path takes the mask off.
+  void set_mask(std::string mask_path, float w = 0, float h = 0);
+  const std::string& mask() const { return mask_path_; }
+  float mask_x = 0, mask_y = 0, mask_x_scale = 1, mask_y_scale = 1;
+
  protected:
   void on_removed() override;
+  // Draws the children through the mask (the group has one).
+  void draw_masked(DrawContext& ctx, const Transform& tf, float alpha) const;
   std::vector<ObjectPtr> children_;
+
+ private:
+  std::string mask_path_;
+  float mask_w_ = 0, mask_h_ = 0;
+  mutable const MaskData* mask_data_ = nullptr;  // of the renderer of mask_generation_
+  mutable std::uint64_t mask_generation_ = 0;
 };
 
 using GroupPtr = std::shared_ptr<Group>;

@@ -55,7 +55,10 @@ void Container::draw(DrawContext& ctx, const Transform& parent_tf, float parent_
   set_clip(ctx, &clip);
   ctx.clipping = true;
   ctx.clip_x = clip.x, ctx.clip_y = clip.y, ctx.clip_w = clip.w, ctx.clip_h = clip.h;
-  for (const auto& child : children_) child->draw(ctx, tf, a);
+  if (!mask().empty())
+    draw_masked(ctx, tf, a);
+  else
+    for (const auto& child : children_) child->draw(ctx, tf, a);
   ctx.clipping = had_clip;
   ctx.clip_x = px, ctx.clip_y = py, ctx.clip_w = pw, ctx.clip_h = ph;
   if (had_clip) {

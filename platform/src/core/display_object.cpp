@@ -343,6 +343,7 @@ void Group::draw(DrawContext& ctx, const Transform& parent_tf, float parent_alph
   float a = parent_alpha * alpha;
   if (a <= 0) return;
   Transform tf = parent_tf * local_transform();
+  if (!mask_path_.empty()) return draw_masked(ctx, tf, a);
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->draw(ctx, tf, a);
 }
 

@@ -207,7 +207,7 @@ void copy(SDL_Renderer* sdl, const DrawCommand& c) {
 }  // namespace
 
 void RenderState::execute(const FrameList& list, int target_w, int target_h) {
-  (void)target_w, (void)target_h;
+  layer_stack.clear();
   for (const DrawCommand& c : list.cmds) {
     switch (c.op) {
       case DrawCommand::Op::Clear:
@@ -240,7 +240,10 @@ void RenderState::execute(const FrameList& list, int target_w, int target_h) {
         SDL_RenderSetClipRect(sdl, c.rect.w < 0 ? nullptr : &c.rect);
         break;
       case DrawCommand::Op::LayerBegin:
+        begin_layer(*this, c, target_w, target_h);
+        break;
       case DrawCommand::Op::LayerEnd:
+        end_layer(*this, c);
         break;
     }
   }

@@ -136,6 +136,7 @@ struct RenderState {
   std::uint64_t drawn_epoch = 0;
   std::unordered_map<std::string, MaskData> masks;  // by path; w == 0: missing file
   std::vector<SDL_Texture*> layers;                 // offscreen targets, by nesting depth
+  std::vector<SDL_Texture*> layer_stack;            // the layers being drawn into
   int layer_w = 0, layer_h = 0;
   std::vector<Uint32> layer_pixels;  // read-back scratch of the software path
   int custom_blend = -1;  // whether the renderer takes composed blend modes (-1: unknown)
@@ -160,9 +161,15 @@ struct RenderState {
   DrawCommand& push(DrawCommand::Op op);
   // Draws the recorded frame.
   void execute(const FrameList& list, int target_w, int target_h);
-  // The coverage of a mask file (w == 0 when it is missing).
-  const MaskData& mask_data(const std::string& path);
+  // The coverage of a mask file, or of its stand-in at w x h (w == 0: neither exists).
+  const MaskData& mask_data(const std::string& path, float w, float h);
 };
+
+// Starts drawing into an offscreen layer of the command's box (target_w x target_h: the
+// size of the window, which no layer exceeds).
+void begin_layer(RenderState& st, const DrawCommand& c, int target_w, int target_h);
+// Multiplies the layer by the command's mask and puts it onto what it was drawn over.
+void end_layer(RenderState& st, const DrawCommand& c);
 
 std::uint64_t next_render_generation();
 
