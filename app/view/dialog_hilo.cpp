@@ -435,7 +435,9 @@ void HiloGame::guess(int c) {
 
 void HiloGame::verdict(const Json& reply) {
   if (ending) return;
-  if (!uj::has_int_in(reply, "hilo_result", 0, 1) || !uj::field(reply, "hilo_result").is_number()) {
+  const Json& verdict_value = uj::field(reply, "hilo_result");
+  if (!(verdict_value.is_number_integer() || verdict_value.is_number_unsigned()) ||
+      !uj::has_int_in(reply, "hilo_result", 0, 1)) {
     spdlog::warn("hilo: unusable verdict");
     round_failed();
     return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "devserver/games/hilo.hpp"
+
 namespace devserver {
 namespace {
 
@@ -210,6 +212,29 @@ void Control::reset() {
   offset_ms_ = 0;
 }
 
+namespace {
+
+// A stake for the double-up {id, stake, verdicts}: the next guesses get the verdicts in order.
+json op_hilo(const Body& b, Context& c) {
+  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  std::vector<int> verdicts;
+  const json& list = b.raw().contains("verdicts") ? b.raw()["verdicts"] : json::array();
+  if (!list.is_array() || list.size() > 64) bad("field 'verdicts': must be a list of 0 and 1");
+  for (const json& v : list) verdicts.push_back(int(whole(v, "verdicts", 0, 1)));
+  hilo::set_stake(c, p.player_id, b.integer("stake", 1, INT64_MAX / 16), verdicts);
+  return json::object();
+}
+
+// An ended free-spin session {id, total_win, freespin_count}, as a slot play records it.
+json op_freespin_session(const Body& b, Context& c) {
+  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  hilo::record_session(c, p.player_id, b.integer("total_win", 0, INT64_MAX / 16),
+                       b.integer("freespin_count", 0, 1000000));
+  return json::object();
+}
+
+}  // namespace
+
 bool is_control_path(const std::string& path) {
   return path.rfind("/_control/", 0) == 0;
 }
@@ -221,6 +246,8 @@ json handle_control(const std::string& path, const Body& body, Control& control,
   if (path == "/_control/requests") return {{"requests", control.requests()}};
   if (path == "/_control/clock") return op_clock(body, control);
   if (path == "/_control/reset") return op_reset(body, control, context);
+  if (path == "/_control/hilo") return op_hilo(body, context);
+  if (path == "/_control/freespin_session") return op_freespin_session(body, context);
   throw RequestError(404, "unknown_operation", "no such control operation");
 }
 

@@ -26,6 +26,7 @@
 #include <cctype>
 
 #include "devserver/crypto.hpp"
+#include "devserver/games/hilo.hpp"
 
 namespace devserver {
 namespace {
@@ -160,10 +161,10 @@ json op_player_share(Context& c, const Body& b) {
   if (const json* profile = b.optional_object("facebook_data");
       profile && profile->dump().size() > 16384)
     refuse(400, "invalid_request", "field 'facebook_data': is too large");
-  if (type == "facebook_reward" && p.facebook_reward == 0) {
+  if (type == "facebook_reward") {
+    // The latest ended free-spin session's total win, once per session.
+    p.credits += hilo::take_share_reward(c, p.player_id);
     p.facebook_reward = 1;
-    p.credits += p.share_reward;
-    p.share_reward = 0;
     c.accounts.save(p);
   }
   c.accounts.record_event(p.player_id, "share", type, c.now_s);
@@ -682,6 +683,8 @@ const std::vector<Operation>& operations() {
       {"/reward_redeem", Method::Post, op_reward_redeem, Effect::Credits},
       {"/wheel_round", Method::Post, op_wheel_round, Effect::Credits, kByPlayerId},
       {"/wheel_complete", Method::Post, op_wheel_complete, Effect::Changes, kByPlayerId},
+      {"/hilo_round", Method::Post, hilo::op_hilo_round, Effect::Credits},
+      {"/hilo_complete", Method::Post, hilo::op_hilo_complete, Effect::Credits},
       {"/ping", Method::Get, op_ping, Effect::Reads},
       {"/health_check", Method::Get, op_health_check, Effect::Reads},
       {"/hash_list", Method::Get, op_hash_list, Effect::Reads},
