@@ -180,12 +180,14 @@ TEST_F(AccountsTest, GiftCardsCostGemsAndPaidDeliveryNeedsABoughtProduct) {
 
 TEST_F(AccountsTest, SocialRewardShareIsPaidOnce) {
   const std::string device = "sharer";
-  set_player(device, {{"share_reward", 1200}});
   const std::int64_t credits = player(device)["credits"];
+  ASSERT_EQ(post("/_control/freespin_session",
+                 {{"id", device}, {"total_win", 1200}, {"freespin_count", 10}})
+                .code(),
+            "success");
   json p = call("/player_share", {{"id", device}, {"share_type", "facebook_reward"}})["player"];
   EXPECT_EQ(p["facebook_reward"], 1);
   EXPECT_EQ(p["credits"], credits + 1200);
-  set_player(device, {{"share_reward", 1200}});
   p = call("/player_share", {{"id", device}, {"share_type", "facebook_reward"}})["player"];
   EXPECT_EQ(p["credits"], credits + 1200);
 }

@@ -105,6 +105,16 @@ std::vector<Kept> RepeatTest::kept_cases() {
          return json{
              {"id", p["id"]}, {"round", round["round_index"]}, {"token", round["server_token"]}};
        }},
+      {"/hilo_round",
+       [&](const std::string& d) {
+         post("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});
+         return json{{"id", d}, {"index", 7}, {"choice", 1}, {"round", 1}};
+       }},
+      {"/hilo_complete",
+       [&](const std::string& d) {
+         post("/_control/hilo", {{"id", d}, {"stake", 100}});
+         return json{{"id", d}, {"round", 1}};
+       }},
       {"/session/start",
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 0}};
