@@ -160,6 +160,16 @@ platform::TextPtr plain(const std::string& s, float x, float y, float w, float h
   return text(locale::locale_entry{s, 1, 1}, x, y, w, h, font, size, color, align);
 }
 
+float fitted_size(const std::string& s, const std::string& font, float size, float max_width) {
+  platform::TextOptions opt;
+  opt.text = s;
+  opt.font = font;
+  opt.size = size;
+  auto probe = platform::display::new_text(nullptr, opt);
+  const float w = probe->drawn_width();
+  return w > max_width && w > 0 ? size * max_width / w : size;
+}
+
 gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn) {
   std::weak_ptr<Dialog> weak = d;
   return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
@@ -225,9 +235,9 @@ platform::GroupPtr creditPackage(Data& data, const Json& prod, int position, Hud
   {
     const float y = row_y(++k, rows);
     card->insert(gui::general::coin_default_sprite(-50, y));
-    auto t = util::functions::newShadowText(util::functions::commaInteger(credit), -25, y - 22,
-                                            p.hudFont, 40);
-    card->insert(t);
+    const std::string amount = util::functions::commaInteger(credit);
+    const float size = fitted_size(amount, p.hudFont, 40, kCardW - 60);
+    card->insert(util::functions::newShadowText(amount, -25, y - size * 0.55f, p.hudFont, size));
   }
   if (boost_minutes > 0) {
     const float y = row_y(++k, rows);
@@ -296,7 +306,9 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   *x_button = frame->button;
   insert_frame(*d, frame);
   insert_mascot(*d, -330, 150, false);
-  d->body->insert(gui::store::text_background_image(0, 165));
+  auto panel = gui::store::text_background_image(0, 168);
+  panel->set_height(140);
+  d->body->insert(panel);
   d->body->insert(gui::store::title_image(0, -215));
   d->body->insert(text(text_entry("STORE_TITLE"), 0, -215, 0, 0, p.hudFont, 40, kWhite,
                        platform::TextAlign::Center));
@@ -312,19 +324,26 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
     description = "INSUFFICIENTCREDIT_DESCRIPTION";
     red_line = false;
   }
+  // Long texts of a language are made smaller to keep to the panel: the title one line, the
+  // description two.
+  const locale::locale_entry title_entry = text_entry(title), text_entry_ = text_entry(description);
   d->body->insert(
-      util::functions::newRewardShadowText(text_entry(title), -250, 105, 500, 40, p.hudFont, 36));
-  d->body->insert(util::functions::newRewardShadowText(text_entry(description), -250, 145, 500, 40,
-                                                       p.thinFont, 32));
+      util::functions::newRewardShadowText(title_entry, -255, 102, 510, 40, p.hudFont,
+                                           fitted_size(title_entry.text, p.hudFont, 36, 500)));
+  d->body->insert(
+      util::functions::newRewardShadowText(text_entry_, -255, 140, 510, 70, p.thinFont,
+                                           fitted_size(text_entry_.text, p.thinFont, 32, 960)));
   for (int n = 4; n >= 1; --n) {
     const Json* prod = product(data, "package." + std::to_string(n));
     if (!prod) continue;  // a product the reply lacks has no card
     d->insert(creditPackage(data, *prod, 5 - n, hud, d));
   }
-  if (red_line)
-    d->body->insert(util::functions::newRedShadowText(
-        text_entry(globals().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION"), -250,
-        185, 500, 36, p.thinFont, 28));
+  if (red_line) {
+    const locale::locale_entry line =
+        text_entry(globals().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION");
+    d->body->insert(util::functions::newRedShadowText(line, -255, 205, 510, 30, p.thinFont,
+                                                      fitted_size(line.text, p.thinFont, 28, 500)));
+  }
   lib::tapjoy::action([] {}, "store-open", "store-open");
 }
 

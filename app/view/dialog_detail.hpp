@@ -26,6 +26,8 @@ platform::TextPtr text(const locale::locale_entry& entry, float x, float y, floa
 platform::TextPtr plain(const std::string& s, float x, float y, float w, float h,
                         const std::string& font, float size, platform::Color color,
                         platform::TextAlign align = platform::TextAlign::Center);
+// The font size at most `size` at which `s` is drawn no wider than `max_width`.
+float fitted_size(const std::string& s, const std::string& font, float size, float max_width);
 // A button handler that runs `fn` while the dialog is open.
 assets::gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn);
 // Inserts a frame and its close button into the body.
