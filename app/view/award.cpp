@@ -14,6 +14,7 @@
 #include "util/apiClient.hpp"
 #include "util/functions.hpp"
 #include "util/json.hpp"
+#include "view/dialog.hpp"
 #include "view/hud.hpp"
 
 namespace app::view::award {
@@ -24,12 +25,7 @@ namespace gui = assets::gui;
 namespace uj = util::json;
 using Json = nlohmann::json;
 
-constexpr float kLift = 200;  // how far the body moves up while the keyboard is up
 constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
-
-util::apiClient::Client client() {
-  return util::apiClient::Client();
-}
 
 platform::TextPtr text(const locale::locale_entry& e, float x, float y, float w, float h,
                        const std::string& font, float size, platform::Color color,
@@ -39,33 +35,22 @@ platform::TextPtr text(const locale::locale_entry& e, float x, float y, float w,
   return t;
 }
 
-// The open dialog: the dim layer and the body, both centred on the screen.
-class WelcomeDialog : public platform::Group {
+// The open dialog: the shared dialog frame with the code field on its body.
+class WelcomeDialog : public dialog::Dialog {
  public:
-  Data* data = nullptr;
+  using Dialog::Dialog;
   std::weak_ptr<hud::Hud> hud;
-  platform::GroupPtr outer, body;
   platform::ImagePtr field_image;
   platform::TextFieldPtr field;
   platform::TextPtr description, error_line;
   gui::LabelledButtonPtr skip, enter;
   bool award_shown = false;
 
-  bool lifted() const { return body->y == parameter().halfH - kLift; }
   void lower() {
-    if (lifted()) body->y = parameter().halfH;
-  }
-  void button_sound() const {
-    if (data->audio.button_press) platform::audio::play(data->audio.button_press);
+    if (body->y < rest_y()) body->y = rest_y();
   }
   void dismiss_keyboard() {
     if (field && platform::keyboard_focus() == field.get()) platform::set_keyboard_focus(nullptr);
-  }
-  void close() {
-    dismiss_keyboard();
-    if (field) field->remove_self();
-    field.reset();
-    remove_self();
   }
   void show_error(std::string_view id) { error_line->set_text(text_entry(id).text); }
   void press_close();
@@ -97,25 +82,29 @@ void WelcomeDialog::press_enter() {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   std::weak_ptr<WelcomeDialog> weak = std::static_pointer_cast<WelcomeDialog>(shared_from_this());
-  Data* record = data;
+  Data* record = &data;
   std::weak_ptr<hud::Hud> bar = hud;
-  client().welcome_reward(parameter().device_id, upper, [weak, record, bar](const Json& reply) {
-    auto d = weak.lock();
-    if (d && !d->removed() && !d->award_shown) {
-      d->answer(reply);
-      return;
-    }
-    // The dialog is gone or already shows an award: only the player record follows the server.
-    if (uj::get_obj(reply, "welcome_award").empty()) return;
-    record->player.update(uj::get_obj(reply, "player"));
-  });
+  // Not bound to the dialog: a reply after it closed still updates the player record.
+  util::apiClient::Client().welcome_reward(parameter().device_id, upper,
+                                           [weak, record, bar](const Json& reply) {
+                                             auto d = weak.lock();
+                                             if (d && !d->removed() && !d->award_shown) {
+                                               d->answer(reply);
+                                               return;
+                                             }
+                                             // The dialog is gone or already shows an award: only
+                                             // the player record follows the server.
+                                             if (uj::get_obj(reply, "welcome_award").empty())
+                                               return;
+                                             record->player.update(uj::get_obj(reply, "player"));
+                                           });
 }
 
 void WelcomeDialog::answer(const Json& reply) {
   const Json& award = uj::field(reply, "welcome_award");
   if (award.is_object()) {
     show_award(award);
-    data->player.update(uj::get_obj(reply, "player"));
+    data.player.update(uj::get_obj(reply, "player"));
     if (auto bar = hud.lock()) bar->update();
     return;
   }
@@ -179,25 +168,12 @@ void WelcomeDialog::show_award(const Json& award) {
 
 void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
   const Parameter& p = parameter();
-  auto dialog = std::make_shared<WelcomeDialog>();
+  auto dialog = std::make_shared<WelcomeDialog>(data, dialog::Dim::Swallow);
   dialog->name = "welcome_dialog";
-  dialog->data = &data;
   dialog->hud = hud;
+  dialog->open();
   std::weak_ptr<WelcomeDialog> weak = dialog;
-
-  // Dim layer over the whole screen, swallowing touches.
-  dialog->outer = platform::display::new_group(dialog.get());
-  dialog->outer->x = p.halfW;
-  dialog->outer->y = p.halfH;
-  auto dim = gui::general::background_alpha_rect(p.game_l - p.halfW, p.game_t - p.halfH);
-  dim->add_touch_listener(util::functions::noop);
-  dim->add_tap_listener(util::functions::noop);
-  dialog->outer->insert(dim);
-
-  dialog->body = platform::display::new_group(dialog.get());
   auto& body = *dialog->body;
-  body.x = p.halfW;
-  body.y = p.halfH;
   auto on_close = [weak](const platform::TouchEvent&) {
     if (auto d = weak.lock()) d->press_close();
   };
@@ -213,35 +189,11 @@ void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
       text(text_entry("WELCOMEREWARD_DESCRIPTION"), 0, -65, 590, 100, p.thinFont, 34, kLightGrey);
   body.insert(dialog->description);
 
-  const bool ios = platform::device::platform_name() == "iPhone OS";
   const float field_y = 15;
   dialog->field_image = gui::widget::code_textfield_image(0, field_y);
   body.insert(dialog->field_image);
-  dialog->field = platform::native::new_text_field(&body, 0, ios ? field_y - 10 : field_y, 210, 42);
-  auto& field = *dialog->field;
-  field.set_font(
-      p.thinFont,
-      ios ? 20.f : static_cast<float>(p.regularFontSize * util::functions::getEditTextScale()));
-  field.set_text_color(kLightGrey);
-  field.set_has_background(false);
-  field.return_key = platform::ReturnKey::Done;
-  field.on_input = [weak](const platform::TextInputEvent& ev) {
-    auto d = weak.lock();
-    if (!d) return;
-    switch (ev.phase) {
-      case platform::TextInputPhase::Began:
-        d->body->y = parameter().halfH - kLift;
-        break;
-      case platform::TextInputPhase::Ended:
-        d->lower();
-        break;
-      case platform::TextInputPhase::Submitted:
-        platform::set_keyboard_focus(nullptr);
-        break;
-      case platform::TextInputPhase::Editing:
-        break;
-    }
-  };
+  dialog->field = platform::native::new_text_field(&body, 0, field_y, 210, 42);
+  dialog->attach_text_entry(*dialog->field);
 
   dialog->error_line = text({"", 1, 1}, 0, 60, 300, 30, p.thinFont, 20, {1, 0.25f, 0.25f, 1});
   body.insert(dialog->error_line);
@@ -251,8 +203,6 @@ void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
       gui::general::button(text_entry("ENTER_BUTTON"), "green", 10, 100, 160, 62, on_enter);
   body.insert(dialog->skip);
   body.insert(dialog->enter);
-
-  platform::stage().top_layer()->insert(dialog);
 }
 
 std::string boost_duration_text(std::int64_t seconds) {

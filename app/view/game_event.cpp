@@ -93,23 +93,33 @@ void Banner::start_count_up() {
   auto coin = gui::general::coin_large_sprite(0, p.halfW - 170, p.halfH);
   coin->play();
   insert(coin);
-  number = plain("0", p.halfW + 90, p.halfH, 300, 120, p.hudFont, 100);
+  number = plain("0", p.halfW + 90, p.halfH, 0, 0, p.hudFont, 100);
   number->name = "count";
   insert(number);
   pending = platform::timer::perform_with_delay(
       kStepMs, life.guard([this](const platform::TimerEvent&) { step(); }), 1, &life);
 }
 
+namespace {
+// Shows the count on one line, made smaller when it would pass the width of its box.
+void show_count(platform::Text& number, std::int64_t value) {
+  number.set_text(util::functions::commaInteger(value));
+  constexpr float kMaxWidth = 420;
+  const float w = number.drawn_width();
+  number.x_scale = number.y_scale = w > kMaxWidth ? kMaxWidth / w : 1.f;
+}
+}  // namespace
+
 void Banner::step() {
   pending = 0;
   ++step_index;
   if (step_index > kSteps) {
-    number->set_text(util::functions::commaInteger(amount));
+    show_count(*number, amount);
     counting = false;
     schedule_close(skipped ? kSkippedCloseMs : kCloseMs);
     return;
   }
-  number->set_text(util::functions::commaInteger(count_value(step_index, amount)));
+  show_count(*number, count_value(step_index, amount));
   pending = platform::timer::perform_with_delay(
       kStepMs, life.guard([this](const platform::TimerEvent&) { step(); }), 1, &life);
 }

@@ -16,6 +16,7 @@
 #include "data.hpp"
 #include "devserver/server.hpp"
 #include "parameter.hpp"
+#include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
 #include "platform/scene.hpp"
@@ -35,6 +36,11 @@ class DialogsEndToEnd : public test_support::StageTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-e2e-dialogs");
+    // Preferences and the store's journal of this test stay in its own folder.
+    platform::files::FolderOptions folders;
+    folders.documents = folder_->path() / "docs";
+    folders.temporary = folder_->path() / "tmp";
+    platform::files::configure(folders);
     devserver::Config config;
     config.port = 0;
     config.db_path = (folder_->path() / "server.sqlite").string();
@@ -60,6 +66,7 @@ class DialogsEndToEnd : public test_support::StageTest {
     p.data.reset();
     p.hud_view.reset();
     platform::store::store().reset();
+    platform::files::configure({});
     folder_.reset();
   }
 
