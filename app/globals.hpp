@@ -14,9 +14,6 @@ struct GameConfig;
 namespace view::hud {
 struct Hud;
 }
-namespace view::dialog {
-struct HiloSounds;
-}
 
 struct Globals {
   // Starts a store purchase of a product; the offer wall's native side calls it. The start-up
@@ -28,15 +25,6 @@ struct Globals {
   std::shared_ptr<view::hud::Hud> hudView;
   // The configuration of the game in play; null outside a game.
   std::shared_ptr<GameConfig> config;
-  // The dialog module's own state: on once a credit-package card with gems was built (never
-  // off again), and the lobby's flag that its game list scrolls.
-  bool package_gem = false;
-  bool lobby_scrollable_value = false;
-  // What the player-name dialog opens after a naming; the lobby and the profile fill them.
-  std::function<void(Data&, const std::shared_ptr<view::hud::Hud>&)> friend_new;
-  std::function<void(Data&, const std::shared_ptr<view::hud::Hud>&)> notification_next;
-  // The double-up's sounds, loaded by the first offer.
-  std::shared_ptr<const view::dialog::HiloSounds> hilo_sounds;
 };
 
 // The globals of the current app (see app.hpp).

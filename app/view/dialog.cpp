@@ -13,6 +13,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "globals.hpp"
@@ -137,7 +138,7 @@ void keyboard_remove() {
 }
 
 void lobbyScrollable_value(bool flag) {
-  globals().lobby_scrollable_value = flag;
+  detail::state().lobby_scrollable_value = flag;
 }
 
 std::string replaced(std::string_view id, std::string_view from, std::string_view to) {
@@ -145,6 +146,10 @@ std::string replaced(std::string_view id, std::string_view from, std::string_vie
 }
 
 namespace detail {
+
+DialogState& state() {
+  return App::current().state<DialogState>();
+}
 
 platform::TextPtr text(const locale::locale_entry& entry, float x, float y, float w, float h,
                        const std::string& font, float size, platform::Color color,
@@ -250,7 +255,7 @@ platform::GroupPtr creditPackage(Data& data, const Json& prod, int position, Hud
     card->insert(gui::general::gem_default_image(-50, y));
     card->insert(plain(util::functions::commaInteger(gem), 15, y, 0, 0, p.hudFont, 35, kWhite,
                        platform::TextAlign::Center));
-    globals().package_gem = true;
+    state().package_gem = true;
   }
 
   constexpr float kButtonW = 148, kButtonH = 62;
@@ -340,7 +345,7 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   }
   if (red_line) {
     const locale::locale_entry line =
-        text_entry(globals().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION");
+        text_entry(state().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION");
     d->body->insert(util::functions::newRedShadowText(line, -255, 205, 510, 30, p.thinFont,
                                                       fitted_size(line.text, p.thinFont, 28, 500)));
   }

@@ -164,8 +164,8 @@ std::shared_ptr<BonusCountdown> bonus(Data& data, HudPtr hud) {
 // --- player name ------------------------------------------------------------------------
 
 void set_name_hooks(NameHook friend_new, NameHook notification_next) {
-  globals().friend_new = std::move(friend_new);
-  globals().notification_next = std::move(notification_next);
+  state().friend_new = std::move(friend_new);
+  state().notification_next = std::move(notification_next);
 }
 
 void player_name(Data& data, HudPtr hud, int next) {
@@ -201,7 +201,7 @@ void player_name(Data& data, HudPtr hud, int next) {
         dialog.api.player_name(parameter().device_id, username,
                                dialog.guard([&dialog, username, hud, next](const Json&) {
                                  dialog.data.player.username = username;
-                                 const auto& g = globals();
+                                 const auto& g = state();
                                  const NameHook& hook =
                                      next == static_cast<int>(NameNext::FriendAdd) ? g.friend_new
                                      : next == static_cast<int>(NameNext::Notification)

@@ -14,6 +14,15 @@ class Dialogs;
 
 namespace app::view::dialog::detail {
 
+// The module's own record, kept by the app for the run.
+struct DialogState {
+  bool package_gem = false;  // on once a credit-package card with gems was built, never off
+  bool lobby_scrollable_value = false;
+  NameHook friend_new, notification_next;         // what follows a successful naming
+  std::shared_ptr<const HiloSounds> hilo_sounds;  // loaded by the first double-up offer
+};
+DialogState& state();
+
 // When true, the e-mail award dialog logs its award record and a boost-store price button logs
 // the price it buys.
 inline constexpr bool kDebug = false;

@@ -98,7 +98,7 @@ std::pair<int, std::string> hilo_draw(Range range, int value, std::vector<std::s
 namespace {
 
 const HiloSounds& hilo_sounds() {
-  auto& g = globals();
+  auto& g = state();
   if (!g.hilo_sounds) {
     auto s = std::make_shared<HiloSounds>();
     s->youwin = platform::audio::load_sound("assets/hilo/youwin.mp3");

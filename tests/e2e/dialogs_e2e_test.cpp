@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app.hpp"
+#include "app/app_fixture.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "devserver/server.hpp"
@@ -32,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class DialogsEndToEnd : public test_support::StageTest {
+class DialogsEndToEnd : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-e2e-dialogs");
@@ -49,10 +50,7 @@ class DialogsEndToEnd : public test_support::StageTest {
     server_ = std::make_unique<devserver::Server>(config);
     port_ = server_->bind();
     thread_ = std::thread([this] { server_->run(); });
-    auto& p = app::parameter();
-    saved_url_ = p.url;
-    saved_device_ = p.device_id;
-    p.device_id = "e2e-dialogs-" + std::to_string(::getpid());
+    app::parameter().device_id = "e2e-dialogs-" + std::to_string(::getpid());
     platform::runtime().use_system_clock();
     platform::http::set_backend(platform::http::make_curl_backend());
   }
@@ -60,11 +58,6 @@ class DialogsEndToEnd : public test_support::StageTest {
     platform::http::shutdown();
     if (server_) server_->stop();
     if (thread_.joinable()) thread_.join();
-    auto& p = app::parameter();
-    p.url = saved_url_;
-    p.device_id = saved_device_;
-    p.data.reset();
-    p.hud_view.reset();
     platform::store::store().reset();
     platform::files::configure({});
     folder_.reset();
@@ -154,7 +147,6 @@ class DialogsEndToEnd : public test_support::StageTest {
   std::unique_ptr<devserver::Server> server_;
   std::thread thread_;
   int port_ = 0;
-  std::string saved_url_, saved_device_;
 };
 
 TEST_F(DialogsEndToEnd, StoreBonusAndDoubleUpsKeepTheCreditsOfTheServer) {

@@ -32,7 +32,6 @@ using view_test::text_of;
 class DialogTest : public view_test::ViewTest {
  protected:
   void SetUp() override {
-    saved_ = app::parameter();
     folder_.emplace("brimvale-dialog-test");
     platform::files::FolderOptions folders;
     folders.documents = folder_->path() / "documents";
@@ -42,7 +41,6 @@ class DialogTest : public view_test::ViewTest {
     p.url = "https://game.example.test";
     p.device_id = "dev-1";
     p.store = "apple";
-    app::globals() = app::Globals{};
     platform::store::store().reset();
     platform::store::store().set_available(platform::store::Flavour::Apple);
     platform::store::store().set_outcome(platform::store::Outcome::Purchased);
@@ -62,8 +60,6 @@ class DialogTest : public view_test::ViewTest {
   void TearDown() override {
     app::util::shop::reset();
     platform::store::store().reset();
-    app::globals() = app::Globals{};
-    app::parameter() = saved_;
     platform::files::configure({});
   }
 
@@ -138,7 +134,6 @@ class DialogTest : public view_test::ViewTest {
 
  private:
   std::optional<test_support::TestFolder> folder_;
-  app::Parameter saved_;
 };
 
 }  // namespace dialog_test
