@@ -140,7 +140,7 @@ class DialogsEndToEnd : public app_test::AppTest {
                  !platform::scenes().busy();
         },
         15000));
-    ASSERT_TRUE(app::parameter().hud_view && app::parameter().data);
+    ASSERT_TRUE(app::parameter().hud_view && app::data());
   }
 
   std::optional<test_support::TestFolder> folder_;
@@ -151,7 +151,7 @@ class DialogsEndToEnd : public app_test::AppTest {
 
 TEST_F(DialogsEndToEnd, StoreBonusAndDoubleUpsKeepTheCreditsOfTheServer) {
   reach_lobby();
-  auto data = app::parameter().data;
+  app::Data* data = app::data();
   auto hud = app::parameter().hud_view;
   const std::string text_text = app::text_entry("BONUS_COLLECT_BUTTON").text;
 
@@ -184,7 +184,7 @@ TEST_F(DialogsEndToEnd, StoreBonusAndDoubleUpsKeepTheCreditsOfTheServer) {
   // Double-ups on stakes the server recorded, pushed as an engine pushes them.
   namespace gp = app::util::game_process;
   auto main = std::make_shared<gp::Main>();
-  main->data = data.get();
+  main->data = data;
   main->hud_view = hud;
   gp::init(main);
   std::mt19937 rng(2026);
