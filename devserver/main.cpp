@@ -26,9 +26,13 @@ int main(int argc, char** argv) {
                  "Settings file whose \"guard\" section holds the shared guard values")
       ->check(CLI::ExistingFile)
       ->capture_default_str();
+  std::uint64_t seed = 0;
+  auto* seed_option =
+      app.add_option("--seed", seed, "Fixes the random generator, so that outcomes repeat");
   app.add_flag("--control", config.control, "Enable the test-control API under /_control/");
   app.add_flag("--quiet", quiet, "Do not log one line per request");
   CLI11_PARSE(app, argc, argv);
+  if (seed_option->count() > 0) config.seed = seed;
   config.log_requests = !quiet;
 
   // Signals are taken by one thread with sigwait; every other thread inherits the mask.

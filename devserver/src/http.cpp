@@ -82,8 +82,12 @@ struct Server::Impl {
     guard = load_guard(config.settings_path);
     db = std::make_unique<Db>(config.db_path);
     create_schema(*db);
-    std::random_device seed;
-    random.seed((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    if (config.seed) {
+      random.seed(*config.seed);
+    } else {
+      std::random_device seed;
+      random.seed((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    }
     accounts = std::make_unique<Accounts>(*db, catalogue, random);
     log = std::make_shared<spdlog::logger>("devserver",
                                            std::make_shared<spdlog::sinks::stderr_sink_mt>());

@@ -42,6 +42,7 @@ Config ServerTest::config() const {
   c.no_answer_hold_ms = no_answer_hold_ms_;
   c.threads = threads_;
   c.request_deadline_ms = request_deadline_ms_;
+  c.seed = seed_;
   return c;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,7 @@ class ServerTest : public ::testing::Test {
   int threads_ = Config{}.threads;
   std::int64_t request_deadline_ms_ = Config{}.request_deadline_ms;
   bool control_ = true;
+  std::optional<std::uint64_t> seed_ = 7;
   std::unique_ptr<RunningServer> server_;
 };
 

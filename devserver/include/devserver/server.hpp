@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devserver/clock.hpp"
@@ -21,6 +22,7 @@ struct Config {
   std::size_t max_body_bytes = 256 * 1024;
   int threads = 64;                         // requests served at once
   std::int64_t request_deadline_ms = 5000;  // for a request's head and body to arrive
+  std::optional<std::uint64_t> seed;        // fixes the server's one random generator
 };
 
 // The development game server: game-server operations over HTTP/JSON on loopback.
