@@ -5,6 +5,7 @@
 namespace devserver {
 
 const std::string& catalogue_text();
+const std::string& game_maths_text();
 
 namespace {
 
@@ -85,9 +86,12 @@ Rules rules_of(const json& doc, const json& configuration) {
 
 }  // namespace
 
-Catalogue::Catalogue(const std::string& text) {
+Catalogue::Catalogue(const std::string& text, const std::string& maths_text) {
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) throw std::runtime_error("catalogue: not JSON");
+  maths_ = json::parse(maths_text, nullptr, false);
+  if (maths_.is_discarded() || !maths_.is_object())
+    throw std::runtime_error("catalogue: game maths not JSON");
   games_ = section(doc, "games", json::value_t::object);
   for (const auto& [type, list] : games_.items()) {
     if (!list.is_array()) throw std::runtime_error("catalogue: game list " + type);
@@ -137,7 +141,7 @@ Catalogue::Catalogue(const std::string& text) {
 }
 
 const Catalogue& Catalogue::builtin() {
-  static const Catalogue catalogue(catalogue_text());
+  static const Catalogue catalogue(catalogue_text(), game_maths_text());
   return catalogue;
 }
 
@@ -147,6 +151,11 @@ const json* Catalogue::find_game(std::int64_t id) const {
       if (game["id"].get<std::int64_t>() == id) return &game;
   }
   return nullptr;
+}
+
+const json* Catalogue::find_maths(const std::string& index) const {
+  const auto it = maths_.find(index);
+  return it == maths_.end() || !it->is_object() ? nullptr : &*it;
 }
 
 const json* Catalogue::find_product(const std::string& store, const std::string& id) const {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "devserver/games/hilo.hpp"
+#include "devserver/games/round.hpp"
 
 namespace devserver {
 namespace {
@@ -146,6 +147,15 @@ json op_notification(const Body& b, Context& c) {
   return json::object();
 }
 
+json op_force(const Body& b, Context& c) {
+  const Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  const std::string path = b.text("path", {1, 256, TextKind::Printable});
+  if (path.front() != '/') bad("field 'path': must start with '/'");
+  if (!b.has("outcome")) bad("field 'outcome': is required");
+  queue_forced(c, p.player_id, path, b.raw()["outcome"]);
+  return json::object();
+}
+
 json op_clock(const Body& b, Control& control) {
   constexpr std::int64_t kLimit = 100LL * 365 * 24 * 3600 * 1000;
   if (const auto offset = b.optional_integer("offset_ms", -kLimit, kLimit))
@@ -162,7 +172,8 @@ json op_reset(const Body& b, Control& control, Context& c) {
         "DELETE FROM notifications; DELETE FROM player_achievements; DELETE FROM friends; "
         "DELETE FROM purchases; DELETE FROM redemptions; DELETE FROM wheel_rounds; "
         "DELETE FROM sessions; DELETE FROM welcome_redeemed; DELETE FROM competition; "
-        "DELETE FROM events; DELETE FROM replies; DELETE FROM devices; DELETE FROM players;");
+        "DELETE FROM events; DELETE FROM replies; DELETE FROM free_spins; "
+        "DELETE FROM forced_outcomes; DELETE FROM devices; DELETE FROM players;");
   }
   return json::object();
 }
@@ -244,6 +255,7 @@ json handle_control(const std::string& path, const Body& body, Control& control,
   if (path == "/_control/player") return op_player(body, context);
   if (path == "/_control/notification") return op_notification(body, context);
   if (path == "/_control/requests") return {{"requests", control.requests()}};
+  if (path == "/_control/force") return op_force(body, context);
   if (path == "/_control/clock") return op_clock(body, control);
   if (path == "/_control/reset") return op_reset(body, control, context);
   if (path == "/_control/hilo") return op_hilo(body, context);

@@ -264,6 +264,22 @@ CREATE TABLE IF NOT EXISTS replies (
   created INTEGER NOT NULL,
   UNIQUE (player_id, request_id)
 );
+CREATE TABLE IF NOT EXISTS free_spins (
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_game INTEGER NOT NULL,
+  remaining INTEGER NOT NULL,
+  line_bet INTEGER NOT NULL,
+  lines INTEGER NOT NULL,
+  total_win INTEGER NOT NULL,
+  played INTEGER NOT NULL,
+  PRIMARY KEY (player_id, id_game)
+);
+CREATE TABLE IF NOT EXISTS forced_outcomes (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  path TEXT NOT NULL,
+  outcome TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS meta (
   key TEXT PRIMARY KEY,
   value INTEGER NOT NULL

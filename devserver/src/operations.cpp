@@ -27,6 +27,7 @@
 
 #include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
+#include "devserver/games/slot.hpp"
 
 namespace devserver {
 namespace {
@@ -690,6 +691,7 @@ const std::vector<Operation>& operations() {
       {"/hash_list", Method::Get, op_hash_list, Effect::Reads},
       {"/session/start", Method::Post, op_session_start, Effect::Changes},
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
+      {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
   };
   return table;
 }

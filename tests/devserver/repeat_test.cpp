@@ -124,6 +124,10 @@ std::vector<Kept> RepeatTest::kept_cases() {
          const json started = call("/session/start", {{"id", d}, {"id_game", 0}});
          return json{{"id", d}, {"id_game", 0}, {"id_session", started["id_session"]}};
        }},
+      {"/slot_play",
+       [](const std::string& d) {
+         return json{{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
+       }},
   };
 }
 

@@ -48,13 +48,16 @@ struct Award {
 // client configuration and the economy rules. Built from the catalogue compiled into the program.
 class Catalogue {
  public:
-  // Parses a catalogue text; throws std::runtime_error when a section is missing or malformed.
-  explicit Catalogue(const std::string& text);
+  // Parses a catalogue text and the games' maths (an object: title index -> maths record);
+  // throws std::runtime_error when a section is missing or malformed.
+  explicit Catalogue(const std::string& text, const std::string& maths_text = "{}");
   // The catalogue compiled into the program.
   static const Catalogue& builtin();
 
   const nlohmann::json& game_list() const { return games_; }
   const nlohmann::json* find_game(std::int64_t id) const;
+  // The maths record of a title (never sent to the client), or nullptr.
+  const nlohmann::json* find_maths(const std::string& index) const;
   const nlohmann::json& product_list() const { return products_; }
   const nlohmann::json* find_product(const std::string& store, const std::string& id) const;
   const nlohmann::json* find_product_by_key(const std::string& key) const;
@@ -73,6 +76,7 @@ class Catalogue {
 
  private:
   nlohmann::json games_;
+  nlohmann::json maths_;
   nlohmann::json products_;
   nlohmann::json rewards_;
   nlohmann::json achievements_;

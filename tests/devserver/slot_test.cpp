@@ -1,0 +1,324 @@
+// The reel slot family: a spin's evaluation on a small fixture title, each title's return to
+// player, and /slot_play with its refusals, free spins and forced rounds.
+
+#include "devserver/games/slot.hpp"
+
+#include <cstdio>
+
+#include "devserver/catalogue.hpp"
+#include "fixture.hpp"
+
+namespace devserver::test {
+namespace {
+
+// Symbols: 0 wild, 1 a, 2 b, 3 scatter. Every strip reads a w b s b, so stop s shows
+// strip[s + 1] on top, strip[s] in the middle and strip[s - 1] below.
+SlotMaths fixture_maths() {
+  const json strip = {1, 0, 2, 3, 2};
+  const json record = {
+      {"line_count", 3},
+      {"reel_list", {strip, strip, strip, strip, strip}},
+      {"payline_list", {{5, 6, 7, 8, 9}, {0, 1, 2, 3, 4}, {10, 11, 12, 13, 14}}},
+      {"symbol_list", {{{"id", "w"}}, {{"id", "a"}}, {{"id", "b"}}, {{"id", "s"}}}}};
+  const json maths = {{"wild", {"w"}},
+                      {"scatter", "s"},
+                      {"pays", {{"w", {50, 250, 2500}}, {"a", {5, 20, 100}}, {"b", {2, 10, 40}}}},
+                      {"scatter_pays", {2, 10, 50}},
+                      {"free_spins", {10, 15, 20}},
+                      {"free_spin_cap", 30}};
+  return slot_maths(record, maths);
+}
+
+TEST(SlotMaths, AFixtureTitlePaysItsHandComputedWins) {
+  const SlotMaths m = fixture_maths();
+  struct Case {
+    const char* what;
+    SlotStops stops;
+    std::int64_t line_bet;
+    int lines;
+    json payline_win_list;
+    std::int64_t scatter_win;
+  };
+  const std::vector<Case> cases = {
+      // Top row wilds, middle row a, bottom row b (stop 0 wraps to strip[4] below).
+      {"three full lines",
+       {0, 0, 0, 0, 0},
+       2,
+       3,
+       {{"0", {200, 1, 5}}, {"1", {5000, 0, 5}}, {"2", {80, 2, 5}}},
+       0},
+      {"only the lines played pay", {0, 0, 0, 0, 0}, 2, 1, {{"0", {200, 1, 5}}}, 0},
+      // Middle row w a a a a: the wild stands in for a.
+      {"a leading wild stands in", {1, 0, 0, 0, 0}, 1, 1, {{"0", {100, 1, 5}}}, 0},
+      // Middle row w w w b a: three wilds (50) beat four b (10).
+      {"leading wilds pay as themselves", {1, 1, 1, 2, 0}, 1, 1, {{"0", {50, 0, 3}}}, 0},
+      // Middle row a a b a a: two a pay nothing.
+      {"a run of two pays nothing", {0, 0, 2, 0, 0}, 1, 1, json::object(), 0},
+      // Middle row s s s a a pays no line; three scatters pay 2 x the total bet.
+      {"scatters pay anywhere", {3, 3, 3, 0, 0}, 3, 1, json::object(), 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SlotOutcome out = evaluate_spin(m, c.stops, c.line_bet, c.lines);
+    EXPECT_EQ(out.payline_win_list(), c.payline_win_list);
+    EXPECT_EQ(out.scatter_win, c.scatter_win);
+    std::int64_t lines_total = 0;
+    for (const LineWin& w : out.line_wins) lines_total += w.win;
+    EXPECT_EQ(out.win(), lines_total + c.scatter_win);
+  }
+
+  const SlotOutcome wrap = evaluate_spin(m, {0, 0, 0, 0, 4}, 1, 3);
+  EXPECT_EQ(wrap.window[4], 1);   // strip[0] on top for stop 4
+  EXPECT_EQ(wrap.window[9], 2);   // strip[4]
+  EXPECT_EQ(wrap.window[14], 3);  // strip[3]
+
+  const SlotOutcome scatters = evaluate_spin(m, {3, 3, 3, 0, 0}, 1, 1);
+  EXPECT_EQ(scatters.scatter_count, 3);
+  EXPECT_EQ(scatters.free_spins(m), 10);
+  const std::array<int, 15> cells = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(scatters.scatter_cells, cells);
+  const SlotOutcome lines = evaluate_spin(m, {1, 0, 0, 0, 0}, 1, 1);
+  const std::array<int, 15> paid = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(lines.payline_cells, paid);
+}
+
+TEST(SlotMaths, FreeSpinSessionsBeginRunOnAndEndCapped) {
+  const SlotMaths m = fixture_maths();
+  const SlotOutcome nothing = evaluate_spin(m, {0, 0, 2, 0, 0}, 1, 1);
+  const SlotOutcome three = evaluate_spin(m, {3, 3, 3, 0, 0}, 1, 1);
+
+  FreeSpinSession session;
+  EXPECT_EQ(advance_free_spins(m, session, nothing, 2, 3).code, 0);
+  const FreeSpinStep begun = advance_free_spins(m, session, three, 2, 3);
+  EXPECT_EQ(begun.code, 2);
+  EXPECT_EQ(begun.awarded, 10);
+  EXPECT_EQ(session.remaining, 10);
+  EXPECT_EQ(session.line_bet, 2);
+  EXPECT_EQ(session.lines, 3);
+
+  EXPECT_EQ(advance_free_spins(m, session, nothing, 1, 1).code, 1);
+  EXPECT_EQ(session.remaining, 9);
+  // A re-trigger adds its spins, never beyond the cap of 30.
+  session.remaining = 25;
+  const FreeSpinStep more = advance_free_spins(m, session, three, 1, 1);
+  EXPECT_EQ(more.code, 3);
+  EXPECT_EQ(more.awarded, 6);
+  EXPECT_EQ(session.remaining, 30);
+
+  session.remaining = 1;
+  session.total_win = 40;
+  const FreeSpinStep last = advance_free_spins(m, session, three, 1, 1);
+  EXPECT_EQ(last.code, 3) << "a re-trigger on the last spin goes on";
+  session.remaining = 1;
+  EXPECT_EQ(advance_free_spins(m, session, nothing, 1, 1).code, 4);
+  EXPECT_EQ(session.remaining, 0);
+  EXPECT_EQ(session.total_win, 40 + three.win() + nothing.win());
+}
+
+// Plays `rounds` paid spins (and the free spins they win) at one credit on every line.
+struct Return {
+  double paid = 0, lines = 0, scatters = 0, free = 0;
+  double ratio() const { return (lines + scatters + free) / paid; }
+};
+
+Return measure(const SlotMaths& m, int rounds, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const int lines = static_cast<int>(m.paylines.size());
+  Return r;
+  FreeSpinSession session;
+  for (int i = 0; i < rounds; ++i) {
+    r.paid += lines;
+    const SlotOutcome out = evaluate_spin(m, draw_stops(m, random), 1, lines);
+    r.lines += static_cast<double>(out.line_win);
+    r.scatters += static_cast<double>(out.scatter_win);
+    advance_free_spins(m, session, out, 1, lines);
+    while (session.remaining > 0) {
+      const SlotOutcome spin = evaluate_spin(m, draw_stops(m, random), 1, lines);
+      r.free += static_cast<double>(spin.win());
+      advance_free_spins(m, session, spin, 1, lines);
+    }
+  }
+  return r;
+}
+
+TEST(SlotMaths, EveryTitleReturnsEightyFiveToNinetyEightPercent) {
+  const Catalogue& catalogue = Catalogue::builtin();
+  for (const char* index : {"bayrunner", "pelmora"}) {
+    SCOPED_TRACE(index);
+    const Return r = measure(title_maths(catalogue, index), 100000, 20261227);
+    std::printf("%s: return %.2f %% (lines %.2f, scatters %.2f, free spins %.2f)\n", index,
+                100 * r.ratio(), 100 * r.lines / r.paid, 100 * r.scatters / r.paid,
+                100 * r.free / r.paid);
+    EXPECT_GE(r.ratio(), 0.85);
+    EXPECT_LE(r.ratio(), 0.98);
+  }
+}
+
+TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
+  for (const auto& game : Catalogue::builtin().game_list().at("slot")) {
+    for (const char* field : {"pays", "scatter_pays", "free_spins", "free_spin_cap", "wild"})
+      EXPECT_FALSE(game.contains(field)) << field;
+  }
+}
+
+}  // namespace
+}  // namespace devserver::test
+
+namespace devserver::test {
+namespace {
+
+class SlotPlayTest : public ServerTest {
+ protected:
+  json spin(const std::string& device, std::int64_t line_bet = 1, std::int64_t lines = 25,
+            std::int64_t id_game = 1) {
+    return call("/slot_play",
+                {{"id", device}, {"id_game", id_game}, {"line_bet", line_bet}, {"lines", lines}});
+  }
+  void force(const std::string& device, const json& outcome) {
+    call("/_control/force", {{"id", device}, {"path", "/slot_play"}, {"outcome", outcome}});
+  }
+  static std::int64_t level_credits(const json& results) {
+    std::int64_t credits = 0;
+    for (const auto& award : results["awards"])
+      if (award["name"] == "level") credits += award["credits"].get<std::int64_t>();
+    return credits;
+  }
+};
+
+TEST_F(SlotPlayTest, EachForcedRoundMovesCreditsByItsStakeAndWin) {
+  const std::string d = "forced";
+  player(d);
+  struct Step {
+    const char* what;
+    json outcome;
+    int freespin_session;
+    bool paid;
+  };
+  const std::vector<Step> steps = {
+      {"paid, a line win", {{"kind", "line"}}, 0, true},
+      {"paid, nothing", {{"kind", "none"}, {"level_up", true}}, 0, true},
+      {"granting", {{"kind", "freespin_begin"}}, 2, true},
+      {"free", {{"kind", "line"}}, 1, false},
+      {"free, more spins", {{"kind", "freespin_more"}}, 3, false},
+      {"last free", {{"kind", "freespin_end"}, {"gems", 2}}, 4, false},
+      {"paid again", {{"kind", "none"}}, 0, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const json before = player(d);
+    force(d, s.outcome);
+    const json results = spin(d, 2, 10)["results"];
+    const std::int64_t stake = s.paid ? 20 : 0;
+    EXPECT_EQ(results["freespin_session"], s.freespin_session);
+    EXPECT_EQ(results["bet"], 20);
+    EXPECT_EQ(results["player"]["credits"].get<std::int64_t>(),
+              before["credits"].get<std::int64_t>() - stake + results["win"].get<std::int64_t>() +
+                  level_credits(results));
+    EXPECT_EQ(player(d)["credits"], results["player"]["credits"]);
+    if (s.outcome.value("level_up", false)) {
+      EXPECT_EQ(results["player"]["level"], before["level"].get<std::int64_t>() + 1);
+      EXPECT_GT(level_credits(results), 0);
+    }
+    if (s.outcome.contains("gems")) {
+      EXPECT_EQ(results["player"]["gems"], before["gems"].get<std::int64_t>() + 2);
+      EXPECT_EQ(results["awards"].back()["name"], "random_gem");
+    }
+    if (std::string(s.what) == "paid, a line win") {
+      EXPECT_GT(results["win"].get<std::int64_t>(), 0);
+      EXPECT_FALSE(results["payline_win_list"].empty());
+    }
+    if (s.freespin_session == 4) {
+      EXPECT_EQ(results["freespin_index"], 0);
+    }
+    if (s.freespin_session == 1) {
+      EXPECT_GT(results["freespin_index"].get<std::int64_t>(), 0);
+    }
+  }
+}
+
+TEST_F(SlotPlayTest, AForcedRoundShowsItsStopsAndEarnsNoExperience) {
+  const std::string d = "stops";
+  const json before = player(d);
+  force(d, {{"stops", {3, 4, 5, 6, 7}}});
+  const json results = spin(d)["results"];
+  EXPECT_EQ(results["reel_spin"], json({3, 4, 5, 6, 7}));
+  EXPECT_EQ(results["player"]["levelPercentage"], before["levelPercentage"]);
+  EXPECT_EQ(results["player"]["gemPercentage"], before["gemPercentage"]);
+
+  // Stops off the strips are refused when played, and the play changes nothing.
+  force(d, {{"stops", {3, 4, 5, 6, 700}}});
+  const std::string snapshot = database_snapshot();
+  EXPECT_EQ(post("/slot_play", {{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}}).status,
+            400);
+  EXPECT_EQ(database_snapshot(), snapshot);
+  for (const json& bad : {json(5), json::object(), json{{"stops", {1}}, {"kind", "none"}},
+                          json{{"kind", "none"}, {"gems", -1}}}) {
+    EXPECT_EQ(post("/_control/force", {{"id", d}, {"path", "/slot_play"}, {"outcome", bad}}).status,
+              400)
+        << bad;
+  }
+}
+
+TEST_F(SlotPlayTest, FreeSpinsPlayAtTheStakeThatWonThem) {
+  const std::string d = "free";
+  player(d);
+  force(d, {{"kind", "freespin_begin"}});
+  const json begun = spin(d, 2, 10)["results"];
+  ASSERT_EQ(begun["freespin_session"], 2);
+  EXPECT_EQ(begun["freespin_index"], begun["freespin_award"]);
+  const json credits = player(d)["credits"];
+  force(d, {{"kind", "none"}});
+  const json free = spin(d, 1, 25)["results"];
+  EXPECT_EQ(free["freespin_session"], 1);
+  EXPECT_EQ(free["bet"], 20);
+  EXPECT_EQ(free["freespin_index"], begun["freespin_index"].get<std::int64_t>() - 1);
+  EXPECT_EQ(player(d)["credits"], credits);
+  // The session belongs to its title: the other title's spin is paid.
+  set_player(d, {{"level", 2}});
+  EXPECT_EQ(spin(d, 1, 25, 2)["results"]["freespin_session"].get<int>() % 2, 0);
+}
+
+TEST_F(SlotPlayTest, RefusedPlaysChangeNothing) {
+  const std::string d = "refused";
+  player(d);
+  set_player(d, {{"credits", 24}});
+  struct Case {
+    const char* what;
+    json body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a game with no such id", {{"id_game", 999}, {"line_bet", 1}, {"lines", 1}}, 404},
+      {"a game of another family", {{"id_game", 8}, {"line_bet", 1}, {"lines", 1}}, 404},
+      {"a bet not among the player's", {{"id_game", 1}, {"line_bet", 3}, {"lines", 1}}, 400},
+      {"no lines", {{"id_game", 1}, {"line_bet", 1}, {"lines", 0}}, 400},
+      {"more lines than the title", {{"id_game", 1}, {"line_bet", 1}, {"lines", 26}}, 400},
+      {"too few credits", {{"id_game", 1}, {"line_bet", 1}, {"lines", 25}}, 402},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json body = c.body;
+    body["id"] = d;
+    const std::string before = database_snapshot();
+    const Reply reply = post("/slot_play", body, std::string("refused-") + c.what[0] + c.what[2]);
+    EXPECT_EQ(reply.status, c.status) << reply.body;
+    EXPECT_EQ(database_snapshot(), before);
+  }
+  EXPECT_EQ(spin(d, 1, 24)["results"]["bet"], 24) << "the last credits still play";
+}
+
+TEST_F(SlotPlayTest, ARepeatedRequestIdIsAnsweredWithOneDebit) {
+  const std::string d = "repeat";
+  const std::int64_t credits = player(d)["credits"];
+  const json body = {{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
+  const Reply first = post("/slot_play", body, "spin-1");
+  ASSERT_EQ(first.code(), "success") << first.body;
+  const Reply again = post("/slot_play", body, "spin-1");
+  EXPECT_EQ(again.body, first.body);
+  const json results = first.data["results"];
+  EXPECT_EQ(player(d)["credits"],
+            credits - 25 + results["win"].get<std::int64_t>() + level_credits(results));
+}
+
+}  // namespace
+}  // namespace devserver::test
