@@ -29,6 +29,7 @@
 #include "util/json.hpp"
 #include "util/shop.hpp"
 #include "view/dialog.hpp"
+#include "view/hud.hpp"
 
 namespace app {
 
@@ -87,6 +88,7 @@ App::~App() {
   platform::scenes().drop_all();
   platform::stage().clear();
   drop_states();
+  hud_view_.reset();
   data_.reset();
   globals_ = Globals{};
   g_current = nullptr;
@@ -99,6 +101,10 @@ Data& App::make_data() {
 
 Data* data() {
   return App::current().data();
+}
+
+const std::shared_ptr<view::hud::Hud>& hudView() {
+  return App::current().hudView();
 }
 
 void App::drop_states() {

@@ -29,6 +29,9 @@ struct NetworkEvent;
 namespace app {
 
 struct Data;  // the session data record
+namespace view::hud {
+struct Hud;  // the header bar
+}
 
 class App {
  public:
@@ -52,6 +55,9 @@ class App {
   Data* data() const { return data_.get(); }
   // The session data record, made (empty) when there is none yet.
   Data& make_data();
+  // The running header bar (the lobby's or the profile's); null when none runs.
+  const std::shared_ptr<view::hud::Hud>& hudView() const { return hud_view_; }
+  void set_hudView(std::shared_ptr<view::hud::Hud> bar) { hud_view_ = std::move(bar); }
 
   // The record of type `T` of one module, made on first use and kept until the app ends. Each
   // module keeps its own record type, so no two modules share one.
@@ -70,6 +76,7 @@ class App {
   Parameter parameter_;
   Globals globals_;
   std::unique_ptr<Data> data_;
+  std::shared_ptr<view::hud::Hud> hud_view_;
   std::vector<StateSlot> states_;  // in the order they were made
 };
 
@@ -81,6 +88,9 @@ T& App::state() {
   states_.push_back({typeid(T), made, [](void* p) { delete static_cast<T*>(p); }});
   return *made;
 }
+
+// The running header bar of the current app; null when none runs.
+const std::shared_ptr<view::hud::Hud>& hudView();
 
 // Starts the app and goes to "scene.init".
 void start();

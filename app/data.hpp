@@ -112,7 +112,6 @@ struct Data {
   platform::TimerId bonus_poll_timer = 0;
   platform::TimerId tapjoy_reward_timer = 0;
   platform::TimerId competition_timer = 0;
-  std::shared_ptr<view::hud::Hud> hudView;  // the profile's header bar
   int rate_app_canceled = 0;
   std::weak_ptr<platform::Group> game_group;  // the running game scene's group
   std::shared_ptr<platform::DisplayObject> boost_widget;

@@ -21,8 +21,6 @@ struct Globals {
   std::function<void(const std::string& product_id)> tapjoy_purchase;
   // Asks the server for notifications after offer-wall activity; defined by the lobby.
   std::function<void()> tapjoy_action_update;
-  // The header bar of the running keno, bingo, blackjack or video-poker scene.
-  std::shared_ptr<view::hud::Hud> hudView;
   // The configuration of the game in play; null outside a game.
   std::shared_ptr<GameConfig> config;
 };

@@ -76,7 +76,6 @@ struct Parameter {
   int hilo_swipe_length = 16;
   bool enableInGameCompetitions = false;
   int inGameCompetitionUpdateRate = 4;
-  std::shared_ptr<view::hud::Hud> hud_view;  // the running header bar
   static constexpr int typeLobby = 1;
   static constexpr int typeProfile = 2;
   static constexpr int typeGame = 3;

@@ -206,13 +206,12 @@ void register_scene() {
   platform::scenes().register_scene("scene.init", [] { return std::make_unique<InitScene>(); });
   // The offer wall's native side buys through this; the store dialog replaces it when open.
   globals().tapjoy_purchase = [](const std::string& product_id) {
-    auto& p = parameter();
     Data* data = app::data();
     if (!data || !util::shop::is_listed(*data, product_id)) return;
     util::shop::transaction_complete() = [] {
-      if (auto hud = parameter().hud_view) hud->update();
+      if (const auto& hud = app::hudView()) hud->update();
     };
-    util::shop::offer_wall_purchase(*data, p.hud_view, product_id);
+    util::shop::offer_wall_purchase(*data, app::hudView(), product_id);
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -30,10 +31,11 @@ class LobbyScene final : public platform::Scene {
     d.scene = SceneRef(Parameter::typeLobby);
     if (d.startup) report_last_error();
     d.startup = false;
-    hud_ = view::hud::init(Parameter::typeLobby, d);
-    parameter().hud_view = hud_;
+    auto bar = view::hud::init(Parameter::typeLobby, d);
+    hud_ = bar;
+    App::current().set_hudView(bar);
     build_game_list();
-    view().insert(view::dialog::bonus(d, hud_));
+    view().insert(view::dialog::bonus(d, bar));
   }
 
   void show(const platform::SceneEvent& ev) override {
@@ -52,8 +54,9 @@ class LobbyScene final : public platform::Scene {
     data_->audio.casino_ambiance_channel = 0;
     if (data_->bonus_timer) platform::timer::cancel(data_->bonus_timer);
     data_->bonus_timer = 0;
-    if (hud_) hud_->hide();
-    if (parameter().hud_view == hud_) parameter().hud_view.reset();
+    auto bar = hud_.lock();
+    if (bar) bar->hide();
+    if (bar && app::hudView() == bar) App::current().set_hudView(nullptr);
   }
 
  private:
@@ -100,8 +103,8 @@ class LobbyScene final : public platform::Scene {
     }
   }
 
-  Data* data_ = nullptr;  // the app's session record
-  std::shared_ptr<view::hud::Hud> hud_;
+  Data* data_ = nullptr;               // the app's session record
+  std::weak_ptr<view::hud::Hud> hud_;  // the app's running bar while this lobby runs
 };
 
 }  // namespace

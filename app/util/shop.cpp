@@ -105,7 +105,7 @@ class PanelDialogs final : public Dialogs {
 struct State {
   std::optional<std::string> type;
   Data* data = nullptr;
-  std::shared_ptr<view::hud::Hud> hudView;
+  std::weak_ptr<view::hud::Hud> hudView;  // the bar to refresh once the purchase is confirmed
   std::string id_product;
   bool purchasing = false;      // from `purchase` until its purchase ends
   bool store_asked = false;     // the store was asked for `id_product`
@@ -172,7 +172,7 @@ void confirm(ps::Transaction tx) {
   State& s = state();
   if (flavour() == ps::Flavour::Amazon) tx.signature = ps::store().user_id();
   Data* data = s.data ? s.data : app::data();
-  auto hud = s.hudView;
+  std::weak_ptr<view::hud::Hud> hud = s.hudView;
   const unsigned serial = s.serial;
   const json body{{"id", parameter().device_id}, {"id_product", tx.product_identifier},
                   {"app", parameter().product},  {"store", type()},
@@ -192,7 +192,7 @@ void confirm(ps::Transaction tx) {
         }
         if (data) data->player.update(uj::get_obj(reply, "player"));
         State& st = state();
-        if (hud && st.hud_update) st.hud_update(*hud);
+        if (auto bar = hud.lock(); bar && st.hud_update) st.hud_update(*bar);
         if (voice == Voice::Own) {
           auto done = std::move(st.transaction_complete);
           end_purchase();

@@ -305,7 +305,7 @@ bool profile(const platform::TouchEvent&) {
 
 bool openStoreDialog(const platform::TouchEvent&) {
   Data* d = state().data;
-  const HudPtr& bar = parameter().hud_view;
+  const HudPtr& bar = app::hudView();
   if (!d) return true;
   open_store(*d, bar ? bar->kind : 0, bar);
   return true;

@@ -1,9 +1,8 @@
 #pragma once
 // The header bar along the top of every scene with a player view: level meter and number, gem
 // meter and count, the coin with the credit count, a left button (Profile in the lobby, Back
-// elsewhere) and the Store button. One bar is live at a time; the scene that builds it holds it
-// (and may hand the same object to `hud_view` of the settings table and to the global
-// `hudView`: one bar, several handles).
+// elsewhere) and the Store button. One bar is live at a time: the scene that builds it hands it
+// to the app (`app::hudView()`), which holds it while the scene runs; others keep weak handles.
 
 #include <cstdint>
 #include <functional>
@@ -95,7 +94,7 @@ float offset();
 bool back(const platform::TouchEvent& event);
 // As the bar's Profile button: to the profile through the transition scene.
 bool profile(const platform::TouchEvent& event);
-// As the bar's Store button, for the running bar `hud_view` of the settings table.
+// As the bar's Store button, for the app's running bar.
 bool openStoreDialog(const platform::TouchEvent& event);
 
 // What opens the credit store: the dialog module installs it. Given the session data record,

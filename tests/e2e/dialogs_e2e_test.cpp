@@ -140,7 +140,7 @@ class DialogsEndToEnd : public app_test::AppTest {
                  !platform::scenes().busy();
         },
         15000));
-    ASSERT_TRUE(app::parameter().hud_view && app::data());
+    ASSERT_TRUE(app::hudView() && app::data());
   }
 
   std::optional<test_support::TestFolder> folder_;
@@ -152,7 +152,7 @@ class DialogsEndToEnd : public app_test::AppTest {
 TEST_F(DialogsEndToEnd, StoreBonusAndDoubleUpsKeepTheCreditsOfTheServer) {
   reach_lobby();
   app::Data* data = app::data();
-  auto hud = app::parameter().hud_view;
+  auto hud = app::hudView();
   const std::string text_text = app::text_entry("BONUS_COLLECT_BUTTON").text;
 
   // The daily bonus of a new player is due: the countdown shows the collect button.

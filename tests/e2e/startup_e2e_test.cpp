@@ -194,7 +194,7 @@ TEST_F(EndToEnd, ReachesTheLobbyWithTheServersFigures) {
       },
       15000))
       << platform::scenes().current_scene_name();
-  auto hud = app::parameter().hud_view;
+  auto hud = app::hudView();
   ASSERT_TRUE(hud);
   app::Data* data = app::data();
   ASSERT_TRUE(data);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app.hpp"
 #include "app/app_fixture.hpp"
 #include "assets/config.hpp"
 #include "config.hpp"
@@ -101,7 +102,7 @@ TEST_F(SettingsTable, FixedFieldsAndFonts) {
   EXPECT_FALSE(p.enableInGameCompetitions);
   EXPECT_EQ(p.inGameCompetitionUpdateRate, 4);
   EXPECT_EQ(app::data(), nullptr);
-  EXPECT_EQ(p.hud_view, nullptr);
+  EXPECT_EQ(app::hudView(), nullptr);
   EXPECT_EQ((std::vector<int>{p.typeLobby, p.typeProfile, p.typeGame, p.typeKeno, p.typeCard}),
             (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(p.device_id, "device-1");

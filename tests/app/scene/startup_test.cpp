@@ -264,7 +264,7 @@ TEST_F(StartupTest, ClientReplyFillsTheRecordAndKeepsOnlyThisStoresProducts) {
   EXPECT_EQ(scene(), "scene.lobby");
   EXPECT_FALSE(d->startup);
   EXPECT_EQ(d->scene, app::SceneRef(app::Parameter::typeLobby));
-  EXPECT_TRUE(app::parameter().hud_view);
+  EXPECT_TRUE(app::hudView());
 }
 
 TEST_F(StartupTest, LobbyLoadingLoadsTheFourSharedSoundsAnewOnEveryRun) {

@@ -71,7 +71,6 @@ class GameProcessTest : public DataHolder, public app_test::AppTest {
   void TearDown() override {
     for (auto& [name, opener] : saved_) gp::register_opener(name, std::move(opener));
     gp::set_game_type("", nullptr);
-    app::parameter().hud_view.reset();
   }
 
   // An opener that records what it was handed and reports it opened something.

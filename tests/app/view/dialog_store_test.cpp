@@ -220,7 +220,7 @@ TEST_F(StoreTest, FailedPurchaseLeavesTheBoostStoreOpen) {
 }
 
 TEST_F(StoreTest, HeaderBarStoreButtonOpensTheCreditStore) {
-  app::parameter().hud_view = hud;
+  app().set_hudView(hud);
   app::view::hud::openStoreDialog({});
   EXPECT_TRUE(open_dialog("store"));
   EXPECT_TRUE(find_text(text_of("LIGHTNINGBOOST_TITLE")));

@@ -416,7 +416,7 @@ TEST_F(HudButtons, ModuleActionsUseTheRecordOfTheLastBar) {
     seen = h;
   });
   auto bar = build(Parameter::typeLobby);
-  app::parameter().hud_view = bar;
+  app().set_hudView(bar);
   platform::TouchEvent ev;
   EXPECT_TRUE(app::view::hud::openStoreDialog(ev));
   EXPECT_EQ(calls, 1);
