@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -107,6 +108,7 @@ BENCHMARK(BM_HiloCountUp)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   platform::Platform platform({platform::Clock::Virtual});
+  app::App app;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
