@@ -23,13 +23,16 @@ parameter_detail::NativeDeviceIdHook& native_hook() {
 
 Parameter parameter_for_device() {
   namespace device = platform::device;
-  const std::string store =
-      assets::config::store_rule(device::store_available(device::Store::Apple),
-                                 device::store_available(device::Store::Google));
-  return build_parameter(assets::config::settings(), store,
+  return build_parameter(assets::config::settings(), store_for_device(),
                          device_id_rule(device::is_simulator(), device::platform_name(),
                                         device::device_id(), native_hook()),
                          platform::stage().metrics());
+}
+
+std::string store_for_device() {
+  namespace device = platform::device;
+  return assets::config::store_rule(device::store_available(device::Store::Apple),
+                                    device::store_available(device::Store::Google));
 }
 
 locale::locale_entry text_entry(std::string_view id) {

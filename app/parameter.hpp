@@ -114,6 +114,10 @@ void apply_geometry(Parameter& p, const platform::ContentMetrics& m);
 void complete(Parameter& p, const platform::settings::Settings& settings, std::string device_id,
               const platform::ContentMetrics& m);
 
+// The store of this device by the store rule (Apple, else Google, else Amazon); the one
+// answer the settings table, the kept products and the purchase flow all follow.
+std::string store_for_device();
+
 // Builds a table from settings and device facts, as `parameter()` does for this device.
 Parameter build_parameter(const platform::settings::Settings& settings, const std::string& store,
                           std::string device_id, const platform::ContentMetrics& m);

@@ -103,7 +103,6 @@ class PanelDialogs final : public Dialogs {
 // --- purchase state ----------------------------------------------------------------------
 
 struct State {
-  std::optional<std::string> type;
   Data* data = nullptr;
   std::weak_ptr<view::hud::Hud> hudView;  // the bar to refresh once the purchase is confirmed
   std::string id_product;
@@ -226,14 +225,7 @@ void set_hud_update(std::function<void(view::hud::Hud&)> update) {
 }
 
 const std::string& type() {
-  State& s = state();
-  if (!s.type) {
-    const auto& st = ps::store();
-    s.type = st.available(ps::Flavour::Apple)    ? "apple"
-             : st.available(ps::Flavour::Google) ? "google"
-                                                 : "amazon";
-  }
-  return *s.type;
+  return parameter().store;
 }
 
 void init() {

@@ -48,8 +48,8 @@ void set_dialogs(std::shared_ptr<Dialogs> dialogs);
 // Refreshes a header bar after a confirmed purchase; the header bar module installs it.
 void set_hud_update(std::function<void(view::hud::Hud&)> update);
 
-// The store kind, fixed when first asked for: "apple" when the Apple store is available, else
-// "google" when the Google store is, else "amazon".
+// The store kind: the settings table's `store`, decided once from what the device offers, so
+// the products kept and the store that sells them always agree.
 const std::string& type();
 // Starts the store with `transaction_result` as its transaction listener; transactions left
 // unconfirmed by an earlier run then arrive at it.
@@ -72,8 +72,7 @@ bool offer_wall_purchase(Data& data, std::shared_ptr<view::hud::Hud> hud,
 // The store's transaction listener.
 void transaction_result(const platform::store::TransactionEvent& event);
 
-// Forgets the current purchase, the callback, the hud hook and the dialogs, and chooses the
-// store kind again at the next use (tests).
+// Forgets the current purchase, the callback, the hud hook and the dialogs (tests).
 void reset();
 
 }  // namespace app::util::shop

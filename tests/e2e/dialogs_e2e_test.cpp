@@ -122,11 +122,6 @@ class DialogsEndToEnd : public app_test::AppTest {
   // Starts the client and waits for the lobby.
   void reach_lobby() {
     app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
-    // The store the products of the record belong to is the one that sells.
-    const std::string& kind = app::parameter().store;
-    platform::store::store().set_available(kind == "apple"    ? platform::store::Flavour::Apple
-                                           : kind == "google" ? platform::store::Flavour::Google
-                                                              : platform::store::Flavour::Amazon);
     platform::store::store().set_outcome(platform::store::Outcome::Purchased);
     app::util::shop::reset();
     app::start();

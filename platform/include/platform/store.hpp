@@ -88,10 +88,6 @@ class Store {
   bool can_make_purchases() const { return active_ && can_make_purchases_; }
   Flavour flavour() const { return flavour_; }
 
-  // Which store the device offers (the shell's choice); the app asks before it picks one.
-  void set_available(Flavour flavour) { available_ = flavour; }
-  bool available(Flavour flavour) const { return available_ == flavour; }
-
   // Buys a product (Google, Amazon) or each product of a list (Apple).
   void purchase(const std::string& product_id);
   void purchase(const std::vector<std::string>& product_ids);
@@ -137,7 +133,6 @@ class Store {
   bool active_ = false;
   bool can_make_purchases_ = true;
   Flavour flavour_ = Flavour::Apple;
-  Flavour available_ = Flavour::Apple;
   std::string receipt_key_;
   std::string user_id_ = "sandbox-amazon-user";
   TransactionListener listener_;

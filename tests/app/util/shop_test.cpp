@@ -103,7 +103,7 @@ class Shop : public app_test::AppTest {
       platform::files::configure(folders);
     }
     ps::store().reset();
-    ps::store().set_available(flavour);
+    app::parameter().store = ps::flavour_name(flavour);
     shop::reset();
     dialogs = std::make_shared<RecordingDialogs>();
     shop::set_dialogs(dialogs);
@@ -405,11 +405,12 @@ TEST_F(Shop, TheOfferWallBuysOnlyListedProducts) {
   EXPECT_EQ(data->player.credits, 5100);
 }
 
-TEST_F(Shop, TheStoreKindFollowsTheAvailableStore) {
+TEST_F(Shop, TheStoreKindIsTheSettingsTables) {
   for (auto flavour : {ps::Flavour::Apple, ps::Flavour::Google, ps::Flavour::Amazon}) {
-    ps::store().set_available(flavour);
-    shop::reset();
+    app::parameter().store = ps::flavour_name(flavour);
+    start_store(flavour);
     EXPECT_EQ(shop::type(), ps::flavour_name(flavour));
+    EXPECT_EQ(ps::store().flavour(), flavour);
   }
 }
 

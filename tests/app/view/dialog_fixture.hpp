@@ -42,7 +42,6 @@ class DialogTest : public view_test::ViewTest {
     p.device_id = "dev-1";
     p.store = "apple";
     platform::store::store().reset();
-    platform::store::store().set_available(platform::store::Flavour::Apple);
     platform::store::store().set_outcome(platform::store::Outcome::Purchased);
     app::util::shop::reset();
     app::util::shop::init();
