@@ -25,6 +25,7 @@
 #include "scene/lobbyloading.hpp"
 #include "scene/transition.hpp"
 #include "util/apiClient.hpp"
+#include "util/debugger.hpp"
 #include "util/developer_console.hpp"
 #include "util/json.hpp"
 #include "util/shop.hpp"
@@ -175,6 +176,9 @@ void remove_app_listeners() {
   state().app_listeners.clear();
   platform::runtime().set_error_handler(nullptr);
   state().error_handler_set = false;
+  // The developer tools' key and per-frame listeners are the app's too.
+  util::developer_console::remove_key_listener();
+  util::debugger::remove_frame_listener();
 }
 
 void start() {

@@ -107,7 +107,8 @@ std::optional<std::int64_t> session_id();
 // Stores "Unhandled Client Error: <message>" under `error_last`; the error counts as handled.
 void unhandled_error(const std::exception& e);
 
-// Stops every app-wide listener registered so far (life cycle, unhandled errors).
+// Stops every app-wide listener registered so far: life cycle, unhandled errors, and the
+// developer tools' keys and per-frame refresh.
 void remove_app_listeners();
 
 }  // namespace app

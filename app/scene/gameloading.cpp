@@ -9,6 +9,7 @@
 #include "parameter.hpp"
 #include "platform/ads.hpp"
 #include "platform/device.hpp"
+#include "platform/files.hpp"
 #include "platform/scene.hpp"
 #include "scene/common.hpp"
 #include "scene/routing.hpp"
@@ -58,7 +59,11 @@ class GameLoadingScene final : public platform::Scene {
     const Json& game = *data_->game;
     std::string type = jsn::get_str(game, "type");
     std::string index = jsn::get_str(game, "index");
-    if (auto scene = routing::playable_scene(type, index, game)) {
+    // A type or title key that is not a plain name is neither looked up, logged nor reported.
+    if (!platform::files::valid_name(type)) type = kInvalidName;
+    if (!platform::files::valid_name(index)) index = kInvalidName;
+    const bool named = type != kInvalidName && index != kInvalidName;
+    if (auto scene = named ? routing::playable_scene(type, index, game) : std::nullopt) {
       platform::scenes().goto_scene(*scene, {platform::SceneEffect::Fade, 200, std::any(data_)});
       return;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <string_view>
 
 namespace app {
 struct Data;
@@ -15,6 +16,10 @@ namespace app::scene::gameloading {
 // and the app does not run in the simulator.
 bool interstitial_due(const nlohmann::json& configuration, int ad_enabled, std::int64_t level,
                       bool simulator);
+
+// What a game's `type` or `index` that is not a plain name is reported as: such a game is
+// refused as unknown ("unknown game: (invalid name)").
+inline constexpr std::string_view kInvalidName = "(invalid name)";
 
 // Registers "scene.gameloading".
 void register_scene();

@@ -66,9 +66,15 @@ void load() {
   refresh(0);
 }
 
-void unload() {
+void remove_frame_listener() {
   auto& s = state();
   if (s.frame_listener) platform::runtime().remove_frame_listener(s.frame_listener);
+  s.frame_listener = 0;
+}
+
+void unload() {
+  auto& s = state();
+  remove_frame_listener();
   if (s.field) s.field->remove_self();
   if (s.button) s.button->remove_self();
   s = State{};

@@ -32,6 +32,8 @@ std::string memory_text(const MemoryFigures& figures);
 void load();
 // Removes the overlay and its frame listener.
 void unload();
+// Stops the per-frame refresh; the overlay stays as it is.
+void remove_frame_listener();
 
 // The overlay's objects while it is loaded.
 std::shared_ptr<platform::TextField> debugField();

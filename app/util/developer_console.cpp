@@ -157,9 +157,15 @@ void load() {
 void unload() {
   auto& s = state();
   remove_panel();
-  if (s.key_listener) platform::input().remove_key_listener(s.key_listener);
+  remove_key_listener();
   if (s.square) s.square->remove_self();
   s = State{};
+}
+
+void remove_key_listener() {
+  auto& s = state();
+  if (s.key_listener) platform::input().remove_key_listener(s.key_listener);
+  s.key_listener = 0;
 }
 
 void background_show() {

@@ -30,6 +30,8 @@ inline constexpr float kSquareSize = 60;
 void load();
 // Removes the square, the panel and the key listener; late replies are dropped.
 void unload();
+// Stops listening for keys; what is shown stays.
+void remove_key_listener();
 
 // Opens the panel in the current mode when closed, else closes it.
 void background_show();

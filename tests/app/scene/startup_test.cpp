@@ -450,6 +450,46 @@ TEST_F(StartupTest, UnroutableGameReportsAndGoesBackToTheLobby) {
   }
 }
 
+TEST_F(StartupTest, AGameWhoseTypeOrIndexIsNoPlainNameIsRefusedUnnamed) {
+  // An engine that would accept any slot title: only the name check keeps these out.
+  std::vector<std::string> asked;
+  platform::scenes().register_scene("engine.korvane-slot.main",
+                                    [] { return std::make_unique<MarkerScene>(); });
+  app::scene::routing::register_engine("engine.korvane-slot.main",
+                                       [&](std::string_view index, const json&) {
+                                         asked.emplace_back(index);
+                                         return true;
+                                       });
+  struct Case {
+    json type, index;
+  };
+  const Case cases[] = {{"slot", "../../etc"},
+                        {"slot", "Bayrunner"},
+                        {"slot", "bay\nrunner"},
+                        {"slot", std::string(65, 'a')},
+                        {"slot", ""},
+                        {"slot", json::array()},
+                        {"slot", nullptr},
+                        {"SLOT", "bayrunner"},
+                        {"slot", "bay..runner"},
+                        {"slot", ".hidden"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index.dump());
+    net().clear_requests();
+    app::Data* d = &app().make_data();
+    d->game = json{{"type", c.type}, {"index", c.index}};
+    platform::scenes().goto_scene("scene.gameloading", {.params = std::any(d)});
+    advance(2000);
+    auto errors = net().requests_to("/client_error");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string expected =
+        c.type == "slot" ? "unknown game: (invalid name)" : "unknown game: bayrunner";
+    EXPECT_EQ(body_of(errors[0])["message"], expected);
+    EXPECT_EQ(scene(), "scene.lobby");
+  }
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(StartupTest, FailedBoostResetShowsTheRetryBarAndATouchTriesAgain) {
   int calls = 0;
   net().route("POST", "/boost_update", [&](const RecordedRequest&) {

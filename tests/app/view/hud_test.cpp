@@ -145,6 +145,71 @@ TEST_F(HudTest, OnAnIpadTheLobbyAndProfileBarsSitFifteenPointsLower) {
   EXPECT_FLOAT_EQ(build(Parameter::typeCard)->top, 5);
 }
 
+// Wide and iPad windows: the pieces follow the visible screen's edges.
+struct WindowCase {
+  const char* name;
+  int width, height;
+  const char* model;
+  float game_l, game_t;
+};
+
+class HudWindow : public HudTest, public ::testing::WithParamInterface<WindowCase> {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    saved_ = app::parameter();
+    platform::stage().set_window_size(GetParam().width, GetParam().height);
+    app::apply_geometry(app::parameter(), platform::stage().metrics());
+  }
+  void TearDown() override {
+    app::parameter() = saved_;
+    HudTest::TearDown();
+  }
+  app::Parameter saved_;
+};
+
+TEST_P(HudWindow, PiecesFollowTheScreenEdges) {
+  const WindowCase& c = GetParam();
+  view_test::ModelGuard model(c.model);
+  const Parameter& p = app::parameter();
+  ASSERT_NEAR(p.game_l, c.game_l, 0.01);
+  ASSERT_NEAR(p.game_t, c.game_t, 0.01);
+  const bool ipad = std::string(c.model) == "iPad";
+  for (int kind : {Parameter::typeLobby, Parameter::typeGame}) {
+    SCOPED_TRACE(kind);
+    auto bar = build(kind);
+    const bool game = kind == Parameter::typeGame;
+    const float top = p.game_t + (game ? 5.f : ipad ? 103.f : 88.f);
+    const float meter_y = top + 31;
+    EXPECT_FLOAT_EQ(bar->top, top);
+    EXPECT_FLOAT_EQ(bar->level_meter->x, p.game_l / 2 + 250);
+    EXPECT_FLOAT_EQ(bar->level_meter->y, meter_y);
+    EXPECT_FLOAT_EQ(bar->gem_icon->x, -p.game_l / 4 + 585);
+    EXPECT_FLOAT_EQ(bar->level_badge->x, p.game_l / 3.5f + 360);
+    EXPECT_FLOAT_EQ(bar->coin->x, -p.game_l / 2 + 680);
+    EXPECT_FLOAT_EQ(bar->coin->y, top + 27);
+    EXPECT_FLOAT_EQ(bar->credit_text->x, -p.game_l / 2 + 740);
+    EXPECT_FLOAT_EQ(bar->background->x, p.halfW);
+    EXPECT_FLOAT_EQ(bar->background->y, game ? 35.f : 115.f);
+    const auto left = button_box(*bar->left_button);
+    EXPECT_FLOAT_EQ(left.x_min, p.game_l);
+    EXPECT_FLOAT_EQ(left.y_min, top);
+    const auto store = button_box(*bar->store_button);
+    EXPECT_FLOAT_EQ(store.x_min, p.game_r - 180);
+    EXPECT_FLOAT_EQ(store.y_min, top);
+    // Both buttons lie on the visible screen.
+    EXPECT_GE(left.x_min, p.game_l);
+    EXPECT_LE(store.x_max, p.game_r);
+    EXPECT_GE(std::min(left.y_min, store.y_min), p.game_t);
+    bar->remove_self();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HudWindow,
+                         ::testing::Values(WindowCase{"wide", 1136, 640, "iPhone", -88, 0},
+                                           WindowCase{"ipad", 1024, 768, "iPad", 0, -40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(HudTest, InJapaneseProfileAndStoreUseTheJapaneseButtonButBackNever) {
   view_test::use_language("japanese");
   auto lobby = build(Parameter::typeLobby);
