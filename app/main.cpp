@@ -19,6 +19,7 @@
 #include "platform/settings.hpp"
 #include "platform/standin.hpp"
 #include "platform/system_services.hpp"
+#include "shell.hpp"
 
 namespace {
 
@@ -36,6 +37,8 @@ struct ShellOptions {
   std::string screenshot;
   std::string script;
   std::string standin_sheet;
+  std::string game;       // open this title once the lobby is up
+  std::string state_out;  // at exit, a JSON record of what the app shows and holds
 };
 
 // "WxH" with both sides 1..10000.
@@ -72,9 +75,15 @@ int main(int argc, char** argv) {
   cli.add_option("--run-ms", o.run_ms, "stop after N ms of loop time")
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "write the last frame to FILE.png");
-  cli.add_option("--script", o.script, "play the taps, drags, waits and keys of FILE");
   cli.add_option("--standin-sheet", o.standin_sheet,
                  "write a picture of every stand-in art rule to FILE.png and exit");
+  cli.add_option("--script", o.script,
+                 "play the lines of FILE: tap X Y, drag X1 Y1 X2 Y2, wait MS, key NAME, "
+                 "screenshot FILE, tap_source NAME, hold_source MS NAME, type TEXT");
+  cli.add_option("--game", o.game, "open the game with this index once the lobby is up");
+  cli.add_option("--state-out", o.state_out,
+                 "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
+                 "as JSON");
   CLI11_PARSE(cli, argc, argv);
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
@@ -122,12 +131,24 @@ int main(int argc, char** argv) {
   spdlog::info("start: window {}x{}{}, platform {}", loop.window_width, loop.window_height,
                o.headless ? " (headless)" : "", o.platform);
   // The app is built once the window is up (its settings table reads the stage) and goes
-  // before the network does.
+  // before the network does; the state record is written while it still stands.
   std::optional<app::App> application;
-  int status = platform::run_app_loop(loop, [&application] {
+  bool game_missing = false;
+  int status = platform::run_app_loop(loop, [&] {
     application.emplace();
     app::start();
+    if (!o.game.empty()) {
+      app::shell::open_game_when_lobby_up(o.game, [&] {
+        game_missing = true;
+        platform::request_quit();
+      });
+    }
   });
+  if (game_missing) status = 1;
+  if (!o.state_out.empty() && application && !app::shell::write_state(o.state_out)) {
+    spdlog::error("--state-out {} could not be written", o.state_out);
+    status = 1;
+  }
   application.reset();
   platform::http::shutdown();
   spdlog::info("stop: status {}", status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/app_loop.hpp"
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/runtime.hpp"
@@ -99,12 +100,7 @@ bool Harness::type(const std::string& utf8) {
 }
 
 Point Harness::centre(const DisplayObject& obj) {
-  if (obj.sized_by_children()) {
-    Bounds b = obj.content_bounds();
-    return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
-  }
-  Bounds box = obj.local_box();
-  return obj.local_to_content({(box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2});
+  return content_centre(obj);
 }
 
 std::vector<ObjectPtr> Harness::find_all_if(const std::function<bool(const DisplayObject&)>& pred,

@@ -3,11 +3,15 @@
 // typed text and application events, frames at 60 per second, and scripted input.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+class DisplayObject;
+struct Point;
 
 struct AppLoopOptions {
   int window_width = 960, window_height = 640;
@@ -31,18 +35,28 @@ void request_quit();
 
 // One line of an input script, in content coordinates.
 struct ScriptStep {
-  enum class Kind { Tap, Drag, Wait, Key, Screenshot };
+  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, Type };
   Kind kind = Kind::Wait;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   double ms = 0;
-  std::string text;  // key name or file
+  std::string text;  // key name, file, object name or typed text
   int line = 0;
 };
 
-// Parses a script of lines `tap X Y`, `drag X1 Y1 X2 Y2`, `wait MS`, `key NAME` and
-// `screenshot FILE`; blank lines and lines starting with `#` are skipped. A bad line gives
-// nothing and, when `error` is given, its number and what is wrong.
+// Parses a script of lines `tap X Y`, `drag X1 Y1 X2 Y2`, `wait MS`, `key NAME`,
+// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME` and `type TEXT` (NAME and TEXT
+// are the rest of the line); blank lines and lines starting with `#` are skipped. A bad line
+// gives nothing and, when `error` is given, its number and what is wrong.
+//
+// `tap_source` and `hold_source` touch the centre of the top-most visible object whose text or
+// asset path ends with NAME (`script_target`); when there is none the run fails and ends.
+// `type` enters TEXT into the focused text field; with no field focused the run fails and ends.
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text,
                                                     std::string* error = nullptr);
+
+// The top-most visible object on the stage whose text or asset path ends with `name`, or null.
+std::shared_ptr<DisplayObject> script_target(const std::string& name);
+// The centre of an object's box in content coordinates (of its children's box for a group).
+Point content_centre(const DisplayObject& object);
 
 }  // namespace platform

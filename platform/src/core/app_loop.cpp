@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/display.hpp"
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/net.hpp"
@@ -69,6 +70,20 @@ std::string key_name(SDL_Keycode key) {
   return name;
 }
 
+// The line after its first `words` words and the blanks that follow them.
+std::string rest_after(const std::string& line, int words) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t i = 0;
+  for (int n = 0; n < words; ++n) {
+    while (i < line.size() && blank(line[i])) ++i;
+    while (i < line.size() && !blank(line[i])) ++i;
+  }
+  while (i < line.size() && blank(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && blank(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
 // A key goes to the focused text field first, else to the key listeners.
 void route_key(const std::string& name, KeyPhase phase) {
   if (keyboard_focus()) {
@@ -85,7 +100,7 @@ class ScriptPlayer {
 
   bool done() const { return index_ >= steps_.size(); }
 
-  // Runs what is due at loop time `now`; false when a screenshot failed.
+  // Runs what is due at loop time `now`; false when a step failed.
   bool update(double now, Renderer& renderer) {
     bool ok = true;
     while (!done()) {
@@ -95,6 +110,7 @@ class ScriptPlayer {
         start_ = now;
         begin(s, renderer, ok);
       }
+      if (failed_) break;
       if (!progress(s, now - start_)) break;
       ++index_;
       started_ = false;
@@ -107,8 +123,22 @@ class ScriptPlayer {
     switch (s.kind) {
       case ScriptStep::Kind::Tap:
       case ScriptStep::Kind::Drag:
-        touch_ = input().new_touch_id();
-        runtime().guarded([&] { input().touch(TouchPhase::Began, {s.x1, s.y1}, touch_); });
+        press({s.x1, s.y1});
+        break;
+      case ScriptStep::Kind::TapSource:
+      case ScriptStep::Kind::HoldSource:
+        if (auto target = script_target(s.text)) {
+          press(content_centre(*target));
+        } else {
+          spdlog::error("script line {}: nothing visible ends with \"{}\"", s.line, s.text);
+          fail(ok);
+        }
+        break;
+      case ScriptStep::Kind::Type:
+        if (!native::keyboard_text(s.text)) {
+          spdlog::error("script line {}: type: no text field has the focus", s.line);
+          fail(ok);
+        }
         break;
       case ScriptStep::Kind::Key:
         runtime().guarded([&] {
@@ -128,13 +158,32 @@ class ScriptPlayer {
     }
   }
 
+  void press(Point p) {
+    touch_ = input().new_touch_id();
+    at_ = p;
+    runtime().guarded([&] { input().touch(TouchPhase::Began, p, touch_); });
+  }
+
+  // A failed step ends the run: what follows it would act on the wrong screen.
+  void fail(bool& ok) {
+    ok = false;
+    failed_ = true;
+    index_ = steps_.size();
+    request_quit();
+  }
+
   // Moves a step on; true once it is finished.
   bool progress(const ScriptStep& s, double elapsed) {
+    if (failed_) return true;
     switch (s.kind) {
       case ScriptStep::Kind::Tap:
-        if (elapsed < kTapHoldMs) return false;
-        runtime().guarded([&] { input().touch(TouchPhase::Ended, {s.x1, s.y1}, touch_); });
+      case ScriptStep::Kind::TapSource:
+      case ScriptStep::Kind::HoldSource: {
+        const double hold = s.kind == ScriptStep::Kind::HoldSource ? s.ms : kTapHoldMs;
+        if (elapsed < hold) return false;
+        runtime().guarded([&] { input().touch(TouchPhase::Ended, at_, touch_); });
         return true;
+      }
       case ScriptStep::Kind::Drag: {
         float f = static_cast<float>(std::min(1.0, elapsed / kDragMs));
         Point p{s.x1 + (s.x2 - s.x1) * f, s.y1 + (s.y2 - s.y1) * f};
@@ -148,6 +197,7 @@ class ScriptPlayer {
         return elapsed >= s.ms;
       case ScriptStep::Kind::Key:
       case ScriptStep::Kind::Screenshot:
+      case ScriptStep::Kind::Type:
         return true;
     }
     return true;
@@ -156,8 +206,10 @@ class ScriptPlayer {
   std::vector<ScriptStep> steps_;
   std::size_t index_ = 0;
   bool started_ = false;
+  bool failed_ = false;
   double start_ = 0;
   int touch_ = 0;
+  Point at_;
 };
 
 // Turns SDL events into the platform's input.
@@ -317,10 +369,60 @@ void wait_until(double due, EventPump& pump, bool headless) {
   }
 }
 
+// Why no window opened, in words a user can act on.
+void say_no_display() {
+  std::string tried;
+  if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER")) {
+    tried = chosen;
+  } else {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      if (!tried.empty()) tried += ", ";
+      tried += SDL_GetVideoDriver(i);
+    }
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  spdlog::error(
+      "no display: the window could not be opened with video driver {} (tried: {}). "
+      "Run with --headless for no window (video driver dummy), or set DISPLAY.",
+      driver ? driver : "none", tried.empty() ? "none" : tried);
+}
+
 }  // namespace
 
 void request_quit() {
   g_quit = true;
+}
+
+std::shared_ptr<DisplayObject> script_target(const std::string& name) {
+  if (name.empty()) return nullptr;
+  auto matches = [&](const DisplayObject& o) {
+    if (o.source.ends_with(name)) return true;
+    auto* text = dynamic_cast<const Text*>(&o);
+    return text && text->text().ends_with(name);
+  };
+  // Drawn last is top-most: walk children from the last one down.
+  std::function<ObjectPtr(const ObjectPtr&)> walk = [&](const ObjectPtr& o) -> ObjectPtr {
+    if (!o->visible) return nullptr;
+    if (auto* g = dynamic_cast<const Group*>(o.get())) {
+      const auto& children = g->children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto hit = walk(*it)) return hit;
+    }
+    return matches(*o) && o->effectively_visible() ? o : nullptr;
+  };
+  const auto& layers = stage().root().children();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+    if (auto hit = walk(*it)) return hit;
+  return nullptr;
+}
+
+Point content_centre(const DisplayObject& object) {
+  if (object.sized_by_children()) {
+    Bounds b = object.content_bounds();
+    return {(b.x_min + b.x_max) / 2, (b.y_min + b.y_max) / 2};
+  }
+  Bounds box = object.local_box();
+  return object.local_to_content({(box.x_min + box.x_max) / 2, (box.y_min + box.y_max) / 2});
 }
 
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std::string* error) {
@@ -373,6 +475,20 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       if (w.size() != 2) return fail("screenshot needs FILE");
       s.kind = ScriptStep::Kind::Screenshot;
       s.text = w[1];
+    } else if (cmd == "tap_source") {
+      if (w.size() < 2) return fail("tap_source needs NAME");
+      s.kind = ScriptStep::Kind::TapSource;
+      s.text = rest_after(line, 1);
+    } else if (cmd == "hold_source") {
+      auto ms = w.size() >= 3 ? number(w[1]) : std::nullopt;
+      if (!ms || *ms < 0) return fail("hold_source needs MS (0 or more) and NAME");
+      s.kind = ScriptStep::Kind::HoldSource;
+      s.ms = *ms;
+      s.text = rest_after(line, 2);
+    } else if (cmd == "type") {
+      if (w.size() < 2) return fail("type needs TEXT");
+      s.kind = ScriptStep::Kind::Type;
+      s.text = rest_after(line, 1);
     } else {
       return fail("unknown command " + cmd);
     }
@@ -409,7 +525,12 @@ int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) 
   std::unique_ptr<Renderer> renderer =
       opt.headless ? Renderer::create_headless(opt.window_width, opt.window_height)
                    : Renderer::create_window(opt.window_width, opt.window_height, opt.title);
-  if (!renderer) return 1;
+  if (!renderer) {
+    if (!opt.headless) say_no_display();
+    return 1;
+  }
+  if (const char* driver = SDL_GetCurrentVideoDriver())
+    spdlog::info("video driver {}{}", driver, opt.headless ? " (headless)" : "");
   // A window keeps copies of its frames only when something will save them.
   if (!opt.headless) renderer->set_capture_frames(!opt.screenshot.empty() || script.has_value());
   stage().set_window_size(renderer->width(), renderer->height());

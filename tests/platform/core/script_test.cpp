@@ -1,0 +1,179 @@
+// The shell's test steps: lines that name an object instead of a point, the lookup they use,
+// and a headless run that plays them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/app_loop.hpp"
+#include "platform/display.hpp"
+#include "platform/input.hpp"
+#include "platform/native_ui.hpp"
+#include "platform/runtime.hpp"
+#include "support/harness.hpp"
+
+namespace {
+
+using namespace platform;
+
+struct StepCase {
+  const char* name;
+  const char* line;
+  ScriptStep::Kind kind;
+  double ms;
+  const char* text;
+};
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SourceSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(SourceSteps, CarryTheNameOrTextToTheEndOfTheLine) {
+  const StepCase& c = GetParam();
+  auto steps = parse_script(c.line);
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 1u);
+  EXPECT_EQ((*steps)[0].kind, c.kind);
+  EXPECT_EQ((*steps)[0].ms, c.ms);
+  EXPECT_EQ((*steps)[0].text, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SourceSteps,
+    ::testing::Values(StepCase{"tap_source", "tap_source flag-germany.png\n",
+                               ScriptStep::Kind::TapSource, 0, "flag-germany.png"},
+                      StepCase{"tap_source_words", "tap_source   Buy it now  \r\n",
+                               ScriptStep::Kind::TapSource, 0, "Buy it now"},
+                      StepCase{"hold_source", "hold_source 1500 spin.png",
+                               ScriptStep::Kind::HoldSource, 1500, "spin.png"},
+                      StepCase{"type", "type Ana María  ", ScriptStep::Kind::Type, 0, "Ana María"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceStepErrors, SayWhatIsMissing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"tap_source\n", "tap_source needs NAME"},
+      {"hold_source 100\n", "hold_source needs MS"},
+      {"hold_source x spin.png\n", "hold_source needs MS"},
+      {"hold_source -1 spin.png\n", "hold_source needs MS"},
+      {"type\n", "type needs TEXT"}};
+  for (const auto& [text, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_script(text, &error)) << text;
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+  }
+}
+
+class ScriptTarget : public test_support::StageTest {
+ protected:
+  std::shared_ptr<Rect> rect(Group* parent, const std::string& source, float x) {
+    auto r = display::new_rect(parent, x, 100, 40, 40);
+    r->source = source;
+    return r;
+  }
+};
+
+TEST_F(ScriptTarget, FindsTheTopMostVisibleObjectWhoseSourceOrTextEndsWithTheName) {
+  auto* scene = stage().scene_layer().get();
+  auto low = rect(scene, "assets/general/flag-germany.png", 100);
+  auto hidden = rect(stage().top_layer().get(), "assets/general/flag-germany.png", 300);
+  hidden->visible = false;
+  auto group = display::new_group(stage().overlay_layer().get());
+  auto in_hidden_group = rect(group.get(), "assets/general/flag-germany.png", 500);
+  group->visible = false;
+  EXPECT_EQ(script_target("flag-germany.png"), low);
+  EXPECT_EQ(script_target("germany.png"), low);
+  EXPECT_EQ(script_target("germany"), nullptr);  // ends with, not contains
+  EXPECT_EQ(script_target(""), nullptr);
+
+  // Drawn later is on top: the overlay layer above the scene layer, a later sibling above.
+  group->visible = true;
+  EXPECT_EQ(script_target("flag-germany.png"), in_hidden_group);
+  auto later = rect(scene, "assets/general/flag-germany.png", 700);
+  EXPECT_EQ(script_target("flag-germany.png"), in_hidden_group);
+  group->visible = false;
+  EXPECT_EQ(script_target("flag-germany.png"), later);
+
+  // A text is found by what it shows now.
+  TextOptions opt;
+  opt.text = "COLLECT";
+  auto text = display::new_text(scene, opt);
+  text->set_text("COLLECT NOW");
+  EXPECT_EQ(script_target("NOW"), text);
+}
+
+// A headless run of the loop that plays the steps; the loop runs on the system clock.
+class ScriptRun : public test_support::StageTest {
+ protected:
+  void SetUp() override { runtime().use_system_clock(); }
+  int run(const std::string& script, const std::function<void()>& start, double run_ms) {
+    std::string file = ::testing::TempDir() + "script-run-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    FILE* f = std::fopen(file.c_str(), "w");
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+    AppLoopOptions o;
+    o.headless = true;
+    o.run_ms = run_ms;
+    o.script = file;
+    int status = run_app_loop(o, start);
+    std::remove(file.c_str());
+    return status;
+  }
+};
+
+TEST_F(ScriptRun, TapsHoldsAndTypesOnTheNamedObjects) {
+  std::vector<std::string> log;
+  double held_from = 0, held_for = 0;
+  TextFieldPtr field;
+  auto start = [&] {
+    auto* scene = stage().scene_layer().get();
+    auto ok = display::new_rect(scene, 200, 200, 80, 40);
+    ok->source = "assets/general/ok-button.png";
+    ok->add_tap_listener([&](const TapEvent&) {
+      log.push_back("tap");
+      return true;
+    });
+    auto hold = display::new_rect(scene, 600, 200, 80, 40);
+    hold->source = "assets/game/spin.png";
+    hold->add_touch_listener([&](const TouchEvent& ev) {
+      if (ev.phase == TouchPhase::Began) held_from = runtime().now();
+      if (ev.phase == TouchPhase::Ended) held_for = runtime().now() - held_from;
+      return true;
+    });
+    field = native::new_text_field(scene, 480, 500, 300, 40);
+    set_keyboard_focus(field.get());
+    // The run ends once the last step has shown.
+    runtime().add_frame_listener([&](double) {
+      if (field->text() == "Ana María") request_quit();
+    });
+  };
+  EXPECT_EQ(
+      run("tap_source ok-button.png\nhold_source 400 spin.png\ntype Ana María\n", start, 30000), 0);
+  EXPECT_EQ(log, std::vector<std::string>{"tap"});
+  // Held for the step's time, give or take the frame the release falls in.
+  EXPECT_GT(held_for, 400 - 2 * Runtime::kFrameMs);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), "Ana María");
+}
+
+TEST_F(ScriptRun, ANameNothingShowsFailsTheRunAndEndsIt) {
+  TextFieldPtr field;
+  auto start = [&] {
+    field = native::new_text_field(stage().scene_layer().get(), 480, 500, 300, 40);
+    set_keyboard_focus(field.get());
+  };
+  // The run ends at the failed step, long before its time is up; what follows never runs.
+  EXPECT_EQ(run("tap_source no-such-button.png\ntype never\n", start, 60000), 1);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(ScriptRun, TypingWithoutAFocusedFieldFailsTheRun) {
+  EXPECT_EQ(run(
+                "type hello\n", [] {}, 60000),
+            1);
+}
+
+}  // namespace
