@@ -529,8 +529,16 @@ int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) 
     if (!opt.headless) say_no_display();
     return 1;
   }
-  if (const char* driver = SDL_GetCurrentVideoDriver())
-    spdlog::info("video driver {}{}", driver, opt.headless ? " (headless)" : "");
+  if (const char* driver = SDL_GetCurrentVideoDriver()) {
+    const std::string_view name(driver);
+    if (!opt.headless && (name == "offscreen" || name == "dummy"))
+      spdlog::warn(
+          "no display: the window is drawn but shown nowhere (video driver {}); run with "
+          "--headless, or set DISPLAY",
+          driver);
+    else
+      spdlog::info("video driver {}{}", driver, opt.headless ? " (headless)" : "");
+  }
   // A window keeps copies of its frames only when something will save them.
   if (!opt.headless) renderer->set_capture_frames(!opt.screenshot.empty() || script.has_value());
   stage().set_window_size(renderer->width(), renderer->height());
