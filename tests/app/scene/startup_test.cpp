@@ -136,6 +136,10 @@ struct MigrationCase {
   std::string expect_stored_after;
   bool expect_client;
 };
+// Its name in test output.
+void PrintTo(const MigrationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StartupMigration : public StartupTest, public ::testing::WithParamInterface<MigrationCase> {};
 

@@ -327,6 +327,10 @@ struct BannerCase {
   std::int64_t amount;
   std::optional<std::int64_t> count;
 };
+// Its name in test output.
+void PrintTo(const BannerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BannerTest : public GameProcessTest, public ::testing::WithParamInterface<BannerCase> {};
 

@@ -167,6 +167,10 @@ struct RefusalCase {
   json award;  // null: absent
   const char* error_id;
 };
+// Its name in test output.
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AwardRefusal : public AwardTest, public ::testing::WithParamInterface<RefusalCase> {};
 

@@ -70,6 +70,10 @@ struct UpdatedCase {
   int ends;
   int active_after;
 };
+// Its name in test output.
+void PrintTo(const UpdatedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BoostUpdated : public BoostTest, public ::testing::WithParamInterface<UpdatedCase> {};
 

@@ -52,6 +52,10 @@ struct LayoutCase {
   float background_y;
   float offset;
 };
+// Its name in test output.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << "kind" << c.kind;
+}
 
 class HudLayout : public HudTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -152,6 +156,10 @@ struct WindowCase {
   const char* model;
   float game_l, game_t;
 };
+// Its name in test output.
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HudWindow : public HudTest, public ::testing::WithParamInterface<WindowCase> {
  protected:

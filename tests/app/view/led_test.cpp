@@ -50,6 +50,10 @@ struct ValueCase {
   std::int64_t value;
   Glyphs shown;  // units first
 };
+// Its name in test output.
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.kind << "_" << c.value;
+}
 
 class LedValues : public LedTest, public ::testing::WithParamInterface<ValueCase> {};
 

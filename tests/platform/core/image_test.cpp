@@ -74,6 +74,10 @@ struct MirrorCase {
   float x_scale, y_scale, rotation;
   Color first, second;  // left (top) sample, right (bottom) sample
 };
+// Its name in test output.
+void PrintTo(const MirrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ImageMirror : public ImageTest, public ::testing::WithParamInterface<MirrorCase> {};
 

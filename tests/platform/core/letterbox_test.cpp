@@ -20,6 +20,10 @@ struct LetterboxCase {
   float origin_x, origin_y;
   float visible_w, visible_h;
 };
+// Its name in test output.
+void PrintTo(const LetterboxCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LetterboxCase kCases[] = {
     {"3:2 exact", 960, 640, 1.f, 0, 0, 960, 640},

@@ -125,6 +125,10 @@ struct AlignCase {
   TextAlign align;
   const char* name;
 };
+// Its name in test output.
+void PrintTo(const AlignCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
 

@@ -113,6 +113,10 @@ struct LoopCase {
   int loops;
   double end;
 };
+// Its name in test output.
+void PrintTo(const LoopCase& c, std::ostream* os) {
+  *os << "ends_at_" << static_cast<int>(c.end) << "ms_loops_" << c.loops;
+}
 
 class RecordingLoops : public RecordingAudio, public ::testing::WithParamInterface<LoopCase> {};
 

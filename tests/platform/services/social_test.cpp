@@ -28,6 +28,10 @@ struct LoginCase {
   bool is_error;
   bool logged_in;
 };
+// Its name in test output.
+void PrintTo(const LoginCase& c, std::ostream* os) {
+  *os << c.phase;
+}
 
 class SocialLogins : public SocialTest, public ::testing::WithParamInterface<LoginCase> {};
 

@@ -54,6 +54,10 @@ struct OutcomeCase {
   Outcome outcome;
   TransactionState state;
 };
+// Its name in test output.
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+  *os << store::flavour_name(c.flavour) << "_" << store::state_name(c.state);
+}
 
 class StoreOutcomes : public StoreTest, public ::testing::WithParamInterface<OutcomeCase> {};
 

@@ -37,6 +37,10 @@ struct UrlCase {
   const char* url;
   bool allowed;
 };
+// Its name in test output.
+void PrintTo(const UrlCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UrlSchemes : public SystemTest, public ::testing::WithParamInterface<UrlCase> {};
 
