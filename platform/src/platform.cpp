@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
 #include "platform/ads.hpp"
 #include "platform/audio.hpp"
@@ -21,13 +19,7 @@ namespace platform {
 namespace {
 // The running Platform; read by worker threads that post to its runtime.
 std::atomic<Platform*> g_current{nullptr};
-// See Runtime::add_reset_hook.
-std::vector<std::function<void()>> g_app_hooks;
 }  // namespace
-
-void Runtime::add_reset_hook(std::function<void()> fn) {
-  g_app_hooks.push_back(std::move(fn));
-}
 
 Platform::Platform(PlatformOptions options)
     : previous_(g_current.load()), parts_(std::make_unique<Parts>()) {
@@ -57,10 +49,6 @@ Platform::Platform(PlatformOptions options)
 
 Platform::~Platform() {
   Parts& p = *parts_;
-  for (std::size_t i = 0; i < g_app_hooks.size(); ++i) {
-    auto hook = g_app_hooks[i];
-    p.runtime->guarded(hook);
-  }
   p.alerts.reset();
   p.keyboard.reset();
   p.zip_workers.reset();

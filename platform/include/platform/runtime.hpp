@@ -114,10 +114,6 @@ class Runtime {
   // Switches back to the system clock (end-to-end tests).
   void use_system_clock();
 
-  // Transitional, for app modules whose state app::App does not own yet: `fn` runs whenever
-  // a Platform ends. Goes once the last of them moved.
-  void add_reset_hook(std::function<void()> fn);
-
   // While suspended no timer fires; on resume each continues with the time it had left.
   void suspend();
   void resume();
