@@ -5,35 +5,18 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-namespace render_test {  // defined in render_test.cpp
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
+using test_support::near;
 
 constexpr float kTol = 2 / 255.f;
 const Color kBlack{0, 0, 0, 1}, kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1};
 
-class ContainerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-  }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
-};
+class ContainerTest : public test_support::RenderTest {};
 
 TEST_F(ContainerTest, ClipsChildrenToItsBox) {
   auto box = display::new_container(stage().scene_layer().get(), 100, 60);

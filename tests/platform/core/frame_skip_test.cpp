@@ -10,31 +10,20 @@
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "platform/transition.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
 namespace {
 
-class FrameSkipTest : public ::testing::Test {
+class FrameSkipTest : public test_support::RenderTest {
  protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    r.reset();
-  }
-  Group* layer() { return stage().scene_layer().get(); }
   // Draws until the picture settles; true when the last draw drew nothing new.
   bool settled() {
     r->draw(stage());
     r->draw(stage());
     return !r->last_frame_drawn();
   }
-  std::unique_ptr<Renderer> r;
 };
 
 TEST_F(FrameSkipTest, AnUnchangedStageIsDrawnOnceAndKeepsItsPicture) {

@@ -8,30 +8,22 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-namespace render_test {  // defined in render_test.cpp
-std::string write_png(const std::string& name, int w, int h,
-                      const std::function<std::uint32_t(int, int)>& rgba);
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
-using render_test::write_png;
+using test_support::near;
+using test_support::write_png;
 
 const Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kBlack{0, 0, 0, 1};
 constexpr float kTol = 3 / 255.f;
 
-class GroupMaskTest : public ::testing::Test {
+class GroupMaskTest : public test_support::RenderTest {
  protected:
   void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
+    RenderTest::SetUp();
     // 100 x 60: an opaque white window of 60 x 20 in the middle, transparent around it.
     window = write_png("group_mask_window.png", 100, 60, [](int x, int y) {
       return x >= 20 && x < 80 && y >= 20 && y < 40 ? 0xFFFFFFFFu : 0x00000000u;
@@ -45,10 +37,6 @@ class GroupMaskTest : public ::testing::Test {
     auto bg = display::new_rect(stage().scene_layer().get(), 480, 320, 960, 640);
     bg->fill = kBlue;
   }
-  void TearDown() override {
-    stage().clear();
-    r.reset();
-  }
   // A group at (480, 320) holding a red 200 x 200 square and a green 20 x 20 one at its origin.
   GroupPtr reel() {
     auto g = display::new_group(stage().scene_layer().get());
@@ -57,8 +45,6 @@ class GroupMaskTest : public ::testing::Test {
     display::new_rect(g.get(), 0, 0, 20, 20)->fill = kGreen;
     return g;
   }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
   std::string window, disc;
 };
 

@@ -7,30 +7,22 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-namespace render_test {  // defined in render_test.cpp
-std::string write_png(const std::string& name, int w, int h,
-                      const std::function<std::uint32_t(int, int)>& rgba);
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
-using render_test::write_png;
+using test_support::near;
+using test_support::write_png;
 
 const Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1}, kBlack{0, 0, 0, 1};
 constexpr float kTol = 2 / 255.f;
 
-class ImageTest : public ::testing::Test {
+class ImageTest : public test_support::RenderTest {
  protected:
   void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
+    RenderTest::SetUp();
     // 40 x 20: left half red, right half blue.
     halves = write_png("halves.png", 40, 20,
                        [](int x, int) { return x < 20 ? 0xFF0000FFu : 0x0000FFFFu; });
@@ -38,18 +30,12 @@ class ImageTest : public ::testing::Test {
     stacked = write_png("stacked.png", 20, 40,
                         [](int, int y) { return y < 20 ? 0xFF0000FFu : 0x0000FFFFu; });
   }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-  }
   ImagePtr centred(const std::string& path, float w = 0, float h = 0) {
     auto img = display::new_image(stage().scene_layer().get(), path, w, h);
     img->x = 480;
     img->y = 320;
     return img;
   }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
   std::string halves, stacked;
 };
 

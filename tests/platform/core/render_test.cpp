@@ -14,123 +14,15 @@
 
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-// Test images for the render tests, shared by the other render test files.
-namespace render_test {
-
-namespace {
-std::uint32_t crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-void put32(std::string& s, std::uint32_t v) {
-  for (int k = 3; k >= 0; --k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out += body;
-  put32(out, crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
-}
-
-// Files the tests wrote, removed when the program ends.
-struct TempFiles {
-  std::vector<std::string> paths;
-  ~TempFiles() {
-    for (const auto& p : paths) std::remove(p.c_str());
-  }
-};
-}  // namespace
-
-// A path in the temp folder unique to this process (test programs may run side by side).
-std::string temp_path(const std::string& name) {
-  static TempFiles files;
-  std::string path =
-      ::testing::TempDir() + "brimvale_render_" + std::to_string(::getpid()) + "_" + name;
-  files.paths.push_back(path);
-  return path;
-}
-
-// Writes an RGBA PNG (pixels given as 0xRRGGBBAA) into the test's temp folder; returns its
-// absolute path.
-std::string write_png(const std::string& name, int w, int h,
-                      const std::function<std::uint32_t(int, int)>& rgba) {
-  std::string raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < w; ++x) put32(raw, rgba(x, y));
-  }
-  // zlib stream of stored deflate blocks.
-  std::string z = "\x78\x01";
-  for (std::size_t off = 0; off < raw.size() || off == 0; off += 65535) {
-    std::size_t len = std::min<std::size_t>(65535, raw.size() - off);
-    bool last = off + len >= raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<char>(len & 0xFF));
-    z.push_back(static_cast<char>(len >> 8));
-    z.push_back(static_cast<char>(~len & 0xFF));
-    z.push_back(static_cast<char>((~len >> 8) & 0xFF));
-    z.append(raw, off, len);
-    if (last) break;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
-  put32(z, (b << 16) | a);
-
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string ihdr;
-  put32(ihdr, static_cast<std::uint32_t>(w));
-  put32(ihdr, static_cast<std::uint32_t>(h));
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", "");
-  std::string path = temp_path(name);
-  std::ofstream(path, std::ios::binary) << png;
-  return path;
-}
-
-bool near(Color a, Color b, float tol) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
-}
-
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
+using test_support::near;
 
-class RenderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-    r.reset();
-  }
-  Group* layer() { return stage().scene_layer().get(); }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
-};
+using test_support::RenderTest;
 
 const Color kBlack{0, 0, 0, 1};
 
@@ -177,7 +69,7 @@ TEST_F(RenderTest, ScreenshotRoundTripsThroughPng) {
   auto rect = display::new_rect(layer(), 100, 100, 50, 50);
   rect->fill = {1, 0, 0, 1};
   r->draw(stage());
-  const std::string path = render_test::temp_path("shot.png");
+  const std::string path = test_support::temp_path("shot.png");
   std::remove(path.c_str());
   ASSERT_TRUE(r->save_png(path));
   stage().clear();
@@ -235,7 +127,7 @@ TEST_F(RenderTest, TextTexturesAreSharedAndIdleFramesAddNothing) {
   a->x = 200, a->y = 100;
   b->x = 600, b->y = 100;
   auto img = display::new_image(
-      layer(), render_test::write_png("cache.png", 8, 8, [](int, int) { return 0xFFFFFFFFu; }));
+      layer(), test_support::write_png("cache.png", 8, 8, [](int, int) { return 0xFFFFFFFFu; }));
   r->draw(stage());
   EXPECT_EQ(r->cached_text_count(), 1u);
   const std::size_t images = r->cached_image_count();
@@ -253,7 +145,7 @@ TEST_F(RenderTest, TextTexturesAreSharedAndIdleFramesAddNothing) {
 
 TEST_F(RenderTest, ImagePathsResolveAgainstTheResourceRoot) {
   const std::string file =
-      render_test::write_png("rooted.png", 4, 4, [](int, int) { return 0x00FF00FFu; });
+      test_support::write_png("rooted.png", 4, 4, [](int, int) { return 0x00FF00FFu; });
   const std::string saved = resource_root();
   auto slash = file.find_last_of('/');
   set_resource_root(file.substr(0, slash));
@@ -277,7 +169,7 @@ TEST_F(RenderTest, WindowBackendDrawsAndCapturesFrames) {
   EXPECT_FLOAT_EQ(stage().metrics().scale, 0.5f);
   EXPECT_TRUE(near(w->pixel(240, 160), {0, 1, 0, 1}, 1 / 255.f));
   EXPECT_TRUE(near(w->pixel(240 + 30, 160), kBlack, 0));
-  const std::string path = render_test::temp_path("window.png");
+  const std::string path = test_support::temp_path("window.png");
   EXPECT_TRUE(w->save_png(path));
 }
 
@@ -289,7 +181,7 @@ TEST_F(RenderTest, RendererSurvivesRecreationWithObjectsKept) {
   t->x = 480, t->y = 320;
   auto img = display::new_image(
       layer(),
-      render_test::write_png("recreate.png", 10, 10, [](int, int) { return 0xFF0000FFu; }));
+      test_support::write_png("recreate.png", 10, 10, [](int, int) { return 0xFF0000FFu; }));
   img->x = 100, img->y = 100;
   r->draw(stage());
   r = Renderer::create_headless(960, 640);  // the old one's textures are gone

@@ -7,36 +7,18 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-namespace render_test {  // defined in render_test.cpp
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
+using test_support::near;
 
 constexpr float kTol = 2 / 255.f;
 const Color kBlack{0, 0, 0, 1}, kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
 
-class ShapeTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-  }
-  Group* layer() { return stage().scene_layer().get(); }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
-};
+class ShapeTest : public test_support::RenderTest {};
 
 TEST_F(ShapeTest, RectFillAndCentredStroke) {
   auto rect = display::new_rect(layer(), 480, 320, 200, 100);  // 380..580 x 270..370

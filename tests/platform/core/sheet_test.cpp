@@ -7,19 +7,14 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
-namespace render_test {  // defined in render_test.cpp
-std::string write_png(const std::string& name, int w, int h,
-                      const std::function<std::uint32_t(int, int)>& rgba);
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
-
 namespace {
 
-using render_test::near;
-using render_test::write_png;
+using test_support::near;
+using test_support::write_png;
 
 constexpr float kTol = 2 / 255.f;
 const Color kBlack{0, 0, 0, 1};
@@ -32,21 +27,7 @@ Color cell(int k) {
   return Color::rgb255(40 * k, 0, 128);
 }
 
-class SheetTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-  }
-  Color at(int x, int y) { return r->pixel(x, y); }
-  std::unique_ptr<Renderer> r;
-};
+class SheetTest : public test_support::RenderTest {};
 
 TEST_F(SheetTest, GridFramesAreNumberedRowByRow) {
   // 3 columns x 2 rows of 10 x 10 cells, numbered 1..6 from the top left.

@@ -11,15 +11,10 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 #include "support/test_folder.hpp"
 
 using namespace platform;
-
-namespace render_test {  // defined in render_test.cpp
-std::string write_png(const std::string& name, int w, int h,
-                      const std::function<std::uint32_t(int, int)>& rgba);
-bool near(Color a, Color b, float tol);
-}  // namespace render_test
 
 namespace {
 
@@ -180,15 +175,8 @@ TEST(StandinPaint, ContactSheetIsWritten) {
 
 // --- on the stage ---------------------------------------------------------------------------
 
-class StandinStage : public ::testing::Test {
+class StandinStage : public test_support::RenderTest {
  protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override { stage().clear(); }
   ImagePtr centred(const std::string& path, float w, float h) {
     auto img = display::new_image(stage().scene_layer().get(), path, w, h);
     img->x = 480;
@@ -199,10 +187,9 @@ class StandinStage : public ::testing::Test {
   static void write_green(const fs::path& path) {
     fs::create_directories(path.parent_path());
     std::string tmp =
-        render_test::write_png("standin-green.png", 8, 8, [](int, int) { return 0x00FF00FFu; });
+        test_support::write_png("standin-green.png", 8, 8, [](int, int) { return 0x00FF00FFu; });
     fs::copy_file(tmp, path, fs::copy_options::overwrite_existing);
   }
-  std::unique_ptr<Renderer> r;
 };
 
 TEST_F(StandinStage, ARealFileBesideARuleWins) {
@@ -216,7 +203,7 @@ TEST_F(StandinStage, ARealFileBesideARuleWins) {
   r->draw(stage());
   EXPECT_TRUE(file->loaded());
   EXPECT_FALSE(painted->loaded());
-  EXPECT_TRUE(render_test::near(r->pixel(300, 320), {0, 1, 0, 1}, 2 / 255.f));
+  EXPECT_TRUE(test_support::near(r->pixel(300, 320), {0, 1, 0, 1}, 2 / 255.f));
   // The painted card: a white face where the box's flat colour would be.
   Color face = r->pixel(600 - 20, 320 - 40);
   EXPECT_GT(face.r + face.g + face.b, 2.7f);
@@ -233,7 +220,7 @@ TEST_F(StandinStage, AFileThatArrivesLaterIsShown) {
   auto after = centred(path.string(), 100, 100);
   r->draw(stage());
   EXPECT_TRUE(after->loaded());
-  EXPECT_TRUE(render_test::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
+  EXPECT_TRUE(test_support::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
 }
 
 TEST_F(StandinStage, TexturesNoObjectUsesAreDropped) {
@@ -260,8 +247,8 @@ TEST_F(StandinStage, AMissingMaskLeavesTheMaskedImageVisible) {
   auto img = centred(art.string(), 200, 100);
   img->set_mask((dir.path() / "image" / "ui" / "background-mask.png").string());
   r->draw(stage());
-  EXPECT_TRUE(render_test::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
-  EXPECT_TRUE(render_test::near(r->pixel(400, 300), {0, 1, 0, 1}, 2 / 255.f));
+  EXPECT_TRUE(test_support::near(r->pixel(480, 320), {0, 1, 0, 1}, 2 / 255.f));
+  EXPECT_TRUE(test_support::near(r->pixel(400, 300), {0, 1, 0, 1}, 2 / 255.f));
 }
 
 TEST_F(StandinStage, AMissingSheetPlaysPaintedFrames) {
@@ -277,10 +264,10 @@ TEST_F(StandinStage, AMissingSheetPlaysPaintedFrames) {
   runtime().advance(600);
   r->draw(stage());
   const Color later = r->pixel(480 + 60, 320);
-  EXPECT_FALSE(render_test::near(first, later, 0.02f));
+  EXPECT_FALSE(test_support::near(first, later, 0.02f));
   // A painted tile, not the flat placeholder colour.
   EXPECT_FALSE(
-      render_test::near(r->pixel(480, 320), placeholder_color("t/image/sprites/cop.png"), 0.02f));
+      test_support::near(r->pixel(480, 320), placeholder_color("t/image/sprites/cop.png"), 0.02f));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/display.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace platform;
 
@@ -19,18 +20,8 @@ struct Extent {
   int x_min = INT_MAX, x_max = INT_MIN, y_min = INT_MAX, y_max = INT_MIN, count = 0;
 };
 
-class TextTest : public ::testing::Test {
+class TextTest : public test_support::RenderTest {
  protected:
-  void SetUp() override {
-    runtime().use_virtual_clock();
-    stage().clear();
-    r = Renderer::create_headless(960, 640);
-    ASSERT_TRUE(r);
-  }
-  void TearDown() override {
-    stage().clear();
-    stage().set_window_size(960, 640);
-  }
   TextPtr make(const std::string& text, float size = 24, float box_w = 0, float box_h = 0,
                TextAlign align = TextAlign::Left, const std::string& font = "GothamBookCondensed") {
     TextOptions opt;
@@ -58,7 +49,6 @@ class TextTest : public ::testing::Test {
     }
     return e;
   }
-  std::unique_ptr<Renderer> r;
 };
 
 TEST_F(TextTest, OneLineIsAsWideAsItsCharacters) {
