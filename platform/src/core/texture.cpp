@@ -32,11 +32,6 @@ std::string default_root() {
 #endif
 }
 
-std::string& root_storage() {
-  static std::string root = default_root();
-  return root;
-}
-
 }  // namespace
 
 // What the platform knows about image files: decoded files by path, the pixels kept for
@@ -46,6 +41,7 @@ struct detail::Images {
   std::unordered_map<std::string, SDL_Surface*> masks;
   standin::Painter painter;
   std::string table_file;  // the rule table the painter holds ("" before the first use)
+  std::string root = default_root();  // the folder relative asset paths resolve against
   std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
   std::size_t missing_at_last_report_call = 0;
   ~Images() {
@@ -88,16 +84,16 @@ void ensure_image_init() {
 
 void set_resource_root(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  root_storage() = std::move(path);
+  library().root = std::move(path);
 }
 
 const std::string& resource_root() {
-  return root_storage();
+  return library().root;
 }
 
 std::string resolve_resource_path(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
-  return root_storage() + "/" + path;
+  return library().root + "/" + path;
 }
 
 std::uint64_t next_render_generation() {
