@@ -262,6 +262,8 @@ class HiloGame : public Dialog {
   void guess(int c);
   void verdict(const Json& reply);
   void round_failed();
+  gui::SpritePtr show_verdict(const platform::audio::SoundPtr& sound, gui::SpritePtr frame);
+  Place& current_place() { return list[static_cast<std::size_t>(std::clamp(index, 0, 4))]; }
   void won();
   void lost();
   void count_to(double target);
@@ -322,7 +324,7 @@ void HiloGame::set_title(const char* title_id, const char* message_id) {
 }
 
 void HiloGame::reveal() {
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
+  Place& place = current_place();
   auto sprite = std::dynamic_pointer_cast<platform::Sprite>(place.obj);
   if (!sprite) return;
   play_sound(sounds.card_flip);
@@ -416,7 +418,7 @@ void HiloGame::guess(int c) {
   guess_pending = true;
   set_enabled(take, false);
   choice = c;
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
+  Place& place = current_place();
   if (swipe) place.obj->remove_listener(swipe);
   swipe = 0;
   drop(higher_word);
@@ -444,7 +446,7 @@ void HiloGame::verdict(const Json& reply) {
   }
   guess_pending = false;
   result = static_cast<int>(uj::get_int(reply, "hilo_result", 0));
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
+  Place& place = current_place();
   const float x = place.obj->x, y = place.obj->y;
   place.obj->remove_self();
   auto sprite = gui::hilo::card_flip_sprite(1, x, y);
@@ -485,16 +487,26 @@ void HiloGame::count_to(double target) {
       static_cast<int>(kCountSteps), &life);
 }
 
-void HiloGame::won() {
+// Plays the verdict's sound, shows its frame over the guessed card and the guess beside the
+// current place; returns the frame.
+gui::SpritePtr HiloGame::show_verdict(const platform::audio::SoundPtr& sound,
+                                      gui::SpritePtr frame) {
   const Parameter& p = parameter();
-  play_sound(sounds.round_won);
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
-  auto frame = gui::hilo::cardframe_correct_sprite(highlight->x, highlight->y);
+  play_sound(sound);
+  Place& place = current_place();
   frame_sprite = frame;
   body->insert(frame);
   word = text(text_entry(choice == 1 ? "HILO_HIGHER" : "HILO_LOWER"), place.x,
               place.y + (choice == 1 ? 40.f : -40.f), 0, 0, p.hudFont, 28, kWhite);
   body->insert(word);
+  return frame;
+}
+
+void HiloGame::won() {
+  const Parameter& p = parameter();
+  Place& place = current_place();
+  auto frame = show_verdict(sounds.round_won,
+                            gui::hilo::cardframe_correct_sprite(highlight->x, highlight->y));
   if (index >= p.hilo_round_count) set_title("HILO_WONTITLE", "HILO_WONMESSAGE");
   platform::timer::perform_with_delay(500, guard([this](const platform::TimerEvent&) {
                                         drop(plus);
@@ -558,14 +570,9 @@ void HiloGame::won() {
 
 void HiloGame::lost() {
   const Parameter& p = parameter();
-  play_sound(sounds.round_lost);
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
-  auto frame = gui::hilo::cardframe_incorrect_sprite(highlight->x, highlight->y);
-  frame_sprite = frame;
-  body->insert(frame);
-  word = text(text_entry(choice == 1 ? "HILO_HIGHER" : "HILO_LOWER"), place.x,
-              place.y + (choice == 1 ? 40.f : -40.f), 0, 0, p.hudFont, 28, kWhite);
-  body->insert(word);
+  Place& place = current_place();
+  auto frame = show_verdict(sounds.round_lost,
+                            gui::hilo::cardframe_incorrect_sprite(highlight->x, highlight->y));
   set_title("HILO_LOSTTITLE", "HILO_LOSTMESSAGE");
   if (take) take->remove_self();
   take.reset();
@@ -608,7 +615,7 @@ void HiloGame::end_game() {
   set_enabled(shown_button(), false);
   ending = true;
   // No guess once the game is ending.
-  Place& place = list[static_cast<std::size_t>(std::clamp(index, 0, 4))];
+  Place& place = current_place();
   if (swipe && place.obj) place.obj->remove_listener(swipe);
   swipe = 0;
   if (completed == 1) {
