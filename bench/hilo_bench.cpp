@@ -12,6 +12,7 @@
 #include <random>
 
 #include "app.hpp"
+#include "bench_main.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -92,10 +93,7 @@ void BM_HiloCountUp(benchmark::State& state) {
     tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
     plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
-  const double it = static_cast<double>(state.iterations());
-  state.counters["frame_us"] = tree_ns / it / 1000;
-  state.counters["plain_sdl_us"] = plain_ns / it / 1000;
-  state.counters["ratio"] = plain_ns > 0 ? tree_ns / plain_ns : 0;
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
   state.counters["copies"] = static_cast<double>(r.recorded_copies());
   r.set_recording(false);
   game->remove_self();

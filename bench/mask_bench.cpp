@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.hpp"
 #include "platform/display.hpp"
 #include "platform/platform.hpp"
 #include "platform/render.hpp"
@@ -167,10 +168,7 @@ void BM_MaskedReels(benchmark::State& state) {
     tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
     plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
-  const double it = static_cast<double>(state.iterations());
-  state.counters["tree_frame_us"] = tree_ns / it / 1000;
-  state.counters["plain_sdl_us"] = plain_ns / it / 1000;
-  state.counters["ratio"] = plain_ns > 0 ? tree_ns / plain_ns : 0;
+  bench_support::report_pair(state, "tree_frame_us", tree_ns, plain_ns);
   stage().clear();
 }
 BENCHMARK(BM_MaskedReels)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -178,10 +176,5 @@ BENCHMARK(BM_MaskedReels)->Unit(benchmark::kMillisecond)->MinTime(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run(argc, argv, platform::Clock::Virtual);
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_main.hpp"
 #include "platform/app_loop.hpp"
 #include "platform/net.hpp"
 #include "platform/platform.hpp"
@@ -143,10 +144,5 @@ BENCHMARK(BM_RequestToCallback)->Arg(300)->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::System});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run(argc, argv, platform::Clock::System);
 }

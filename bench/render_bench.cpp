@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 
+#include "bench_main.hpp"
 #include "counting_new.hpp"
 #include "platform/display.hpp"
 #include "platform/platform.hpp"
@@ -126,9 +127,7 @@ void BM_Frame(benchmark::State& state) {
     plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
   }
   const double it = static_cast<double>(state.iterations());
-  state.counters["frame_us"] = tree_ns / it / 1000;
-  state.counters["plain_sdl_us"] = plain_ns / it / 1000;
-  state.counters["ratio"] = plain_ns > 0 ? tree_ns / plain_ns : 0;
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
   state.counters["copies"] = static_cast<double>(r.recorded_copies());
   state.counters["news_per_frame"] = static_cast<double>(news) / it;
   state.counters["drawn_share"] = static_cast<double>(drawn) / it;
@@ -198,10 +197,5 @@ BENCHMARK(BM_IdleFrame)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run(argc, argv, platform::Clock::Virtual);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.hpp"
 #include "counting_new.hpp"
 #include "platform/display.hpp"
 #include "platform/platform.hpp"
@@ -152,10 +153,5 @@ BENCHMARK(BM_StandinScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run(argc, argv, platform::Clock::Virtual);
 }
