@@ -14,6 +14,7 @@
 // [SECTION] hud, store, bonus, lobby, tutorial, game_list, reward, notification, profile,
 //           achievement, competition, friend_, about
 // [SECTION] game, hilo, console, boost, slot, keno
+// [SECTION] the plain constructors (declared from gui_constructors.inc)
 
 #include <functional>
 #include <memory>
@@ -247,31 +248,10 @@ FramePtr dialog_border_image(float x, float y, float width, float height, Handle
 // A black rectangle of the visible screen with its top-left corner at (left, top).
 std::shared_ptr<platform::Rect> background_alpha_rect(float left, float top, float opacity = 0.75f);
 
-SpritePtr sprite_empty(float x, float y);
-ImagePtr star_tile_image(float x, float y);
-ImagePtr blue_radiobutton_image(float x, float y);
-ImagePtr logo_loading_image(float x, float y);
-SpritePtr logo_sprite(float x, float y);
 // The loading image, pulsing from its creation until it is removed.
 PulsingImagePtr loading_sprite(float x, float y);
-SpritePtr bofin_sprite(float x, float y);
-ImagePtr play_default_image(float x, float y);
-ImagePtr coin_default_image(float x, float y);
-ImagePtr coin_medium_image(float x, float y);
-ImagePtr coin_large_image(float x, float y);
-SpritePtr coin_default_sprite(float x, float y);
 // The large coin; `loops` passes (0: endless).
 SpritePtr coin_large_sprite(int loops, float x, float y);
-ImagePtr gem_default_image(float x, float y);
-ImagePtr gem_medium_image(float x, float y);
-ImagePtr gem_large_image(float x, float y);
-SpritePtr gem_default_sprite(float x, float y);
-SpritePtr gem_large_sprite(float x, float y);
-ImagePtr arrow_left_image(float x, float y);
-ImagePtr arrow_right_image(float x, float y);
-ImagePtr network_bar_image(float x, float y);
-// The LED glyph sprite, showing "off"; each glyph is a sequence of its name.
-SpritePtr led_sprite(float x, float y);
 ButtonPtr x_button(float left, float top, Handler on_release);
 ButtonPtr arrow_left_button(float left, float top, Handler on_release);
 ButtonPtr arrow_right_button(float left, float top, Handler on_release);
@@ -308,12 +288,6 @@ namespace widget {
 ImagePtr led_image(const std::string& glyph, float x, float y);
 // The colon, "on" or "off".
 ImagePtr led_colon_image(const std::string& state, float x, float y);
-ImagePtr name_textfield_image(float x, float y);
-ImagePtr address_textfield_image(float x, float y);
-ImagePtr city_textfield_image(float x, float y);
-ImagePtr state_textfield_image(float x, float y);
-ImagePtr zipcode_textfield_image(float x, float y);
-ImagePtr code_textfield_image(float x, float y);
 }  // namespace widget
 
 // [SECTION] hud, store, bonus, lobby, tutorial, game_list, reward, notification, profile,
@@ -321,25 +295,12 @@ ImagePtr code_textfield_image(float x, float y);
 //           ---------------------------------------------------------------------
 
 namespace hud {
-ImagePtr background_image(float x, float y);
-ImagePtr bonus_background_image(float x, float y);
-ImagePtr bonus_promotion_image(float x, float y);
-SpritePtr horsehoe_sprite(float x, float y);
-SpritePtr meter_level_sprite(float x, float y);
-SpritePtr meter_gem_sprite(float x, float y);
 // A black rectangle whose right-edge middle is at (x, y).
 std::shared_ptr<platform::Rect> meter_overlay_rect(float x, float y, float width, float height);
-SpritePtr meter_frame_sprite(float x, float y);
 }  // namespace hud
 
 namespace store {
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr title_image(float x, float y);
-ImagePtr product_background_image(float x, float y);
-ImagePtr text_background_image(float x, float y);
-ImagePtr label_deal_image(float x, float y);
-ImagePtr label_popular_image(float x, float y);
-ImagePtr slash(float x, float y);
 }  // namespace store
 
 namespace bonus {
@@ -348,7 +309,6 @@ FramePtr dialog_image(float x, float y, Handler close = {});
 
 namespace lobby {
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr background_image(float x, float y);
 // A group at (x, y) with the marketing line 220 points above its origin.
 platform::GroupPtr loading_widget(float x, float y);
 }  // namespace lobby
@@ -386,9 +346,6 @@ TilePtr locked_button(const std::string& index, float left, float top, Handler o
 ImagePtr locked_image(const std::string& index, float x, float y);
 ImagePtr comingsoon_image(const std::string& index, float x, float y);
 ImagePtr logo_image(const std::string& index, float x, float y);
-ImagePtr download_progress_image(float x, float y);
-ImagePtr download_overlay_image(float x, float y);
-ImagePtr lock_image(float x, float y);
 }  // namespace game_list
 
 namespace reward {
@@ -398,16 +355,9 @@ CategoryButtonPtr category_button(const std::string& category_id, const Entry& e
 FramePtr category_dialog_image(float x, float y, Handler close = {});
 LabelledButtonPtr redeem_button(const Entry& entry, const std::string& face, float left, float top,
                                 float width, float height, Handler on_release, float size = 30);
-ImagePtr category_item_background(float x, float y);
 platform::GroupPtr category_noitem_background(float x, float y);
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr list_background_image(float x, float y);
-ImagePtr list_divider_image(float x, float y);
-ImagePtr category_list_divider_image(float x, float y);
-ImagePtr detail_background_image(float x, float y);
 ButtonPtr detail_button(float left, float top, Handler on_release);
-ImagePtr gem_background_image(float x, float y);
-ImagePtr confirmation_background_image(float x, float y);
 // The logo "assets/reward/<file>", or the default logo when it is missing or unsafe.
 ImagePtr card_image(const std::string& file, float x, float y);
 }  // namespace reward
@@ -416,106 +366,82 @@ namespace notification {
 FramePtr dialog_image(float x, float y, Handler close = {});
 }  // namespace notification
 
-namespace profile {
-ImagePtr background_image(float x, float y);
-}  // namespace profile
+namespace profile {}  // namespace profile
 
 namespace achievement {
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr list_background_image(float x, float y);
-ImagePtr badge_background_image(float x, float y);
 // The badge of an achievement; nullptr when the name is unsafe or its file is missing.
 ImagePtr badge_image(const std::string& badge, float x, float y);
-ImagePtr collected_image(float x, float y);
 }  // namespace achievement
 
 namespace competition {
-ImagePtr timer_background_image(float x, float y);
-ImagePtr placement_frame_image(float x, float y);
 ImagePtr award_list_image(int place, float x, float y);
-ImagePtr placement_list_image(float x, float y);
 ImagePtr award_notification_image(int place, float x, float y);
-ImagePtr laural_notification_image(float x, float y);
 }  // namespace competition
 
 // The sub-table `friend` (a reserved word here).
 namespace friend_ {
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr icon_image(float x, float y);
 ButtonPtr add_button(float x, float y, Handler on_release);
 }  // namespace friend_
 
 namespace about {}  // namespace about
 
 // [SECTION] game, hilo, console, boost, slot, keno
+// [SECTION] the plain constructors (declared from gui_constructors.inc)
 // -----------------------------------------------------------------------
 
 namespace game {
 FramePtr dialog_blue_image(float x, float y, Handler close = {});
 FramePtr dialog_green_image(float x, float y, Handler close = {});
-ImagePtr level_title_image(float x, float y);
-ImagePtr level_horseshoe_image(float x, float y);
-ImagePtr bigwin_banner_image(float x, float y);
-ImagePtr freespin_banner_image(float x, float y);
-ImagePtr freespin_banner_share_image(float x, float y);
-ImagePtr freespin_title_image(float x, float y);
-SpritePtr freespin_sprite(float x, float y);
-SpritePtr freespin_more_sprite(float x, float y);
 }  // namespace game
 
 namespace hilo {
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr logo_image(float x, float y);
-ImagePtr deck_icon_image(float x, float y);
-ImagePtr card_icon_image(float x, float y);
-ImagePtr strike_image(float x, float y);
-SpritePtr card_question_sprite(float x, float y);
 SpritePtr card_flip_sprite(int loops, float x, float y);
 // A card face "<value>-<suit>"; nullptr for an unsafe name.
 ImagePtr card_image(const std::string& card, float x, float y);
-ImagePtr cardframe_default_image(float x, float y);
-SpritePtr cardframe_correct_sprite(float x, float y);
-SpritePtr cardframe_incorrect_sprite(float x, float y);
-ImagePtr coin_plus_image(float x, float y);
-SpritePtr arrow_up_sprite(float x, float y);
-SpritePtr arrow_down_sprite(float x, float y);
-SpritePtr youwin_sprite(float x, float y);
-SpritePtr gameover_sprite(float x, float y);
 }  // namespace hilo
 
 namespace console {
 // The free-spin LED background; its signature serves as the LED display's background maker.
-ImagePtr freespin_background_image(float x, float y);
 ButtonPtr competition_button(float left, float top, Handler on_release);
-ImagePtr competition_button_disabled(float x, float y);
 ButtonPtr boost_button(float left, float top, Handler on_release);
-ImagePtr boost_button_disabled(float x, float y);
 ButtonPtr promotion_button(float left, float top, Handler on_release);
-ImagePtr promotion_button_disabled(float x, float y);
 ButtonPtr paytable_button(float left, float top, Handler on_release);
-ImagePtr paytable_button_disabled(float x, float y);
 ButtonPtr play_button(float left, float top, Handler on_press, Handler on_release);
 }  // namespace console
 
 namespace boost {
 // The boost store's own frame, 753 x 503, its close button 70 points below the top edge.
 FramePtr dialog_image(float x, float y, Handler close = {});
-ImagePtr banner_image(float x, float y);
-ImagePtr giftcard_image(float x, float y);
-ImagePtr sale_image(float x, float y);
-SpritePtr gem_meter_sprite(float x, float y);
-ImagePtr bolt_small_image(float x, float y);
-ImagePtr bolt_flash_image(float x, float y);
-ImagePtr bolt_big_image(float x, float y);
 }  // namespace boost
 
-namespace slot {
-ImagePtr reelline_left_image(float x, float y);
-ImagePtr reelline_right_image(float x, float y);
-ImagePtr line_win_image(float x, float y);
-SpritePtr symbol_border_sprite(float x, float y);
-}  // namespace slot
-
 namespace keno {}  // namespace keno
+
+// [SECTION] the plain constructors ------------------------------------------------------
+
+// The sub-table a namespace of the list stands for: `friend_` is "friend".
+constexpr std::string_view sub_table_of(std::string_view ns) {
+  return ns == "friend_" ? std::string_view("friend") : ns;
+}
+
+#define GUI_IMAGE(ns, name, ...)   \
+  namespace ns {                   \
+  ImagePtr name(float x, float y); \
+  }
+#define GUI_SPRITE(ns, name, ...)   \
+  namespace ns {                    \
+  SpritePtr name(float x, float y); \
+  }
+#define GUI_IMAGE_ROW(...)
+#define GUI_SPRITE_ROW(...)
+#define GUI_MADE(...)
+#include "assets/gui_constructors.inc"
+#undef GUI_IMAGE
+#undef GUI_SPRITE
+#undef GUI_IMAGE_ROW
+#undef GUI_SPRITE_ROW
+#undef GUI_MADE
 
 }  // namespace app::assets::gui

@@ -64,22 +64,6 @@ ButtonPtr plain(const std::string& face, float left, float top, Handler on_relea
 
 namespace general {
 
-SpritePtr sprite_empty(float x, float y) {
-  return detail::sprite("general", "sprite_empty", x, y);
-}
-ImagePtr star_tile_image(float x, float y) {
-  return detail::image("general", "star_tile_image", x, y);
-}
-ImagePtr blue_radiobutton_image(float x, float y) {
-  return detail::image("general", "blue_radiobutton_image", x, y);
-}
-ImagePtr logo_loading_image(float x, float y) {
-  return detail::image("general", "logo_loading_image", x, y);
-}
-SpritePtr logo_sprite(float x, float y) {
-  return detail::sprite("general", "logo_sprite", x, y);
-}
-
 PulsingImagePtr loading_sprite(float x, float y) {
   auto img = std::make_shared<PulsingImage>("assets/general/loading.png", 142, 54);
   img->x = x;
@@ -107,53 +91,8 @@ PulsingImagePtr loading_sprite(float x, float y) {
   return img;
 }
 
-SpritePtr bofin_sprite(float x, float y) {
-  return detail::sprite("general", "bofin_sprite", x, y);
-}
-ImagePtr play_default_image(float x, float y) {
-  return detail::image("general", "play_default_image", x, y);
-}
-ImagePtr coin_default_image(float x, float y) {
-  return detail::image("general", "coin_default_image", x, y);
-}
-ImagePtr coin_medium_image(float x, float y) {
-  return detail::image("general", "coin_medium_image", x, y);
-}
-ImagePtr coin_large_image(float x, float y) {
-  return detail::image("general", "coin_large_image", x, y);
-}
-SpritePtr coin_default_sprite(float x, float y) {
-  return detail::sprite("general", "coin_default_sprite", x, y);
-}
 SpritePtr coin_large_sprite(int loops, float x, float y) {
   return detail::sprite("general", "coin_large_sprite", x, y, loops);
-}
-ImagePtr gem_default_image(float x, float y) {
-  return detail::image("general", "gem_default_image", x, y);
-}
-ImagePtr gem_medium_image(float x, float y) {
-  return detail::image("general", "gem_medium_image", x, y);
-}
-ImagePtr gem_large_image(float x, float y) {
-  return detail::image("general", "gem_large_image", x, y);
-}
-SpritePtr gem_default_sprite(float x, float y) {
-  return detail::sprite("general", "gem_default_sprite", x, y);
-}
-SpritePtr gem_large_sprite(float x, float y) {
-  return detail::sprite("general", "gem_large_sprite", x, y);
-}
-ImagePtr arrow_left_image(float x, float y) {
-  return detail::image("general", "arrow_left_image", x, y);
-}
-ImagePtr arrow_right_image(float x, float y) {
-  return detail::image("general", "arrow_right_image", x, y);
-}
-ImagePtr network_bar_image(float x, float y) {
-  return detail::image("general", "network_bar_image", x, y);
-}
-SpritePtr led_sprite(float x, float y) {
-  return detail::sprite("general", "led_sprite", x, y);
 }
 
 ButtonPtr x_button(float left, float top, Handler on_release) {
@@ -255,25 +194,6 @@ ImagePtr led_image(const std::string& glyph, float x, float y) {
 ImagePtr led_colon_image(const std::string& state, float x, float y) {
   if (state != "on" && state != "off") return nullptr;
   return detail::image("widget", "led_colon_image", x, y, state);
-}
-
-ImagePtr name_textfield_image(float x, float y) {
-  return detail::image("widget", "name_textfield_image", x, y);
-}
-ImagePtr address_textfield_image(float x, float y) {
-  return detail::image("widget", "address_textfield_image", x, y);
-}
-ImagePtr city_textfield_image(float x, float y) {
-  return detail::image("widget", "city_textfield_image", x, y);
-}
-ImagePtr state_textfield_image(float x, float y) {
-  return detail::image("widget", "state_textfield_image", x, y);
-}
-ImagePtr zipcode_textfield_image(float x, float y) {
-  return detail::image("widget", "zipcode_textfield_image", x, y);
-}
-ImagePtr code_textfield_image(float x, float y) {
-  return detail::image("widget", "code_textfield_image", x, y);
 }
 
 }  // namespace widget

@@ -61,24 +61,6 @@ TilePtr tile(std::string default_path, std::string pressed_path, float left, flo
 // --- hud ------------------------------------------------------------------------------
 
 namespace hud {
-ImagePtr background_image(float x, float y) {
-  return detail::image("hud", "background_image", x, y);
-}
-ImagePtr bonus_background_image(float x, float y) {
-  return detail::image("hud", "bonus_background_image", x, y);
-}
-ImagePtr bonus_promotion_image(float x, float y) {
-  return detail::image("hud", "bonus_promotion_image", x, y);
-}
-SpritePtr horsehoe_sprite(float x, float y) {
-  return detail::sprite("hud", "horsehoe_sprite", x, y);
-}
-SpritePtr meter_level_sprite(float x, float y) {
-  return detail::sprite("hud", "meter_level_sprite", x, y);
-}
-SpritePtr meter_gem_sprite(float x, float y) {
-  return detail::sprite("hud", "meter_gem_sprite", x, y);
-}
 std::shared_ptr<platform::Rect> meter_overlay_rect(float x, float y, float width, float height) {
   auto r = std::make_shared<platform::Rect>(width, height);
   r->anchor_x = 1;
@@ -88,9 +70,6 @@ std::shared_ptr<platform::Rect> meter_overlay_rect(float x, float y, float width
   r->fill = {0, 0, 0, 1};
   return r;
 }
-SpritePtr meter_frame_sprite(float x, float y) {
-  return detail::sprite("hud", "meter_frame_sprite", x, y);
-}
 }  // namespace hud
 
 // --- store, bonus, lobby -----------------------------------------------------------------
@@ -98,24 +77,6 @@ SpritePtr meter_frame_sprite(float x, float y) {
 namespace store {
 FramePtr dialog_image(float x, float y, Handler close) {
   return large(x, y, std::move(close));
-}
-ImagePtr title_image(float x, float y) {
-  return detail::image("store", "title_image", x, y);
-}
-ImagePtr product_background_image(float x, float y) {
-  return detail::image("store", "product_background_image", x, y);
-}
-ImagePtr text_background_image(float x, float y) {
-  return detail::image("store", "text_background_image", x, y);
-}
-ImagePtr label_deal_image(float x, float y) {
-  return detail::image("store", "label_deal_image", x, y);
-}
-ImagePtr label_popular_image(float x, float y) {
-  return detail::image("store", "label_popular_image", x, y);
-}
-ImagePtr slash(float x, float y) {
-  return detail::image("store", "slash", x, y);
 }
 }  // namespace store
 
@@ -128,9 +89,6 @@ FramePtr dialog_image(float x, float y, Handler close) {
 namespace lobby {
 FramePtr dialog_image(float x, float y, Handler close) {
   return medium(x, y, std::move(close));
-}
-ImagePtr background_image(float x, float y) {
-  return detail::image("lobby", "background_image", x, y);
 }
 platform::GroupPtr loading_widget(float x, float y) {
   auto g = std::make_shared<platform::Group>();
@@ -316,15 +274,6 @@ ImagePtr comingsoon_image(const std::string& index, float x, float y) {
 ImagePtr logo_image(const std::string& index, float x, float y) {
   return detail::image("game_list", "logo_image", x, y, index);
 }
-ImagePtr download_progress_image(float x, float y) {
-  return detail::image("game_list", "download_progress_image", x, y);
-}
-ImagePtr download_overlay_image(float x, float y) {
-  return detail::image("game_list", "download_overlay_image", x, y);
-}
-ImagePtr lock_image(float x, float y) {
-  return detail::image("game_list", "lock_image", x, y);
-}
 }  // namespace game_list
 
 // --- reward ----------------------------------------------------------------------------------
@@ -362,10 +311,6 @@ LabelledButtonPtr redeem_button(const Entry& entry, const std::string& face, flo
   return g;
 }
 
-ImagePtr category_item_background(float x, float y) {
-  return detail::image("reward", "category_item_background", x, y);
-}
-
 platform::GroupPtr category_noitem_background(float x, float y) {
   auto g = std::make_shared<platform::Group>();
   g->insert(category_item_background(x, y));
@@ -380,30 +325,11 @@ platform::GroupPtr category_noitem_background(float x, float y) {
 FramePtr dialog_image(float x, float y, Handler close) {
   return large(x, y, std::move(close));
 }
-ImagePtr list_background_image(float x, float y) {
-  return detail::image("reward", "list_background_image", x, y);
-}
-ImagePtr list_divider_image(float x, float y) {
-  return detail::image("reward", "list_divider_image", x, y);
-}
-ImagePtr category_list_divider_image(float x, float y) {
-  return detail::image("reward", "category_list_divider_image", x, y);
-}
-ImagePtr detail_background_image(float x, float y) {
-  return detail::image("reward", "detail_background_image", x, y);
-}
 
 ButtonPtr detail_button(float left, float top, Handler on_release) {
   auto b = detail::image_button("assets/reward/detail-text.png", "", left, top, 98, 30);
   b->on_release = std::move(on_release);
   return b;
-}
-
-ImagePtr gem_background_image(float x, float y) {
-  return detail::image("reward", "gem_background_image", x, y);
-}
-ImagePtr confirmation_background_image(float x, float y) {
-  return detail::image("reward", "confirmation_background_image", x, y);
 }
 
 ImagePtr card_image(const std::string& file, float x, float y) {
@@ -425,21 +351,11 @@ FramePtr dialog_image(float x, float y, Handler close) {
 }
 }  // namespace notification
 
-namespace profile {
-ImagePtr background_image(float x, float y) {
-  return detail::image("profile", "background_image", x, y);
-}
-}  // namespace profile
+namespace profile {}  // namespace profile
 
 namespace achievement {
 FramePtr dialog_image(float x, float y, Handler close) {
   return medium(x, y, std::move(close));
-}
-ImagePtr list_background_image(float x, float y) {
-  return detail::image("achievement", "list_background_image", x, y);
-}
-ImagePtr badge_background_image(float x, float y) {
-  return detail::image("achievement", "badge_background_image", x, y);
 }
 ImagePtr badge_image(const std::string& badge, float x, float y) {
   const auto& row = detail::image_row("achievement", "badge_image");
@@ -447,38 +363,20 @@ ImagePtr badge_image(const std::string& badge, float x, float y) {
   if (!path || !file_exists(*path)) return nullptr;
   return make_image(row, badge, x, y);
 }
-ImagePtr collected_image(float x, float y) {
-  return detail::image("achievement", "collected_image", x, y);
-}
 }  // namespace achievement
 
 namespace competition {
-ImagePtr timer_background_image(float x, float y) {
-  return detail::image("competition", "timer_background_image", x, y);
-}
-ImagePtr placement_frame_image(float x, float y) {
-  return detail::image("competition", "placement_frame_image", x, y);
-}
 ImagePtr award_list_image(int place, float x, float y) {
   return detail::image("competition", "award_list_image", x, y, std::to_string(place));
 }
-ImagePtr placement_list_image(float x, float y) {
-  return detail::image("competition", "placement_list_image", x, y);
-}
 ImagePtr award_notification_image(int place, float x, float y) {
   return detail::image("competition", "award_notification_image", x, y, std::to_string(place));
-}
-ImagePtr laural_notification_image(float x, float y) {
-  return detail::image("competition", "laural_notification_image", x, y);
 }
 }  // namespace competition
 
 namespace friend_ {
 FramePtr dialog_image(float x, float y, Handler close) {
   return medium(x, y, std::move(close));
-}
-ImagePtr icon_image(float x, float y) {
-  return detail::image("friend", "icon_image", x, y);
 }
 ButtonPtr add_button(float x, float y, Handler on_release) {
   platform::ButtonOptions opt;

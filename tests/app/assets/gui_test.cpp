@@ -149,31 +149,75 @@ std::function<ObjectPtr()> at_xy(F f) {
   return [f] { return ObjectPtr(f(X, Y)); };
 }
 
+// The expectation of a plain image or sprite constructor: its row's file and size, centred at
+// (x, y), and for a sprite its row's sheet and sequences.
+Expect from_row(const gui::ImageRow& row) {
+  const auto& p = app::parameter();
+  auto size = [&](gui::Size s) {
+    switch (s.dim) {
+      case gui::Dim::ScreenW:
+        return p.screen_w;
+      case gui::Dim::ScreenH:
+        return p.screen_h;
+      case gui::Dim::ContentW:
+        return p.screen_width;
+      case gui::Dim::Fixed:
+        break;
+    }
+    return s.value;
+  };
+  return image(std::string(row.path), size(row.width), size(row.height));
+}
+Expect from_row(const gui::SpriteRow& row) {
+  Sheet sheet{row.frame_width, row.frame_height, row.frame_count,
+              row.sheet_width, row.sheet_height, {}};
+  for (const auto& q : row.sequences) {
+    std::vector<int> frames(q.frames.begin(), q.frames.end());
+    if (frames.empty()) frames = range(q.start, q.count);
+    sheet.seqs.push_back({std::string(q.name), frames, q.time, q.loop_count});
+  }
+  return sprite(std::string(row.path), sheet);
+}
+
+// The rows of the plain constructors, made from the factory's one list.
+void add_plain_rows(std::vector<Row>& r) {
+#define GUI_IMAGE(ns, name, ...)                                                         \
+  r.push_back({std::string(gui::sub_table_of(#ns)), #name, "x, y", at_xy(gui::ns::name), \
+               from_row(*gui::find_image(gui::sub_table_of(#ns), #name))});
+#define GUI_SPRITE(ns, name, ...)                                                        \
+  r.push_back({std::string(gui::sub_table_of(#ns)), #name, "x, y", at_xy(gui::ns::name), \
+               from_row(*gui::find_sprite(gui::sub_table_of(#ns), #name))});
+#define GUI_IMAGE_ROW(...)
+#define GUI_SPRITE_ROW(...)
+#define GUI_MADE(...)
+#include "assets/gui_constructors.inc"
+#undef GUI_IMAGE
+#undef GUI_SPRITE
+#undef GUI_IMAGE_ROW
+#undef GUI_SPRITE_ROW
+#undef GUI_MADE
+}
+
 std::vector<Row> rows() {
   using namespace gui;
-  const Seq led_seqs[] = {{"off", {1}, 0, 0}, {",", {2}, 0, 0},  {"9", {3}, 0, 0},
-                          {"8", {4}, 0, 0},   {"7", {5}, 0, 0},  {"6", {6}, 0, 0},
-                          {"5", {7}, 0, 0},   {"3", {8}, 0, 0},  {"1", {9}, 0, 0},
-                          {"4", {10}, 0, 0},  {"2", {11}, 0, 0}, {"0", {12}, 0, 0}};
-  std::vector<int> gem37;
-  for (int k = 0; k < 3; ++k)
-    for (int f = 1; f <= 12; ++f) gem37.push_back(f);
-  gem37.push_back(1);
-  const std::vector<int> horseshoe13 = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1};
-  const std::vector<int> blink15 = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
   const float sw = app::parameter().screen_w, sh = app::parameter().screen_h;
-  const float cw = app::parameter().screen_width;
 
   std::vector<Row> r = {
       // --- general: texts, frames, backdrop
-      {"general", "text", "entry, x, y, 300, 0, thinFont, 24",
+      {"general",
+       "text",
+       "entry, x, y, 300, 0, thinFont, 24",
        [] { return general::text(kEntry, X, Y, 300, 0, "GothamBookCondensed", 24); },
        {"text", {}, -1, -1}},
       {"general", "text_shadow", "entry, x, y, 300, 40, thinFont, 24",
        [] { return general::text_shadow(kEntry, X, Y, 300, 40, "GothamBookCondensed", 24); },
        group({})},
-      {"general", "text_outline", "\"BET\", x, y, 0, 0, hudFont, 20, 2, center",
-       [] { return general::text_outline(std::string("BET"), X, Y, 0, 0, "SignPainterNoOS", 20, 2); },
+      {"general",
+       "text_outline",
+       "\"BET\", x, y, 0, 0, hudFont, 20, 2, center",
+       [] {
+         return general::text_outline(std::string("BET"), X, Y, 0, 0, "SignPainterNoOS", 20, 2);
+       },
        {"group", {}, -1, -1, Place::Centre}},
       {"general", "dialog_image", "\"medium\", x, y, close",
        [] { return general::dialog_image("medium", X, Y, kNone); },
@@ -181,63 +225,19 @@ std::vector<Row> rows() {
       {"general", "dialog_border_image", "x, y, 500, 300, close",
        [] { return general::dialog_border_image(X, Y, 500, 300, kNone); },
        frame(kLarge, 510, 310, face("x-blue"))},
-      {"general", "background_alpha_rect", "left, top",
+      {"general",
+       "background_alpha_rect",
+       "left, top",
        [] { return general::background_alpha_rect(L, T); },
        {"rect", {}, sw, sh, Place::TopLeft, L, T}},
-      {"general", "sprite_empty", "x, y", at_xy(general::sprite_empty),
-       sprite("assets/widget/sprite.png",
-              {64, 64, 2, 128, 64, {{"once", {1, 2}, 100, 1}, {"loop", {1, 2}, 100, 1}}})},
-      {"general", "star_tile_image", "x, y", at_xy(general::star_tile_image),
-       image("assets/general/star-tile.png", 35, 38)},
-      {"general", "blue_radiobutton_image", "x, y", at_xy(general::blue_radiobutton_image),
-       image("assets/general/blue-radiobutton.png", 128, 128)},
-      {"general", "logo_loading_image", "x, y", at_xy(general::logo_loading_image),
-       image("assets/general/logo-loading.png", 816, 278)},
-      {"general", "logo_sprite", "x, y", at_xy(general::logo_sprite),
-       sprite("assets/general/logo.png", {570, 80, 2, 1140, 80, {{"normalRun", {1, 2}, 200, 5}}})},
       {"general", "loading_sprite", "x, y", at_xy(general::loading_sprite),
        image("assets/general/loading.png", 142, 54)},
-      {"general", "bofin_sprite", "x, y", at_xy(general::bofin_sprite),
-       sprite("assets/general/bofin.png",
-              {240, 280, 18, 1440, 840, {{"normalRun", range(1, 18), 1600, 0}}})},
-      {"general", "play_default_image", "x, y", at_xy(general::play_default_image),
-       image("assets/game/freespin-icon.png", 97, 79)},
-      {"general", "coin_default_image", "x, y", at_xy(general::coin_default_image),
-       image("assets/general/coin-icon-default.png", 50, 52)},
-      {"general", "coin_medium_image", "x, y", at_xy(general::coin_medium_image),
-       image("assets/general/coin-icon-medium.png", 76, 80)},
-      {"general", "coin_large_image", "x, y", at_xy(general::coin_large_image),
-       image("assets/general/coin-icon-large.png", 84, 88)},
-      {"general", "coin_default_sprite", "x, y", at_xy(general::coin_default_sprite),
-       sprite("assets/general/coin-animation-default.png",
-              {50, 65, 5, 50, 325, {{"normalRun", range(1, 5), 800, 3}}})},
       {"general", "coin_large_sprite", "1, x, y",
        [] { return general::coin_large_sprite(1, X, Y); },
        sprite("assets/general/coin-animation-large.png",
               {90, 110, 5, 450, 110, {{"normalRun", range(1, 5), 800, 1}}})},
-      {"general", "gem_default_image", "x, y", at_xy(general::gem_default_image),
-       image("assets/general/gem-icon-default.png", 48, 40)},
-      {"general", "gem_medium_image", "x, y", at_xy(general::gem_medium_image),
-       image("assets/general/gem-icon-medium.png", 50, 52)},
-      {"general", "gem_large_image", "x, y", at_xy(general::gem_large_image),
-       image("assets/general/gem-icon-large.png", 86, 68)},
-      {"general", "gem_default_sprite", "x, y", at_xy(general::gem_default_sprite),
-       sprite("assets/general/gem-animation-default.png",
-              {65, 65, 12, 780, 65, {{"normalRun", gem37, 2400, 1}}})},
-      {"general", "gem_large_sprite", "x, y", at_xy(general::gem_large_sprite),
-       sprite("assets/general/gem-animation-large.png",
-              {230, 230, 24, 1380, 920, {{"normalRun", range(1, 24), 1600, 0}}})},
-      {"general", "arrow_left_image", "x, y", at_xy(general::arrow_left_image),
-       image("assets/general/arrow-left.png", 42, 48)},
-      {"general", "arrow_right_image", "x, y", at_xy(general::arrow_right_image),
-       image("assets/general/arrow-right.png", 42, 48)},
-      {"general", "network_bar_image", "x, y", at_xy(general::network_bar_image),
-       image("assets/general/network-bar.png", sw, 80)},
-      {"general", "led_sprite", "x, y", at_xy(general::led_sprite),
-       sprite("assets/widget/led.png",
-              {20, 32, 12, 60, 128, std::vector<Seq>(std::begin(led_seqs), std::end(led_seqs))})},
-      {"general", "x_button", "left, top, release",
-       [] { return general::x_button(L, T, kNone); }, button(face("x"))},
+      {"general", "x_button", "left, top, release", [] { return general::x_button(L, T, kNone); },
+       button(face("x"))},
       {"general", "arrow_left_button", "left, top, release",
        [] { return general::arrow_left_button(L, T, kNone); }, button(face("arrow_left"))},
       {"general", "arrow_right_button", "left, top, release",
@@ -246,8 +246,7 @@ std::vector<Row> rows() {
        [] { return general::flag_button("germany", X, Y, kNone); },
        button({"assets/general/flag-germany.png"}, Place::Centre, X, Y, 108, 72)},
       {"general", "button", "entry, \"green\", left, top, 200, 60, release",
-       [] { return general::button(kEntry, "green", L, T, 200, 60, kNone); },
-       group(face("green"))},
+       [] { return general::button(kEntry, "green", L, T, 200, 60, kNone); }, group(face("green"))},
       {"general", "japanese_button", "entry, \"blue\", left, top, 200, 60, release",
        [] { return general::japanese_button(kEntry, "blue", L, T, 200, 60, kNone); },
        group(face("blue"))},
@@ -274,58 +273,20 @@ std::vector<Row> rows() {
       {"widget", "led_colon_image", "\"on\", x, y",
        [] { return widget::led_colon_image("on", X, Y); },
        image("assets/widget/led-colon-on.png", 8, 32)},
-      {"widget", "name_textfield_image", "x, y", at_xy(widget::name_textfield_image),
-       image("assets/widget/name-textfield.png", 235, 42)},
-      {"widget", "address_textfield_image", "x, y", at_xy(widget::address_textfield_image),
-       image("assets/widget/address-textfield.png", 473, 42)},
-      {"widget", "city_textfield_image", "x, y", at_xy(widget::city_textfield_image),
-       image("assets/widget/city-textfield.png", 210, 42)},
-      {"widget", "state_textfield_image", "x, y", at_xy(widget::state_textfield_image),
-       image("assets/widget/state-textfield.png", 121, 42)},
-      {"widget", "zipcode_textfield_image", "x, y", at_xy(widget::zipcode_textfield_image),
-       image("assets/widget/zipcode-textfield.png", 120, 42)},
-      {"widget", "code_textfield_image", "x, y", at_xy(widget::code_textfield_image),
-       image("assets/widget/code-textfield.png", 220, 52)},
       // --- hud
-      {"hud", "background_image", "x, y", at_xy(hud::background_image),
-       image("assets/hud/background.png", cw, 70)},
-      {"hud", "bonus_background_image", "x, y", at_xy(hud::bonus_background_image),
-       image("assets/hud/bonus-background.png", 142, 70)},
-      {"hud", "bonus_promotion_image", "x, y", at_xy(hud::bonus_promotion_image),
-       image("assets/hud/bonus-promotion.png", 110, 64)},
-      {"hud", "horsehoe_sprite", "x, y", at_xy(hud::horsehoe_sprite),
-       sprite("assets/hud/horseshoe.png", {60, 60, 4, 240, 60, {{"normalRun", horseshoe13, 2400, 1}}})},
-      {"hud", "meter_level_sprite", "x, y", at_xy(hud::meter_level_sprite),
-       sprite("assets/hud/meter-level.png", {125, 34, 8, 0, 0, {{"normalRun", range(1, 8), 800, 3}}})},
-      {"hud", "meter_gem_sprite", "x, y", at_xy(hud::meter_gem_sprite),
-       sprite("assets/hud/meter-gem.png", {125, 34, 8, 0, 0, {{"normalRun", range(1, 8), 800, 3}}})},
-      {"hud", "meter_overlay_rect", "x, y, 120, 30",
+      {"hud",
+       "meter_overlay_rect",
+       "x, y, 120, 30",
        [] { return hud::meter_overlay_rect(X, Y, 120, 30); },
        {"rect", {}, 120, 30, Place::None}},
-      {"hud", "meter_frame_sprite", "x, y", at_xy(hud::meter_frame_sprite),
-       sprite("assets/hud/meter-frame-animation.png",
-              {200, 100, 36, 1800, 400, {{"normalRun", range(1, 36), 800, 3}}})},
       // --- store
       {"store", "dialog_image", "x, y, close", [] { return store::dialog_image(X, Y, kNone); },
        frame(kLarge, 814, 477, kCloseX)},
-      {"store", "title_image", "x, y", at_xy(store::title_image),
-       image("assets/store/title.png", 290, 72)},
-      {"store", "product_background_image", "x, y", at_xy(store::product_background_image),
-       image("assets/store/product-backround.png", 172, 228)},
-      {"store", "text_background_image", "x, y", at_xy(store::text_background_image),
-       image("assets/store/text-background.png", 530, 130)},
-      {"store", "label_deal_image", "x, y", at_xy(store::label_deal_image),
-       image("assets/store/label-deal.png", 130, 62)},
-      {"store", "label_popular_image", "x, y", at_xy(store::label_popular_image),
-       image("assets/store/label-popular.png", 130, 62)},
-      {"store", "slash", "x, y", at_xy(store::slash), image("assets/store/red-slash.png", 140, 15)},
       // --- bonus, lobby
       {"bonus", "dialog_image", "x, y, close", [] { return bonus::dialog_image(X, Y, kNone); },
        frame(kLarge, 814, 477, kCloseX)},
       {"lobby", "dialog_image", "x, y, close", [] { return lobby::dialog_image(X, Y, kNone); },
        frame(kMedium, 656, 387, kCloseX)},
-      {"lobby", "background_image", "x, y", at_xy(lobby::background_image),
-       image("assets/lobby/background.png", sw, sh)},
       {"lobby", "loading_widget", "x, y", at_xy(lobby::loading_widget),
        group({}, Place::Centre, X, Y)},
       // --- tutorial
@@ -341,7 +302,8 @@ std::vector<Row> rows() {
        image("assets/tutorial/background-lobby.png", sw, sh)},
       {"tutorial", "meadow_console_button", "\"spin\", left, top, 120, 80, up, down, release",
        [] { return tutorial::meadow_console_button("spin", L, T, 120, 80, kEntry, kEntry, kNone); },
-       group({"assets/tutorial/spin-button-default.png", "assets/tutorial/spin-button-pressed.png"})},
+       group(
+           {"assets/tutorial/spin-button-default.png", "assets/tutorial/spin-button-pressed.png"})},
       {"tutorial", "console_button", "\"payline\", left, top, release",
        [] { return tutorial::console_button("payline", L, T, kNone); },
        button({"assets/tutorial/payline-button-default.png",
@@ -350,8 +312,7 @@ std::vector<Row> rows() {
        [] { return tutorial::highlight_button(L, T, "tutorial/a", "tutorial/b", kNone, kNone); },
        button({"assets/tutorial/a.png", "assets/tutorial/b.png"})},
       {"tutorial", "skip_button", "x, y, release",
-       [] { return tutorial::skip_button(X, Y, kNone); },
-       button({}, Place::Centre, X, Y, 140, 70)},
+       [] { return tutorial::skip_button(X, Y, kNone); }, button({}, Place::Centre, X, Y, 140, 70)},
       {"tutorial", "continue_button", "x, y, release",
        [] { return tutorial::continue_button(X, Y, kNone); },
        button({}, Place::Centre, X, Y, 140, 70)},
@@ -360,26 +321,25 @@ std::vector<Row> rows() {
        [] { return game_list::dialog_image(X, Y, kNone); }, frame(kMedium, 656, 387, kCloseX)},
       {"game_list", "tutorial_button", "\"slot-button\", left, top, release",
        [] { return game_list::tutorial_button("slot-button", L, T, kNone); },
-       button({"assets/game_list/slot-button-default.png",
-               "assets/game_list/slot-button-pressed.png"},
-              Place::BottomRightAt)},
+       button(
+           {"assets/game_list/slot-button-default.png", "assets/game_list/slot-button-pressed.png"},
+           Place::BottomRightAt)},
       {"game_list", "category_button", "\"slot\", left, top, event, execute",
        [] { return game_list::category_button("slot", L, T, kNone, kNone); },
-       button({"assets/game_list/slot-button-default.png",
-               "assets/game_list/slot-button-pressed.png"},
-              Place::BottomRightAt)},
+       button(
+           {"assets/game_list/slot-button-default.png", "assets/game_list/slot-button-pressed.png"},
+           Place::BottomRightAt)},
       {"game_list", "back_button", "left, top, event, execute",
        [] { return game_list::back_button(L, T, kNone, kNone); },
        button({"assets/game_list/back-button-default.png",
                "assets/game_list/back-button-pressed.png"})},
       {"game_list", "available_button", "\"bayrunner\", left, top, event, execute",
        [] { return game_list::available_button("bayrunner", L, T, kNone, kNone); },
-       button({"assets/game_list/bayrunner-default.png",
-               "assets/game_list/bayrunner-pressed.png"})},
+       button(
+           {"assets/game_list/bayrunner-default.png", "assets/game_list/bayrunner-pressed.png"})},
       {"game_list", "locked_button", "\"bayrunner\", left, top, event, execute",
        [] { return game_list::locked_button("bayrunner", L, T, kNone, kNone); },
-       button({"assets/game_list/bayrunner-locked.png",
-               "assets/game_list/bayrunner-pressed.png"})},
+       button({"assets/game_list/bayrunner-locked.png", "assets/game_list/bayrunner-pressed.png"})},
       {"game_list", "locked_image", "\"bayrunner\", x, y",
        [] { return game_list::locked_image("bayrunner", X, Y); },
        image("assets/game_list/bayrunner-locked.png", 190, 142)},
@@ -389,12 +349,6 @@ std::vector<Row> rows() {
       {"game_list", "logo_image", "\"bayrunner\", x, y",
        [] { return game_list::logo_image("bayrunner", X, Y); },
        image("assets/game_list/bayrunner-logo.png", 190, 130)},
-      {"game_list", "download_progress_image", "x, y", at_xy(game_list::download_progress_image),
-       image("assets/game_list/download-progress.png", 410, 34)},
-      {"game_list", "download_overlay_image", "x, y", at_xy(game_list::download_overlay_image),
-       image("assets/game_list/download-overlay.png", 420, 51)},
-      {"game_list", "lock_image", "x, y", at_xy(game_list::lock_image),
-       image("assets/game_list/game-lock.png", 48, 60)},
       // --- reward
       {"reward", "category_button", "\"all\", entry, \"green\", left, top, release",
        [] { return reward::category_button("all", kEntry, "green", L, T, kNone); },
@@ -404,43 +358,21 @@ std::vector<Row> rows() {
       {"reward", "redeem_button", "entry, \"green\", left, top, 180, 50, release",
        [] { return reward::redeem_button(kEntry, "green", L, T, 180, 50, kNone); },
        group(face("green"))},
-      {"reward", "category_item_background", "x, y", at_xy(reward::category_item_background),
-       image("assets/reward/card-background.png", 300, 150)},
       {"reward", "category_noitem_background", "x, y", at_xy(reward::category_noitem_background),
        group({"assets/reward/card-background.png"})},
       {"reward", "dialog_image", "x, y, close", [] { return reward::dialog_image(X, Y, kNone); },
        frame(kLarge, 814, 477, kCloseX)},
-      {"reward", "list_background_image", "x, y", at_xy(reward::list_background_image),
-       image("assets/reward/list-background.png", cw, 172)},
-      {"reward", "list_divider_image", "x, y", at_xy(reward::list_divider_image),
-       image("assets/reward/list-divider.png", 4, 160)},
-      {"reward", "category_list_divider_image", "x, y",
-       at_xy(reward::category_list_divider_image), image("assets/reward/list-divider.png", 350, 4)},
-      {"reward", "detail_background_image", "x, y", at_xy(reward::detail_background_image),
-       image("assets/reward/detail-background.png", 488, 121)},
       {"reward", "detail_button", "left, top, release",
        [] { return reward::detail_button(L, T, kNone); },
        button({"assets/reward/detail-text.png"}, Place::TopLeft, L, T, 98, 30)},
-      {"reward", "gem_background_image", "x, y", at_xy(reward::gem_background_image),
-       image("assets/reward/gem-background.png", 296, 62)},
-      {"reward", "confirmation_background_image", "x, y",
-       at_xy(reward::confirmation_background_image),
-       image("assets/reward/confirmation-background.png", 488, 181)},
       {"reward", "card_image", "\"rewards/none.png\", x, y",
        [] { return reward::card_image("rewards/none.png", X, Y); },
        image("assets/reward/rewards/reward-all-default.png", 114, 76)},
       // --- notification, profile, achievement
       {"notification", "dialog_image", "x, y, close",
        [] { return notification::dialog_image(X, Y, kNone); }, frame(kMedium, 656, 387, kCloseX)},
-      {"profile", "background_image", "x, y", at_xy(profile::background_image),
-       image("assets/profile/background.png", sw, sh)},
       {"achievement", "dialog_image", "x, y, close",
        [] { return achievement::dialog_image(X, Y, kNone); }, frame(kMedium, 656, 387, kCloseX)},
-      {"achievement", "list_background_image", "x, y", at_xy(achievement::list_background_image),
-       image("assets/achievement/list-background.png", 192, 344)},
-      {"achievement", "badge_background_image", "x, y",
-       at_xy(achievement::badge_background_image),
-       image("assets/achievement/badge-background.png", 180, 180)},
       // The badge's file is absent here: see BadgeImageNeedsItsFile for the made object.
       {"achievement", "badge_image", "(row) \"spin-100\"",
        [] {
@@ -448,30 +380,16 @@ std::vector<Row> rows() {
          return row ? ObjectPtr(gui::make_image(*row, "spin-100", X, Y)) : nullptr;
        },
        image("assets/achievement/badge/spin-100.png", 180, 180)},
-      {"achievement", "collected_image", "x, y", at_xy(achievement::collected_image),
-       image("assets/achievement/collected.png", 130, 48)},
       // --- competition
-      {"competition", "timer_background_image", "x, y",
-       at_xy(competition::timer_background_image),
-       image("assets/competition/timer-background.png", 142, 98)},
-      {"competition", "placement_frame_image", "x, y", at_xy(competition::placement_frame_image),
-       image("assets/competition/placement-frame.png", 274, 98)},
       {"competition", "award_list_image", "2, x, y",
        [] { return competition::award_list_image(2, X, Y); },
        image("assets/competition/award-2-list.png", 54, 50)},
-      {"competition", "placement_list_image", "x, y", at_xy(competition::placement_list_image),
-       image("assets/competition/placement-list.png", 54, 50)},
       {"competition", "award_notification_image", "3, x, y",
        [] { return competition::award_notification_image(3, X, Y); },
        image("assets/competition/award-3-notification.png", 120, 112)},
-      {"competition", "laural_notification_image", "x, y",
-       at_xy(competition::laural_notification_image),
-       image("assets/competition/laural-notification.png", 120, 112)},
       // --- friend
       {"friend", "dialog_image", "x, y, close", [] { return friend_::dialog_image(X, Y, kNone); },
        frame(kMedium, 656, 387, kCloseX)},
-      {"friend", "icon_image", "x, y", at_xy(friend_::icon_image),
-       image("assets/friend/user_icon.png", 140, 140)},
       {"friend", "add_button", "x, y, release", [] { return friend_::add_button(X, Y, kNone); },
        button({"assets/friend/add-button-default.png", "assets/friend/add-button-pressed.png"},
               Place::Centre, X, Y, 80, 80)},
@@ -480,116 +398,41 @@ std::vector<Row> rows() {
        [] { return game::dialog_blue_image(X, Y, kNone); }, frame(kLarge, 814, 477, kCloseX)},
       {"game", "dialog_green_image", "x, y, close",
        [] { return game::dialog_green_image(X, Y, kNone); }, frame(kLarge, 814, 477, kCloseX)},
-      {"game", "level_title_image", "x, y", at_xy(game::level_title_image),
-       image("assets/game/level-title.png", 306, 72)},
-      {"game", "level_horseshoe_image", "x, y", at_xy(game::level_horseshoe_image),
-       image("assets/game/level-horseshoe.png", 92, 100)},
-      {"game", "bigwin_banner_image", "x, y", at_xy(game::bigwin_banner_image),
-       image("assets/game/bigwin-banner.png", 1136, 189)},
-      {"game", "freespin_banner_image", "x, y", at_xy(game::freespin_banner_image),
-       image("assets/game/freespin-banner.png", 1136, 189)},
-      {"game", "freespin_banner_share_image", "x, y", at_xy(game::freespin_banner_share_image),
-       image("assets/game/freespin-banner-share.png", 1136, 320)},
-      {"game", "freespin_title_image", "x, y", at_xy(game::freespin_title_image),
-       image("assets/game/freespin-title.png", 579, 80)},
-      {"game", "freespin_sprite", "x, y", at_xy(game::freespin_sprite),
-       sprite("assets/game/freespin-alert.png", {388, 200, 2, 512, 512, {{"normalRun", {1, 2}, 200, 0}}})},
-      {"game", "freespin_more_sprite", "x, y", at_xy(game::freespin_more_sprite),
-       sprite("assets/game/freespin_more-alert.png",
-              {388, 302, 2, 512, 1024, {{"normalRun", {1, 2}, 200, 0}}})},
       // --- hilo
       {"hilo", "dialog_image", "x, y, close", [] { return hilo::dialog_image(X, Y, kNone); },
        frame(kLarge, 814, 477, kCloseX)},
-      {"hilo", "logo_image", "x, y", at_xy(hilo::logo_image), image("assets/hilo/logo.png", 257, 99)},
-      {"hilo", "deck_icon_image", "x, y", at_xy(hilo::deck_icon_image),
-       image("assets/hilo/deck-icon.png", 123, 106)},
-      {"hilo", "card_icon_image", "x, y", at_xy(hilo::card_icon_image),
-       image("assets/hilo/card-icon.png", 128, 147)},
-      {"hilo", "strike_image", "x, y", at_xy(hilo::strike_image),
-       image("assets/hilo/strike.png", 165, 50)},
-      {"hilo", "card_question_sprite", "x, y", at_xy(hilo::card_question_sprite),
-       sprite("assets/hilo/card-question.png", {70, 110, 9, 630, 110, {{"normalRun", range(1, 9), 500, 0}}})},
       {"hilo", "card_flip_sprite", "1, x, y", [] { return hilo::card_flip_sprite(1, X, Y); },
        sprite("assets/hilo/card-flip.png",
               {70, 110, 5, 350, 110, {{"normalRun", {1, 1, 1, 2, 3, 4, 4, 5, 5}, 300, 1}}})},
-      {"hilo", "card_image", "\"12-heart\", x, y", [] { return hilo::card_image("12-heart", X, Y); },
+      {"hilo", "card_image", "\"12-heart\", x, y",
+       [] { return hilo::card_image("12-heart", X, Y); },
        image("assets/hilo/card/12-heart.png", 70, 110)},
-      {"hilo", "cardframe_default_image", "x, y", at_xy(hilo::cardframe_default_image),
-       image("assets/hilo/cardframe-default.png", 258, 168)},
-      {"hilo", "cardframe_correct_sprite", "x, y", at_xy(hilo::cardframe_correct_sprite),
-       sprite("assets/hilo/cardframe-correct.png", {258, 168, 2, 516, 168, {{"normalRun", {1}, 1000, 1}}})},
-      {"hilo", "cardframe_incorrect_sprite", "x, y", at_xy(hilo::cardframe_incorrect_sprite),
-       sprite("assets/hilo/cardframe-incorrect.png",
-              {258, 168, 2, 516, 168, {{"normalRun", blink15, 1000, 1}}})},
-      {"hilo", "coin_plus_image", "x, y", at_xy(hilo::coin_plus_image),
-       image("assets/hilo/plus.png", 18, 19)},
-      {"hilo", "arrow_up_sprite", "x, y", at_xy(hilo::arrow_up_sprite),
-       sprite("assets/hilo/arrow-up.png", {110, 100, 11, 1210, 100, {{"normalRun", range(1, 11), 800, 0}}})},
-      {"hilo", "arrow_down_sprite", "x, y", at_xy(hilo::arrow_down_sprite),
-       sprite("assets/hilo/arrow-down.png", {110, 100, 12, 1320, 100, {{"normalRun", range(1, 12), 800, 0}}})},
-      {"hilo", "youwin_sprite", "x, y", at_xy(hilo::youwin_sprite),
-       sprite("assets/hilo/youwin.png", {590, 99, 2, 1180, 99, {{"normalRun", {1, 2}, 200, 0}}})},
-      {"hilo", "gameover_sprite", "x, y", at_xy(hilo::gameover_sprite),
-       sprite("assets/hilo/gameover.png", {806, 100, 2, 1612, 100, {{"normalRun", {1, 2}, 200, 0}}})},
       // --- console
-      {"console", "freespin_background_image", "x, y", at_xy(console::freespin_background_image),
-       image("assets/console/freespin-background.png", 68, 98)},
       {"console", "competition_button", "left, top, release",
        [] { return console::competition_button(L, T, kNone); },
        button({"assets/console/competition-button-default.png",
                "assets/console/competition-button-pressed.png"})},
-      {"console", "competition_button_disabled", "x, y",
-       at_xy(console::competition_button_disabled),
-       image("assets/console/competition-button-default.png", 68, 70)},
       {"console", "boost_button", "left, top, release",
        [] { return console::boost_button(L, T, kNone); },
-       button({"assets/console/boost-button-default.png",
-               "assets/console/boost-button-pressed.png"})},
-      {"console", "boost_button_disabled", "x, y", at_xy(console::boost_button_disabled),
-       image("assets/console/boost-button-default.png", 70, 70)},
+       button(
+           {"assets/console/boost-button-default.png", "assets/console/boost-button-pressed.png"})},
       {"console", "promotion_button", "left, top, release",
        [] { return console::promotion_button(L, T, kNone); },
-       button({"assets/console/boost-button-default.png",
-               "assets/console/boost-button-pressed.png"})},
-      {"console", "promotion_button_disabled", "x, y", at_xy(console::promotion_button_disabled),
-       image("assets/console/boost-button-default.png", 70, 70)},
+       button(
+           {"assets/console/boost-button-default.png", "assets/console/boost-button-pressed.png"})},
       {"console", "paytable_button", "left, top, release",
        [] { return console::paytable_button(L, T, kNone); },
        button({"assets/console/paytable-button-default.png",
                "assets/console/paytable-button-pressed.png"})},
-      {"console", "paytable_button_disabled", "x, y", at_xy(console::paytable_button_disabled),
-       image("assets/console/paytable-button-default.png", 70, 70)},
       {"console", "play_button", "left, top, press, release",
        [] { return console::play_button(L, T, kNone, kNone); },
-       button({"assets/console/spin-button-default.png",
-               "assets/console/spin-button-pressed.png"})},
+       button(
+           {"assets/console/spin-button-default.png", "assets/console/spin-button-pressed.png"})},
       // --- boost
       {"boost", "dialog_image", "x, y, close", [] { return boost::dialog_image(X, Y, kNone); },
        frame("assets/boost/background.png", 753, 503, kCloseX)},
-      {"boost", "banner_image", "x, y", at_xy(boost::banner_image),
-       image("assets/boost/banner.png", 685, 223)},
-      {"boost", "giftcard_image", "x, y", at_xy(boost::giftcard_image),
-       image("assets/boost/giftcard.png", 158, 118)},
-      {"boost", "sale_image", "x, y", at_xy(boost::sale_image), image("assets/boost/sale.png", 152, 54)},
-      {"boost", "gem_meter_sprite", "x, y", at_xy(boost::gem_meter_sprite),
-       sprite("assets/boost/gem-meter.png", {128, 256, 12, 2048, 256, {{"normalRun", range(1, 12), 2400, 0}}})},
-      {"boost", "bolt_small_image", "x, y", at_xy(boost::bolt_small_image),
-       image("assets/boost/bolt-small.png", 28, 25)},
-      {"boost", "bolt_flash_image", "x, y", at_xy(boost::bolt_flash_image),
-       image("assets/boost/bolt-flash.png", 124, 105)},
-      {"boost", "bolt_big_image", "x, y", at_xy(boost::bolt_big_image),
-       image("assets/boost/bolt-big.png", 45, 42)},
-      // --- slot
-      {"slot", "reelline_left_image", "x, y", at_xy(slot::reelline_left_image),
-       image("assets/slot/reelline-left.png", 30, 440)},
-      {"slot", "reelline_right_image", "x, y", at_xy(slot::reelline_right_image),
-       image("assets/slot/reelline-right.png", 30, 406)},
-      {"slot", "line_win_image", "x, y", at_xy(slot::line_win_image),
-       image("assets/slot/line-win.png", 80, 36)},
-      {"slot", "symbol_border_sprite", "x, y", at_xy(slot::symbol_border_sprite),
-       sprite("assets/slot/image/symbol-border.png",
-              {128, 128, 24, 1664, 256, {{"normalRun", range(1, 24), 1600, 10}}})},
   };
+  add_plain_rows(r);
   return r;
 }
 
@@ -665,6 +508,41 @@ TEST_F(GuiTest, EveryConstructorMakesItsPiece) {
       auto s = std::dynamic_pointer_cast<platform::Sprite>(o);
       ASSERT_TRUE(s);
       check_sprite(*s, *r.e.sheet, gui::find_sprite(r.sub, r.name));
+    }
+  }
+}
+
+// The sequences whose frames the factory lists entry by entry.
+TEST_F(GuiTest, ListedSequencesShowTheirFrames) {
+  std::vector<int> gem37;
+  for (int k = 0; k < 3; ++k)
+    for (int f = 1; f <= 12; ++f) gem37.push_back(f);
+  gem37.push_back(1);
+  const std::vector<int> horseshoe13 = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1};
+  const std::vector<int> blink15 = {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+  struct Case {
+    std::function<platform::SpritePtr()> make;
+    std::string sequence;
+    std::vector<int> frames;
+  };
+  const std::vector<Case> cases = {
+      {[] { return gui::general::gem_default_sprite(X, Y); }, "normalRun", gem37},
+      {[] { return gui::hud::horsehoe_sprite(X, Y); }, "normalRun", horseshoe13},
+      {[] { return gui::hilo::cardframe_incorrect_sprite(X, Y); }, "normalRun", blink15},
+      {[] { return gui::general::led_sprite(X, Y); }, "off", {1}},
+      {[] { return gui::general::led_sprite(X, Y); }, ",", {2}},
+      {[] { return gui::general::led_sprite(X, Y); }, "9", {3}},
+      {[] { return gui::general::led_sprite(X, Y); }, "0", {12}},
+  };
+  for (const auto& c : cases) {
+    auto s = c.make();
+    ASSERT_TRUE(s);
+    SCOPED_TRACE(s->sheet()->path() + " " + c.sequence);
+    s->set_sequence(c.sequence);
+    ASSERT_EQ(s->num_frames(), static_cast<int>(c.frames.size()));
+    for (std::size_t k = 0; k < c.frames.size(); ++k) {
+      s->set_frame(static_cast<int>(k) + 1);
+      EXPECT_EQ(s->sheet_frame(), c.frames[k]) << "entry " << k + 1;
     }
   }
 }
