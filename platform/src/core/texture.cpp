@@ -72,12 +72,9 @@ bool file_exists(const std::string& path) {
   return std::filesystem::is_regular_file(resolve_resource_path(path), ec);
 }
 
+// IMG_Init only loads what is not loaded yet, so calling it before each load costs a flag test.
 void ensure_image_init() {
-  static bool done = [] {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    return true;
-  }();
-  (void)done;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 
 #include "platform/net.hpp"
@@ -115,9 +114,9 @@ Failure classify(CURLcode code) {
 
 class CurlBackend final : public Backend {
  public:
+  // libcurl counts its global set-up and clean-up, so each backend holds one of its own.
   CurlBackend() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
   }
 
@@ -126,6 +125,7 @@ class CurlBackend final : public Backend {
     for (auto& [id, t] : transfers_) release(*t, Keep::Nothing);
     transfers_.clear();
     if (multi_) curl_multi_cleanup(multi_);
+    curl_global_cleanup();
   }
 
   void start(const Transfer& job) override {
