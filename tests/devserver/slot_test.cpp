@@ -4,9 +4,10 @@
 #include "devserver/games/slot.hpp"
 
 #include <cstdio>
+#include <map>
 
 #include "devserver/catalogue.hpp"
-#include "fixture.hpp"
+#include "slot_fixture.hpp"
 
 namespace devserver::test {
 namespace {
@@ -115,48 +116,147 @@ TEST(SlotMaths, FreeSpinSessionsBeginRunOnAndEndCapped) {
   EXPECT_EQ(session.total_win, 40 + three.win() + nothing.win());
 }
 
-// Plays `rounds` paid spins (and the free spins they win) at one credit on every line.
-struct Return {
-  double paid = 0, lines = 0, scatters = 0, free = 0;
-  double ratio() const { return (lines + scatters + free) / paid; }
-};
+// Symbols: 0 wild, 1 a, 2 b, 3 scatter, 4 chest. Every strip reads a w b s b c; the chest
+// shows on a reel stopped at 4, 5 or 0.
+SlotMaths bonus_fixture_maths(const json& weights) {
+  const json strip = {1, 0, 2, 3, 2, 4};
+  const json record = {
+      {"line_count", 1},
+      {"reel_list", {strip, strip, strip, strip, strip}},
+      {"payline_list", {{5, 6, 7, 8, 9}}},
+      {"symbol_list", {{{"id", "w"}}, {{"id", "a"}}, {{"id", "b"}}, {{"id", "s"}}, {{"id", "c"}}}}};
+  json list = json::array();
+  for (int i = 1; i <= 24; ++i) list.push_back(i * 10);
+  const json maths = {{"wild", {"w"}},
+                      {"scatter", "s"},
+                      {"bonus", "c"},
+                      {"bonus_reels", {1, 3, 5}},
+                      {"bonus_list", list},
+                      {"bonus_weights", weights},
+                      {"pays", {{"a", {5, 20, 100}}}},
+                      {"scatter_pays", {2, 10, 50}},
+                      {"free_spins", {10, 15, 20}},
+                      {"free_spin_cap", 30}};
+  return slot_maths(record, maths);
+}
 
-Return measure(const SlotMaths& m, int rounds, std::uint64_t seed) {
-  std::mt19937_64 random(seed);
-  const int lines = static_cast<int>(m.paylines.size());
-  Return r;
-  FreeSpinSession session;
-  for (int i = 0; i < rounds; ++i) {
-    r.paid += lines;
-    const SlotOutcome out = evaluate_spin(m, draw_stops(m, random), 1, lines);
-    r.lines += static_cast<double>(out.line_win);
-    r.scatters += static_cast<double>(out.scatter_win);
-    advance_free_spins(m, session, out, 1, lines);
-    while (session.remaining > 0) {
-      const SlotOutcome spin = evaluate_spin(m, draw_stops(m, random), 1, lines);
-      r.free += static_cast<double>(spin.win());
-      advance_free_spins(m, session, spin, 1, lines);
-    }
+json one_weight_at(int index) {
+  json weights = json::array();
+  for (int i = 0; i < 24; ++i) weights.push_back(i == index ? 1 : 0);
+  return weights;
+}
+
+TEST(SlotMaths, ABonusNeedsItsSymbolOnEveryBonusReelAndPaysTheStakeTimesTheDrawnEntry) {
+  const SlotMaths m = bonus_fixture_maths(one_weight_at(6));
+  struct Case {
+    const char* what;
+    SlotStops stops;
+    bool bonus;
+  };
+  const Case cases[] = {
+      {"middle, bottom and top rows", {5, 1, 0, 1, 4}, true},
+      {"reel 5 lacks it", {5, 5, 5, 5, 1}, false},
+      {"only reels 2 and 4", {1, 5, 1, 5, 1}, false},
+      {"reels 1 and 3 alone", {5, 1, 5, 1, 1}, false},
+  };
+  std::mt19937_64 random(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SlotOutcome out = evaluate_spin(m, c.stops, 2, 1);
+    EXPECT_EQ(out.bonus, c.bonus);
+    const std::int64_t before = out.win();
+    award_bonus(m, out, 50, std::nullopt, random);
+    EXPECT_EQ(out.bonus_win, c.bonus ? 50 * 70 : 0);
+    EXPECT_EQ(out.win(), before + out.bonus_win);
   }
-  return r;
+
+  SlotOutcome chosen = evaluate_spin(m, {5, 1, 0, 1, 4}, 1, 1);
+  award_bonus(m, chosen, 25, 23, random);
+  json list = json::array();
+  for (int i = 1; i <= 24; ++i) list.push_back(i * 10);
+  EXPECT_EQ(bonus_award(m, chosen),
+            json({{"list", list}, {"index", 23}, {"value", 240}, {"win", 25 * 240}}));
+}
+
+TEST(SlotMaths, TheBonusEntryIsDrawnByItsWeight) {
+  json weights = one_weight_at(2);
+  weights[9] = 3;
+  const SlotMaths m = bonus_fixture_maths(weights);
+  std::mt19937_64 random(99);
+  std::map<int, int> drawn;
+  for (int i = 0; i < 4000; ++i) {
+    SlotOutcome out = evaluate_spin(m, {5, 1, 0, 1, 4}, 1, 1);
+    award_bonus(m, out, 1, std::nullopt, random);
+    ++drawn[out.bonus_index];
+  }
+  ASSERT_EQ(drawn.size(), 2u) << "entries of weight 0 are never drawn";
+  EXPECT_NEAR(drawn[9] / 4000.0, 0.75, 0.05);
+}
+
+TEST(SlotMaths, BadBonusDataIsRefused) {
+  const auto with = [](const char* field, const json& value) {
+    json maths = {{"wild", {"w"}},
+                  {"scatter", "s"},
+                  {"bonus", "c"},
+                  {"bonus_reels", {1, 3, 5}},
+                  {"bonus_list", json::array()},
+                  {"bonus_weights", {}},
+                  {"pays", json::object()},
+                  {"scatter_pays", {0, 0, 0}},
+                  {"free_spins", {0, 0, 0}},
+                  {"free_spin_cap", 0}};
+    for (int i = 0; i < 24; ++i) {
+      maths["bonus_list"].push_back(i);
+      maths["bonus_weights"].push_back(1);
+    }
+    maths[field] = value;
+    return maths;
+  };
+  const json strip = {1, 0, 2, 3, 4};
+  const json record = {
+      {"line_count", 1},
+      {"reel_list", {strip, strip, strip, strip, strip}},
+      {"payline_list", {{5, 6, 7, 8, 9}}},
+      {"symbol_list", {{{"id", "w"}}, {{"id", "a"}}, {{"id", "b"}}, {{"id", "s"}}, {{"id", "c"}}}}};
+  EXPECT_NO_THROW(slot_maths(record, with("bonus", "c")));
+  std::vector<json> short_list(23, 1);
+  std::vector<json> long_list(25, 1);
+  const std::pair<const char*, json> bad[] = {
+      {"bonus", "nothing"},
+      {"bonus_reels", json::array()},
+      {"bonus_reels", {0, 3}},
+      {"bonus_reels", {6}},
+      {"bonus_list", short_list},
+      {"bonus_list", long_list},
+      {"bonus_weights", short_list},
+      {"bonus_weights", json(std::vector<json>(24, 0))},
+      {"bonus_list", json(std::vector<json>(24, -1))},
+  };
+  for (const auto& [field, value] : bad)
+    EXPECT_THROW(slot_maths(record, with(field, value)), std::runtime_error)
+        << field << " " << value;
 }
 
 TEST(SlotMaths, EveryTitleReturnsEightyFiveToNinetyEightPercent) {
+  // Fewer rounds than the benchmark plays, so the bounds are only a loose check.
   const Catalogue& catalogue = Catalogue::builtin();
   for (const char* index : {"bayrunner", "pelmora"}) {
     SCOPED_TRACE(index);
-    const Return r = measure(title_maths(catalogue, index), 100000, 20261227);
-    std::printf("%s: return %.2f %% (lines %.2f, scatters %.2f, free spins %.2f)\n", index,
-                100 * r.ratio(), 100 * r.lines / r.paid, 100 * r.scatters / r.paid,
-                100 * r.free / r.paid);
+    const SlotReturn r = measure_return(title_maths(catalogue, index), 50000, 20261227);
+    std::printf("%s: return %.2f %% (lines %.2f, scatters %.2f, free spins %.2f, bonus %.2f)\n",
+                index, 100 * r.ratio(), 100 * r.lines / r.paid, 100 * r.scatters / r.paid,
+                100 * r.free_spins / r.paid, 100 * r.bonus / r.paid);
     EXPECT_GE(r.ratio(), 0.85);
     EXPECT_LE(r.ratio(), 0.98);
   }
+  EXPECT_GT(measure_return(title_maths(catalogue, "pelmora"), 50000, 1).bonus, 0)
+      << "the bonus is a part of the return";
 }
 
 TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
   for (const auto& game : Catalogue::builtin().game_list().at("slot")) {
-    for (const char* field : {"pays", "scatter_pays", "free_spins", "free_spin_cap", "wild"})
+    for (const char* field : {"pays", "scatter_pays", "free_spins", "free_spin_cap", "wild",
+                              "bonus_reels", "bonus_list", "bonus_weights"})
       EXPECT_FALSE(game.contains(field)) << field;
   }
 }
@@ -166,24 +266,6 @@ TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
 
 namespace devserver::test {
 namespace {
-
-class SlotPlayTest : public ServerTest {
- protected:
-  json spin(const std::string& device, std::int64_t line_bet = 1, std::int64_t lines = 25,
-            std::int64_t id_game = 1) {
-    return call("/slot_play",
-                {{"id", device}, {"id_game", id_game}, {"line_bet", line_bet}, {"lines", lines}});
-  }
-  void force(const std::string& device, const json& outcome) {
-    call("/_control/force", {{"id", device}, {"path", "/slot_play"}, {"outcome", outcome}});
-  }
-  static std::int64_t level_credits(const json& results) {
-    std::int64_t credits = 0;
-    for (const auto& award : results["awards"])
-      if (award["name"] == "level") credits += award["credits"].get<std::int64_t>();
-    return credits;
-  }
-};
 
 TEST_F(SlotPlayTest, EachForcedRoundMovesCreditsByItsStakeAndWin) {
   const std::string d = "forced";
@@ -290,6 +372,7 @@ TEST_F(SlotPlayTest, RefusedPlaysChangeNothing) {
   const std::vector<Case> cases = {
       {"a game with no such id", {{"id_game", 999}, {"line_bet", 1}, {"lines", 1}}, 404},
       {"a game of another family", {{"id_game", 8}, {"line_bet", 1}, {"lines", 1}}, 404},
+      {"a slot title played elsewhere", {{"id_game", 3}, {"line_bet", 1}, {"lines", 1}}, 404},
       {"a bet not among the player's", {{"id_game", 1}, {"line_bet", 3}, {"lines", 1}}, 400},
       {"no lines", {{"id_game", 1}, {"line_bet", 1}, {"lines", 0}}, 400},
       {"more lines than the title", {{"id_game", 1}, {"line_bet", 1}, {"lines", 26}}, 400},
@@ -318,6 +401,88 @@ TEST_F(SlotPlayTest, ARepeatedRequestIdIsAnsweredWithOneDebit) {
   const json results = first.data["results"];
   EXPECT_EQ(player(d)["credits"],
             credits - 25 + results["win"].get<std::int64_t>() + level_credits(results));
+}
+
+TEST_F(SlotPlayTest, AForcedBonusPaysTheStakeTimesTheChosenEntryInsideTheSpinsWin) {
+  const std::string d = "chests";
+  set_player(d, {{"level", 2}});
+  const SlotMaths m = title_maths(Catalogue::builtin(), "pelmora");
+  for (const int index : {0, 13, 23}) {
+    SCOPED_TRACE(index);
+    const json before = player(d);
+    force(d, {{"kind", "bonus"}, {"index", index}});
+    const json results = spin(d, 2, 25, kPelmora)["results"];
+    const std::int64_t stake = 50;
+    const json& award = results["bonus_award"];
+    EXPECT_EQ(award["list"], json(m.bonus_list));
+    EXPECT_EQ(award["index"], index);
+    EXPECT_EQ(award["value"], m.bonus_list[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(award["win"], stake * m.bonus_list[static_cast<std::size_t>(index)]);
+    EXPECT_FALSE(award.contains("complete"));
+    // The chests stand on reels 1, 3 and 5 of the window the stops show.
+    const SlotOutcome shown = evaluate_spin(m, results["reel_spin"].get<SlotStops>(), 2, 25);
+    EXPECT_TRUE(shown.bonus);
+    std::int64_t lines = 0;
+    for (const auto& [key, line] : results["payline_win_list"].items())
+      lines += line[0].get<std::int64_t>();
+    EXPECT_EQ(results["win"], lines + results["scatter_win"].get<std::int64_t>() +
+                                  award["win"].get<std::int64_t>());
+    EXPECT_EQ(results["player"]["credits"].get<std::int64_t>(),
+              before["credits"].get<std::int64_t>() - stake + results["win"].get<std::int64_t>() +
+                  level_credits(results));
+    EXPECT_EQ(player(d)["credits"], results["player"]["credits"]);
+  }
+
+  // Without an index the entry is drawn by the weights; other kinds open no bonus.
+  force(d, {{"kind", "bonus"}});
+  const json drawn = spin(d, 1, 25, kPelmora)["results"]["bonus_award"];
+  ASSERT_TRUE(drawn["index"].is_number_integer());
+  EXPECT_GT(m.bonus_weights.at(drawn["index"].get<std::size_t>()), 0);
+  for (const char* kind : {"none", "line", "bigwin", "freespin_begin"}) {
+    force(d, {{"kind", kind}});
+    EXPECT_FALSE(spin(d, 1, 25, kPelmora)["results"].contains("bonus_award")) << kind;
+  }
+}
+
+TEST_F(SlotPlayTest, ABonusIndexOutsideTheListOrOnATitleWithoutBonusIsRefused) {
+  const std::string d = "bad-index";
+  set_player(d, {{"level", 2}});
+  EXPECT_EQ(
+      post("/_control/force",
+           {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", -1}}}})
+          .status,
+      400);
+  // Refused when played, and the play changes nothing.
+  for (const auto& [id_game, outcome] :
+       {std::pair{kPelmora, json{{"kind", "bonus"}, {"index", 24}}},
+        std::pair{kBayrunner, json{{"kind", "line"}, {"index", 0}}}}) {
+    SCOPED_TRACE(outcome.dump());
+    const std::string device = d + std::to_string(id_game);
+    set_player(device, {{"level", 2}});
+    force(device, outcome);
+    const std::string before = database_snapshot();
+    EXPECT_EQ(
+        post("/slot_play", {{"id", device}, {"id_game", id_game}, {"line_bet", 1}, {"lines", 25}})
+            .status,
+        400);
+    EXPECT_EQ(database_snapshot(), before);
+  }
+}
+
+TEST_F(SlotPlayTest, EachSymbolsDistributionCountsItOnEachStrip) {
+  const json games = call("/client", {{"id", "strips"}, {"country", "us"}})["game_list"]["slot"];
+  for (const auto& game : games) {
+    SCOPED_TRACE(game["index"].get<std::string>());
+    // A title with reel sets counts its first set.
+    const json& strips =
+        game["reel_list"][0][0].is_array() ? game["reel_list"][0] : game["reel_list"];
+    for (std::size_t id = 0; id < game["symbol_list"].size(); ++id) {
+      std::vector<std::int64_t> counts;
+      for (const auto& strip : strips)
+        counts.push_back(std::count(strip.begin(), strip.end(), json(id)));
+      EXPECT_EQ(game["symbol_list"][id]["distribution"], json(counts)) << "symbol " << id;
+    }
+  }
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ void queue_forced(Context& c, const std::string& player_id, const std::string& p
         gems.get<std::int64_t>() > 1000)
       bad_outcome("'gems' must be 0 to 1000");
   }
+  if (outcome.contains("index") &&
+      (!outcome["index"].is_number_integer() || outcome["index"].get<std::int64_t>() < 0))
+    bad_outcome("'index' must be a whole number from 0");
   if (outcome.dump().size() > 4096) bad_outcome("is too large");
   Stmt s(c.db, "INSERT INTO forced_outcomes (player_id, path, outcome) VALUES (?1, ?2, ?3)");
   s.bind(player_id, path, outcome.dump());

@@ -33,6 +33,36 @@ std::array<std::int64_t, 3> three(const json& list, const std::string& what) {
   return out;
 }
 
+std::vector<std::int64_t> whole_numbers(const json& list, const std::string& what) {
+  if (!list.is_array()) bad_maths(what + " must be a list");
+  std::vector<std::int64_t> out;
+  for (const auto& v : list) {
+    if (!v.is_number_integer() || v.get<std::int64_t>() < 0)
+      bad_maths(what + " needs whole numbers");
+    out.push_back(v.get<std::int64_t>());
+  }
+  return out;
+}
+
+// The bonus the client plays out shows exactly this many multipliers.
+constexpr std::size_t kBonusListSize = 24;
+
+void load_bonus(SlotMaths& m, const std::vector<std::string>& names, const json& maths) {
+  m.bonus = symbol_of(names, maths.at("bonus"));
+  for (const std::int64_t reel : whole_numbers(maths.at("bonus_reels"), "bonus_reels")) {
+    if (reel < 1 || reel > 5) bad_maths("bonus_reels are reels 1 to 5");
+    m.bonus_reels.push_back(static_cast<int>(reel) - 1);
+  }
+  if (m.bonus_reels.empty()) bad_maths("bonus_reels names no reel");
+  m.bonus_list = whole_numbers(maths.at("bonus_list"), "bonus_list");
+  m.bonus_weights = whole_numbers(maths.at("bonus_weights"), "bonus_weights");
+  if (m.bonus_list.size() != kBonusListSize) bad_maths("bonus_list holds 24 multipliers");
+  if (m.bonus_weights.size() != m.bonus_list.size()) bad_maths("a bonus weight per multiplier");
+  if (std::all_of(m.bonus_weights.begin(), m.bonus_weights.end(),
+                  [](std::int64_t w) { return w == 0; }))
+    bad_maths("bonus_weights are all 0");
+}
+
 int cell_of(int reel, int row) {
   return row * 5 + reel;
 }
@@ -72,6 +102,9 @@ constexpr int kForceSearchDraws = 200000;
 bool is_kind(const SlotMaths& m, const SlotOutcome& out, const json& outcome, std::int64_t stake) {
   const std::string kind = outcome.value("kind", "");
   const bool spins = out.scatter_count >= 3;
+  // Only the kind asked for a bonus opens one.
+  if (kind == "bonus") return out.bonus && !spins;
+  if (out.bonus) return false;
   if (kind == "none") return out.win() == 0 && !spins;
   if (kind == "line") return out.line_win > 0 && !spins;
   if (kind == "scatter") return out.scatter_win > 0;
@@ -82,7 +115,6 @@ bool is_kind(const SlotMaths& m, const SlotOutcome& out, const json& outcome, st
   }
   if (kind == "freespin_more") return spins;
   if (kind == "freespin_end") return !spins;
-  if (kind == "bonus") return m.bonus >= 0 && out.bonus_count >= 3 && !spins;
   throw RequestError(400, "invalid_request", "forced outcome: unknown kind");
 }
 
@@ -109,6 +141,17 @@ SlotStops forced_stops(const SlotMaths& m, const json& outcome, std::mt19937_64&
       return stops;
   }
   throw RequestError(409, "force_unmatched", "forced outcome: the strips give no such spin");
+}
+
+// The bonus entry a forced outcome names, checked against the title's list.
+std::optional<int> forced_bonus_index(const SlotMaths& m, const json& outcome) {
+  if (!outcome.contains("index")) return std::nullopt;
+  const json& index = outcome["index"];
+  if (m.bonus < 0) throw RequestError(400, "invalid_request", "forced outcome: no bonus here");
+  if (!index.is_number_integer() || index.get<std::int64_t>() < 0 ||
+      index.get<std::int64_t>() >= static_cast<std::int64_t>(m.bonus_list.size()))
+    throw RequestError(400, "invalid_request", "forced outcome: 'index' is not in the bonus list");
+  return index.get<int>();
 }
 
 }  // namespace
@@ -151,7 +194,7 @@ SlotMaths slot_maths(const json& record, const json& maths) {
   m.scatter_pays = three(maths.at("scatter_pays"), "scatter_pays");
   m.free_spins = three(maths.at("free_spins"), "free_spins");
   m.free_spin_cap = maths.at("free_spin_cap").get<std::int64_t>();
-  if (maths.contains("bonus")) m.bonus = symbol_of(names, maths.at("bonus"));
+  if (maths.contains("bonus")) load_bonus(m, names, maths);
   return m;
 }
 
@@ -206,10 +249,13 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
     out.line_wins.push_back({line, best, best_symbol, best_count});
     for (int k = 0; k < best_count; ++k) out.payline_cells[cells[k]] = 1;
   }
-  for (int cell = 0; cell < 15; ++cell) {
+  for (int cell = 0; cell < 15; ++cell)
     if (out.window[cell] == m.scatter) ++out.scatter_count;
-    if (out.window[cell] == m.bonus) ++out.bonus_count;
-  }
+  out.bonus =
+      m.bonus >= 0 && std::all_of(m.bonus_reels.begin(), m.bonus_reels.end(), [&](int k) {
+        const auto on_reel = [&](int row) { return out.window[cell_of(k, row)] == m.bonus; };
+        return on_reel(0) || on_reel(1) || on_reel(2);
+      });
   if (out.scatter_count >= 3) {
     out.scatter_win = m.scatter_pays[std::min(out.scatter_count, 5) - 3] * line_bet *
                       static_cast<std::int64_t>(lines);
@@ -217,6 +263,22 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
       if (out.window[cell] == m.scatter) out.scatter_cells[cell] = 1;
   }
   return out;
+}
+
+void award_bonus(const SlotMaths& m, SlotOutcome& out, std::int64_t stake, std::optional<int> index,
+                 std::mt19937_64& random) {
+  if (!out.bonus) return;
+  out.bonus_index = index ? *index
+                          : std::discrete_distribution<int>(m.bonus_weights.begin(),
+                                                            m.bonus_weights.end())(random);
+  out.bonus_win = stake * m.bonus_list.at(static_cast<std::size_t>(out.bonus_index));
+}
+
+json bonus_award(const SlotMaths& m, const SlotOutcome& out) {
+  return {{"list", m.bonus_list},
+          {"index", out.bonus_index},
+          {"value", m.bonus_list.at(static_cast<std::size_t>(out.bonus_index))},
+          {"win", out.bonus_win}};
 }
 
 FreeSpinStep advance_free_spins(const SlotMaths& m, FreeSpinSession& session,
@@ -245,6 +307,32 @@ SlotStops draw_stops(const SlotMaths& m, std::mt19937_64& random) {
     stops[k] = std::uniform_int_distribution<std::int64_t>(0, len - 1)(random);
   }
   return stops;
+}
+
+SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const int lines = static_cast<int>(m.paylines.size());
+  const auto spin = [&] {
+    SlotOutcome out = evaluate_spin(m, draw_stops(m, random), 1, lines);
+    award_bonus(m, out, lines, std::nullopt, random);
+    return out;
+  };
+  SlotReturn r;
+  FreeSpinSession session;
+  for (std::int64_t i = 0; i < rounds; ++i) {
+    r.paid += lines;
+    const SlotOutcome out = spin();
+    r.lines += static_cast<double>(out.line_win);
+    r.scatters += static_cast<double>(out.scatter_win);
+    r.bonus += static_cast<double>(out.bonus_win);
+    advance_free_spins(m, session, out, 1, lines);
+    while (session.remaining > 0) {
+      const SlotOutcome free = spin();
+      r.free_spins += static_cast<double>(free.win());
+      advance_free_spins(m, session, free, 1, lines);
+    }
+  }
+  return r;
 }
 
 SlotMaths title_maths(const Catalogue& catalogue, const std::string& index) {
@@ -283,8 +371,8 @@ json op_slot_play(Context& c, const Body& b) {
 
   const SlotStops stops =
       forced ? forced_stops(m, *forced, c.random, spin_bet, spin_lines) : draw_stops(m, c.random);
-  const SlotOutcome out = evaluate_spin(m, stops, spin_bet, static_cast<int>(spin_lines));
-  // Pelmora's chest bonus is played by the case-picking bonus game; it awards nothing here yet.
+  SlotOutcome out = evaluate_spin(m, stops, spin_bet, static_cast<int>(spin_lines));
+  award_bonus(m, out, stake, forced ? forced_bonus_index(m, *forced) : std::nullopt, c.random);
 
   const FreeSpinStep step = advance_free_spins(m, session, out, spin_bet, spin_lines);
   save_free_spins(c.db, p.player_id, id_game, session);
@@ -313,6 +401,7 @@ json op_slot_play(Context& c, const Body& b) {
                   {"payline_win_reel", out.payline_cells},
                   {"scatter_win_reel", out.scatter_cells},
                   {"scatter_win", out.scatter_win}};
+  if (out.bonus) results["bonus_award"] = bonus_award(m, out);
   results["player"] = round_player(c, p);
   return {{"results", results}};
 }

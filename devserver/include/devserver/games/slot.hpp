@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct SlotMaths {
   std::array<std::int64_t, 3> free_spins{};    // spins won by 3, 4, 5 scatters
   std::int64_t free_spin_cap = 0;              // most spins a session holds
   int bonus = -1;                              // the bonus symbol, or -1
+  std::vector<int> bonus_reels;                // 0-based reels that must all show it
+  std::vector<std::int64_t> bonus_list;        // the bonus's multipliers, x total bet
+  std::vector<std::int64_t> bonus_weights;     // how often each entry is won
 };
 
 // Builds a title's maths; throws std::runtime_error for a record or maths that do not fit.
@@ -45,12 +49,14 @@ struct SlotOutcome {
   std::array<int, 15> window{};  // symbol per cell, top row first
   std::int64_t line_win = 0;
   std::int64_t scatter_win = 0;
+  std::int64_t bonus_win = 0;
   int scatter_count = 0;
-  int bonus_count = 0;
+  bool bonus = false;    // the bonus symbol stands on every bonus reel
+  int bonus_index = -1;  // the won entry of the bonus list, once awarded
   std::vector<LineWin> line_wins;
   std::array<int, 15> payline_cells{};
   std::array<int, 15> scatter_cells{};
-  std::int64_t win() const { return line_win + scatter_win; }
+  std::int64_t win() const { return line_win + scatter_win + bonus_win; }
   // The reply's `payline_win_list`: line number as text -> [win, symbol, count].
   nlohmann::json payline_win_list() const;
   // Free spins the scatters award (0 below three).
@@ -60,9 +66,18 @@ struct SlotOutcome {
 };
 
 // Evaluates the window the stops show: reel k shows strip entries s+1, s, s-1 top down; lines
-// pay from reel 1 with wilds standing in; scatters pay anywhere.
+// pay from reel 1 with wilds standing in; scatters pay anywhere. A bonus is found, not awarded.
 SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64_t line_bet,
                           int lines);
+
+// Awards a found bonus at the spin's total bet: the given entry of the bonus list, or one drawn
+// by the weights; its win joins the spin's. Does nothing when the spin found no bonus.
+void award_bonus(const SlotMaths& m, SlotOutcome& out, std::int64_t stake, std::optional<int> index,
+                 std::mt19937_64& random);
+
+// The reply's `bonus_award` of an awarded bonus: `list`, `index`, `value` (the multiplier) and
+// `win`.
+nlohmann::json bonus_award(const SlotMaths& m, const SlotOutcome& out);
 
 // A player's free-spin session on a title; no spins left is no session.
 struct FreeSpinSession {
@@ -87,6 +102,17 @@ FreeSpinStep advance_free_spins(const SlotMaths& m, FreeSpinSession& session,
 
 // Stops drawn uniformly on each strip from the server's generator.
 SlotStops draw_stops(const SlotMaths& m, std::mt19937_64& random);
+
+// What a title returns over many rounds, in credits, by part: paid spins' lines, scatters and
+// bonuses, and everything the free spins they won paid.
+struct SlotReturn {
+  double paid = 0, lines = 0, scatters = 0, free_spins = 0, bonus = 0;
+  double ratio() const { return paid > 0 ? (lines + scatters + free_spins + bonus) / paid : 0; }
+};
+
+// Plays `rounds` paid spins at one credit on every line, and the free spins they win, on a
+// generator seeded with `seed`.
+SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t seed);
 
 // The maths of a title by its index; throws std::runtime_error for a title without maths.
 SlotMaths title_maths(const Catalogue& catalogue, const std::string& index);
