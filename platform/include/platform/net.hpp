@@ -148,12 +148,19 @@ struct Reply {
   long status = 200;
   std::string body;
   double delay_ms = 0;  // virtual time until the answer
+  // Downloads only: how the body arrives after `delay_ms`.
+  int steps = 1;             // progress events, the body split evenly between them
+  double step_ms = 0;        // virtual time between two of them
+  bool length_known = true;  // false: no event tells the expected size
+  long cut_after = -1;       // >= 0: the connection drops once that many bytes came
 
   static Reply answer(std::string body, long status = 200);
   static Reply time_out();
   static Reply refuse();
   // The same reply, given after `ms` of runtime time.
   Reply after(double ms) const;
+  // The same download reply, its body coming in `n` steps `ms` apart.
+  Reply in_steps(int n, double ms) const;
 };
 
 struct RecordedRequest {
@@ -197,6 +204,7 @@ class InProcessBackend final : public Backend {
 
  private:
   void finish(RequestId id);
+  void step(RequestId id, int k);  // the k-th progress step of a download
   std::map<std::pair<std::string, std::string>, Handler> routes_;
   Handler any_;
   std::vector<RecordedRequest> requests_;

@@ -31,16 +31,20 @@ using Listener = std::function<void(const ExtractResult&)>;
 struct ExtractOptions {
   std::size_t max_entries = kMaxEntries;
   std::uint64_t max_bytes = kMaxUnpackedBytes;
+  // When set, every entry must lie under the folder of this name (which may itself be an
+  // entry); anything else fails the whole archive.
+  std::string root;
   // When set, the listener runs only while the owner lives.
   Lifetime* owner = nullptr;
 };
 
 // Unpacks `archive` into `folder` on a worker thread and reports once, on the event thread.
 // Entries go to a fresh folder inside `folder` first and are moved into place (replacing
-// what stood under the same top-level names) only when every entry was written. Absolute
-// names, `..` parts, backslashes, drive letters, links, devices, encrypted entries, names of
-// platform files, more than `max_entries` entries or more than `max_bytes` unpacked fail the
-// whole archive and leave `folder` as it was.
+// the folders that stood under the same top-level names) only when every entry was written.
+// Absolute names, `..` parts, backslashes, drive letters, links, devices, encrypted entries,
+// names of platform files, an entry outside `root`, a top-level name that stands in `folder`
+// as anything but a folder (a bundle never replaces a file), more than `max_entries` entries
+// or more than `max_bytes` unpacked fail the whole archive and leave `folder` as it was.
 void extract(std::filesystem::path archive, std::filesystem::path folder, Listener listener,
              ExtractOptions options = {});
 

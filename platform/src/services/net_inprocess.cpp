@@ -90,6 +90,13 @@ Reply Reply::after(double ms) const {
   return r;
 }
 
+Reply Reply::in_steps(int n, double ms) const {
+  Reply r = *this;
+  r.steps = std::max(1, n);
+  r.step_ms = ms;
+  return r;
+}
+
 std::string RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
     if (key.size() == name.size() && curl_strnequal(key.c_str(), name.data(), name.size()))
@@ -201,23 +208,53 @@ void InProcessBackend::finish(RequestId id) {
     return;
   }
 
-  // A download: began, one progress step, then the file and the end.
+  // A download: began, its progress steps, then the file and the end.
   auto size = static_cast<std::int64_t>(r.body.size());
-  std::weak_ptr<bool> alive = alive_;
   NetworkEvent began = event_for(t, Phase::Began);
   began.status = r.status;
-  began.bytes_estimated = size;
+  began.bytes_estimated = r.length_known ? size : -1;
+  std::weak_ptr<bool> alive = alive_;
   deliver(began);
   if (!alive.lock() || p->cancelled) return;
-  if (size > 0) {
-    NetworkEvent progress = began;
-    progress.phase = Phase::Progress;
-    progress.bytes_transferred = size;
-    deliver(progress);
+  step(id, 1);
+}
+
+void InProcessBackend::step(RequestId id, int k) {
+  auto it = pending_.find(id);
+  if (it == pending_.end()) return;
+  std::shared_ptr<Pending> p = it->second;
+  const Transfer& t = p->transfer;
+  const Reply& r = p->reply;
+  const auto size = static_cast<std::int64_t>(r.body.size());
+  const int steps = std::max(1, r.steps);
+  const std::int64_t upto = size * k / steps;
+  const bool cut = r.cut_after >= 0 && upto >= r.cut_after;
+  NetworkEvent ev = event_for(t, Phase::Progress);
+  ev.status = r.status;
+  ev.bytes_estimated = r.length_known ? size : -1;
+  ev.bytes_transferred = cut ? r.cut_after : upto;
+  std::weak_ptr<bool> alive = alive_;
+  if (ev.bytes_transferred > 0) {
+    deliver(ev);
     if (!alive.lock() || p->cancelled) return;
   }
+  if (cut) {
+    pending_.erase(id);
+    NetworkEvent lost = error_for(t, Failure::Network, "connection lost", r.status);
+    lost.bytes_transferred = r.cut_after;
+    lost.bytes_estimated = ev.bytes_estimated;
+    deliver(lost);
+    return;
+  }
+  if (k < steps) {
+    p->timer = runtime().perform_with_delay(std::max(0.0, r.step_ms),
+                                            [this, alive, id, k](const TimerEvent&) {
+                                              if (alive.lock()) step(id, k + 1);
+                                            });
+    return;
+  }
   pending_.erase(id);
-  NetworkEvent ended = began;
+  NetworkEvent ended = ev;
   ended.phase = Phase::Ended;
   ended.bytes_transferred = size;
   if (r.status >= 200 && r.status < 300) {

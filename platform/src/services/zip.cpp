@@ -26,11 +26,6 @@
 
 namespace fs = std::filesystem;
 
-namespace platform::zip {
-
-namespace {}  // namespace
-}  // namespace platform::zip
-
 namespace platform {
 // The unpacking threads. Event thread only: workers never touch it. Ends before the runtime,
 // which the threads post to.
@@ -187,6 +182,9 @@ bool list_entries(zip_t* za, const ExtractOptions& limits, std::vector<Entry>& o
     }
     if (e.parts.front().rfind(files::kPlatformPrefix, 0) == 0)
       return refuse(why, "entry collides with a platform file");
+    if (!limits.root.empty() &&
+        (e.parts.front() != limits.root || (e.parts.size() == 1 && !e.is_dir)))
+      return refuse(why, "entry outside the folder " + limits.root + "/");
     if (e.is_dir && e.size != 0) return refuse(why, "folder entry with content");
     declared += e.size;
     if (declared > limits.max_bytes) return refuse(why, too_large(limits));
@@ -284,7 +282,12 @@ bool move_into_place(const fs::path& staging, const fs::path& folder,
   for (const std::string& name : names) {
     std::error_code ec;
     fs::path dst = folder / name;
-    bool had_old = fs::symlink_status(dst, ec).type() != fs::file_type::not_found;
+    const fs::file_type type = fs::symlink_status(dst, ec).type();
+    const bool had_old = type != fs::file_type::not_found;
+    if (had_old && type != fs::file_type::directory) {
+      roll_back();
+      return refuse(why, "the bundle would replace the file " + name);
+    }
     if (had_old) {
       fs::rename(dst, old / name, ec);
       if (ec) {
@@ -319,7 +322,18 @@ ExtractResult run(const fs::path& archive, const fs::path& folder, const Extract
   std::string why;
   if (!list_entries(za.get(), limits, entries, why)) return fail(why);
 
+  std::vector<std::string> names;
+  {
+    std::set<std::string> seen;
+    for (const Entry& e : entries)
+      if (seen.insert(e.parts.front()).second) names.push_back(e.parts.front());
+  }
   std::error_code ec;
+  for (const std::string& name : names) {
+    const fs::file_type type = fs::symlink_status(folder / name, ec).type();
+    if (type != fs::file_type::not_found && type != fs::file_type::directory)
+      return fail("the bundle would replace the file " + name);
+  }
   fs::create_directories(folder, ec);
   std::string tmpl = (folder / (std::string(files::kPlatformPrefix) + "-unpack-XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) return fail("cannot make a staging folder");
@@ -327,13 +341,7 @@ ExtractResult run(const fs::path& archive, const fs::path& folder, const Extract
 
   std::uint64_t written = 0;
   bool ok = write_entries(za.get(), entries, staging, limits, written, why);
-  if (ok) {
-    std::vector<std::string> names;
-    std::set<std::string> seen;
-    for (const Entry& e : entries)
-      if (seen.insert(e.parts.front()).second) names.push_back(e.parts.front());
-    ok = move_into_place(staging, folder, names, why);
-  }
+  if (ok) ok = move_into_place(staging, folder, names, why);
   fs::remove_all(staging, ec);
   if (!ok) return fail(why);
   r.entries = entries.size();

@@ -367,4 +367,43 @@ TEST_F(InProcessDownload, NotFoundEndsWithoutAFile) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+TEST_F(InProcessDownload, StepsSpreadTheBodyOverTimeAndCanHideTheLengthOrDropTheLine) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    std::vector<std::int64_t> progress;  // bytes of each progress event
+    std::int64_t estimated;
+    bool file;
+  };
+  const Reply body = Reply::answer(std::string(100, 'z')).in_steps(4, 50);
+  Reply unknown = body;
+  unknown.length_known = false;
+  Reply cut = body;
+  cut.cut_after = 60;
+  for (const Case& c : {Case{"known", body, {25, 50, 75, 100}, 100, true},
+                        Case{"no_length", unknown, {25, 50, 75, 100}, -1, true},
+                        Case{"cut_off", cut, {25, 50, 60}, 100, false}}) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    backend().route_any([&c](const RecordedRequest&) { return c.reply; });
+    fs::path file = dir_ / (std::string(c.name) + ".zip");
+    download("https://assets.example.test/game/x.zip", file,
+             [this](const NetworkEvent& ev) { events.push_back(ev); });
+    runtime().advance(0);
+    ASSERT_EQ(events.size(), 2u);  // began and the first quarter at once
+    runtime().advance(49);
+    EXPECT_EQ(events.size(), 2u);
+    runtime().advance(200);
+    std::vector<std::int64_t> progress;
+    for (const NetworkEvent& ev : events) {
+      EXPECT_EQ(ev.bytes_estimated, c.estimated);
+      if (ev.phase == Phase::Progress) progress.push_back(ev.bytes_transferred);
+    }
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(events.back().phase, Phase::Ended);
+    EXPECT_EQ(events.back().is_error, !c.file);
+    EXPECT_EQ(fs::exists(file), c.file);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/runtime.hpp"
 #include "support/names.hpp"
 #include "support/test_folder.hpp"
+#include "support/zip_maker.hpp"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -25,52 +26,9 @@ using namespace platform;
 namespace {
 
 using test_support::folder_snapshot;
+using test_support::make_zip;
 using test_support::test_tag;
-
-struct ZipEntry {
-  std::string name;
-  std::string data;
-  enum Kind { File, Folder, Symlink, CharDevice, Fifo } kind = File;
-};
-
-// Writes a zip with libzip; entries keep their names exactly as given.
-void make_zip(const fs::path& file, const std::vector<ZipEntry>& entries) {
-  int err = 0;
-  zip_t* za = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  ASSERT_NE(za, nullptr);
-  for (const ZipEntry& e : entries) {
-    zip_int64_t index;
-    if (e.kind == ZipEntry::Folder) {
-      index = zip_dir_add(za, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-    } else {
-      zip_source_t* src = zip_source_buffer(za, e.data.data(), e.data.size(), 0);
-      index = zip_file_add(za, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-      if (index < 0) zip_source_free(src);
-      // Empty entries are stored: deflating thousands of them is slow.
-      if (index >= 0 && e.data.empty())
-        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_GE(index, 0) << e.name << ": " << zip_strerror(za);
-    unsigned type = 0;
-    switch (e.kind) {
-      case ZipEntry::Symlink:
-        type = S_IFLNK | 0777;
-        break;
-      case ZipEntry::CharDevice:
-        type = S_IFCHR | 0644;
-        break;
-      case ZipEntry::Fifo:
-        type = S_IFIFO | 0644;
-        break;
-      default:
-        break;
-    }
-    if (type)
-      zip_file_set_external_attributes(za, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                       static_cast<zip_uint32_t>(type) << 16);
-  }
-  ASSERT_EQ(zip_close(za), 0) << zip_strerror(za);
-}
+using test_support::ZipEntry;
 
 // A source of `size` zero bytes made on the fly, so huge entries cost no memory.
 struct Zeros {
@@ -265,6 +223,63 @@ INSTANTIATE_TEST_SUITE_P(
                       "x"}},
                     "too long"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A bundle held to one folder: its entries must all lie under it.
+struct RootCase {
+  const char* name;
+  std::vector<ZipEntry> entries;
+  bool ok;
+};
+void PrintTo(const RootCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RootedUnzip : public Unzip, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(RootedUnzip, EntriesOutsideTheRootFailTheWholeBundle) {
+  fs::path archive = root_ / "src" / "bayrunner-1.1.zip";
+  make_zip(archive, GetParam().entries);
+  auto before = folder_snapshot(root_);
+  zip::ExtractOptions o;
+  o.root = "bayrunner";
+  zip::ExtractResult r = unpack(archive, o);
+  if (GetParam().ok) {
+    EXPECT_FALSE(r.is_error) << r.error;
+    EXPECT_FALSE(fs::exists(docs_ / "bayrunner/old.txt"));
+  } else {
+    EXPECT_TRUE(r.is_error);
+    EXPECT_NE(r.error.find("outside the folder bayrunner/"), std::string::npos) << r.error;
+    EXPECT_EQ(folder_snapshot(root_), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RootedUnzip,
+    ::testing::Values(
+        RootCase{
+            "all_inside", {{"bayrunner/", "", ZipEntry::Folder}, {"bayrunner/a.txt", "x"}}, true},
+        RootCase{"dot_prefix_inside", {{"./bayrunner/a.txt", "x"}}, true},
+        RootCase{"top_level_file", {{"bayrunner/a.txt", "x"}, {"keep.txt", "overwritten"}}, false},
+        RootCase{"other_title", {{"bayrunner/a.txt", "x"}, {"orbitkeno/a.txt", "x"}}, false},
+        RootCase{"root_named_as_file", {{"bayrunner", "a file"}}, false},
+        RootCase{"longer_name_sharing_the_prefix", {{"bayrunner2/a.txt", "x"}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Unzip, BundleNeverReplacesAFile) {
+  fs::path archive = root_ / "src" / "keep.txt-1.0.zip";
+  make_zip(archive, {{"keep.txt/a.txt", "x"}});
+  fs::create_symlink(root_ / "src", docs_ / "linked");
+  fs::path linked = root_ / "src" / "linked-1.0.zip";
+  make_zip(linked, {{"linked/a.txt", "x"}});
+  auto before = folder_snapshot(root_);
+  for (const fs::path& a : {archive, linked}) {
+    zip::ExtractResult r = unpack(a);
+    EXPECT_TRUE(r.is_error) << a;
+    EXPECT_NE(r.error.find("replace the file"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(folder_snapshot(root_), before);
+  EXPECT_EQ(read(docs_ / "keep.txt"), "unrelated");
+}
 
 TEST_F(Unzip, MoreThanTenThousandEntriesFails) {
   fs::path archive = root_ / "src" / "many.zip";
