@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
   cli.add_option("--server", o.server,
                  "game server base address (default: the settings file's, "
                  "the development server on http://127.0.0.1:8520)");
-  cli.add_option("--assets-url", o.assets_url, "asset host address (default: the settings file's)");
+  cli.add_option("--assets-url", o.assets_url,
+                 "asset host address (default: <server>/assets with --server, else the settings "
+                 "file's)");
   cli.add_option("--documents", o.documents, "documents folder (default: per user)");
   cli.add_option("--platform", o.platform, "device platform")
       ->check(CLI::IsMember({"simulator", "ios", "android"}))
@@ -85,6 +87,9 @@ int main(int argc, char** argv) {
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
                  "as JSON");
   CLI11_PARSE(cli, argc, argv);
+  // A server named on the command line hosts the assets too unless told otherwise.
+  if (o.assets_url.empty() && !o.server.empty())
+    o.assets_url = o.server.substr(0, o.server.find_last_not_of('/') + 1) + "/assets";
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
   spdlog::set_pattern("%H:%M:%S.%e %l %v");
