@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -65,6 +66,7 @@ void register_scenes() {
   scene::gameloading::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
+  engine::nuv_wheel::lib::wheelbonus::register_scene();
 }
 
 }  // namespace
