@@ -348,16 +348,37 @@ TEST_F(SlotPlayTest, FreeSpinsPlayAtTheStakeThatWonThem) {
   const json begun = spin(d, 2, 10)["results"];
   ASSERT_EQ(begun["freespin_session"], 2);
   EXPECT_EQ(begun["freespin_index"], begun["freespin_award"]);
-  const json credits = player(d)["credits"];
+  // A free spin needs no credits.
+  set_player(d, {{"credits", 0}});
   force(d, {{"kind", "none"}});
   const json free = spin(d, 1, 25)["results"];
   EXPECT_EQ(free["freespin_session"], 1);
   EXPECT_EQ(free["bet"], 20);
   EXPECT_EQ(free["freespin_index"], begun["freespin_index"].get<std::int64_t>() - 1);
-  EXPECT_EQ(player(d)["credits"], credits);
+  EXPECT_EQ(player(d)["credits"], 0);
   // The session belongs to its title: the other title's spin is paid.
   set_player(d, {{"level", 2}});
-  EXPECT_EQ(spin(d, 1, 25, 2)["results"]["freespin_session"].get<int>() % 2, 0);
+  EXPECT_EQ(
+      post("/slot_play", {{"id", d}, {"id_game", kPelmora}, {"line_bet", 1}, {"lines", 25}}).code(),
+      "credit_insufficient");
+}
+
+TEST_F(SlotPlayTest, AForcedSessionBeginsWithTheAskedCountOrIsRefused) {
+  const auto& spins = title_maths(Catalogue::builtin(), "bayrunner").free_spins;
+  for (const std::int64_t count : spins) {
+    const std::string d = "count-" + std::to_string(count);
+    force(d, {{"kind", "freespin_begin"}, {"count", count}});
+    const json results = spin(d)["results"];
+    EXPECT_EQ(results["freespin_session"], 2);
+    EXPECT_EQ(results["freespin_award"], count);
+    EXPECT_EQ(results["freespin_index"], count);
+  }
+  force("count-7", {{"kind", "freespin_begin"}, {"count", 7}});
+  const std::string before = database_snapshot();
+  EXPECT_EQ(post("/slot_play", {{"id", "count-7"}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}})
+                .status,
+            409);
+  EXPECT_EQ(database_snapshot(), before);
 }
 
 TEST_F(SlotPlayTest, RefusedPlaysChangeNothing) {
