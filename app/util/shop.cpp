@@ -111,6 +111,7 @@ struct State {
   std::string own_transaction;  // the transaction the store gave for it, once it came
   unsigned serial = 0;  // counts purchases, so a late reply knows whether it is still its own
   std::function<void()> transaction_complete;
+  std::function<void()> transaction_incomplete;
   std::shared_ptr<Dialogs> dialogs;
   std::function<void(view::hud::Hud&)> hud_update;
 };
@@ -143,6 +144,14 @@ void end_purchase() {
   s.store_asked = false;
   s.own_transaction.clear();
   s.transaction_complete = nullptr;
+  s.transaction_incomplete = nullptr;
+}
+
+// Ends the current purchase without a sale and tells its caller so.
+void fail_purchase() {
+  auto told = std::move(state().transaction_incomplete);
+  end_purchase();
+  if (told) told();
 }
 
 // Whether a store event answers the purchase that waits: the store was asked for its product
@@ -206,7 +215,7 @@ void confirm(ps::Transaction tx) {
         if (voice == Voice::Silent) return;
         dialogs().close_wait();
         dialogs().show_error();
-        if (voice == Voice::Own) end_purchase();
+        if (voice == Voice::Own) fail_purchase();
       });
 }
 
@@ -237,6 +246,10 @@ std::function<void()>& transaction_complete() {
   return state().transaction_complete;
 }
 
+std::function<void()>& transaction_incomplete() {
+  return state().transaction_incomplete;
+}
+
 void purchase(Data& data, std::shared_ptr<view::hud::Hud> hud, const std::string& id_product) {
   State& s = state();
   s.data = &data;
@@ -248,7 +261,7 @@ void purchase(Data& data, std::shared_ptr<view::hud::Hud> hud, const std::string
   auto& st = ps::store();
   if (!st.is_active() || !st.can_make_purchases()) {
     spdlog::info("shop: the store cannot sell now");
-    end_purchase();
+    fail_purchase();
     return;
   }
   s.purchasing = true;
@@ -268,7 +281,7 @@ void purchase(Data& data, std::shared_ptr<view::hud::Hud> hud, const std::string
       [serial](const platform::http::NetworkEvent&) {
         if (state().serial != serial) return;
         dialogs().close_wait();
-        end_purchase();
+        fail_purchase();
       });
 }
 
@@ -300,12 +313,12 @@ void transaction_result(const ps::TransactionEvent& event) {
       if (!answers_current(t)) break;
       dialogs().close_wait();
       if (flavour() != ps::Flavour::Amazon) dialogs().show_error();
-      end_purchase();
+      fail_purchase();
       break;
     case ps::TransactionState::Cancelled:
       if (!answers_current(t)) break;
       dialogs().close_wait();
-      end_purchase();
+      fail_purchase();
       break;
     case ps::TransactionState::Consumed:
       // The tail of a purchase the server confirmed already.

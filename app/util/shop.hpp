@@ -58,6 +58,11 @@ void init();
 // The caller's completion callback, run once after its purchase is confirmed. Set it before
 // `purchase`; it is cleared when that purchase ends in any way.
 std::function<void()>& transaction_complete();
+// The caller's second callback, run once when its purchase ends without a confirmed sale: the
+// store could not start it, the server was unreachable, the store reported it failed or
+// cancelled, or the server refused the receipt. Set it before `purchase`; it is cleared when
+// that purchase ends in any way.
+std::function<void()>& transaction_incomplete();
 
 // Starts a purchase of a store product id for a session data record (which must live for the
 // run) and an optional header bar. Nothing happens when the store is inactive or cannot sell.

@@ -216,14 +216,17 @@ TEST_F(Shop, EachStoreAndOutcome) {
                     [](const http::RecordedRequest&) { return http::Reply::time_out(); });
         break;
     }
-    int completed = 0;
+    int completed = 0, incomplete = 0;
     shop::transaction_complete() = [&completed] { ++completed; };
+    shop::transaction_incomplete() = [&incomplete] { ++incomplete; };
     shop::purchase(*data, nullptr, kProduct);
     settle(c.outcome == O::PingFailed ? 33000 : 100);
 
     EXPECT_EQ(dialogs->calls, c.dialogs);
     EXPECT_EQ(completed, c.completed ? 1 : 0);
+    EXPECT_EQ(incomplete, c.completed ? 0 : 1) << "every other end is told once";
     EXPECT_FALSE(shop::transaction_complete()) << "the callback must not outlive its purchase";
+    EXPECT_FALSE(shop::transaction_incomplete());
     EXPECT_EQ(data->player.credits, c.completed ? 5100 : 100);
     EXPECT_EQ(data->player.gems, c.completed ? 3 : 1);
 
@@ -372,13 +375,15 @@ TEST_F(Shop, ACallbackOfAFailedPurchaseNeverRunsForALaterOne) {
 TEST_F(Shop, AStoreThatCannotSellShowsNothingAndDropsTheCallback) {
   start_store(ps::Flavour::Google);
   ps::store().set_can_make_purchases(false);
-  int completed = 0;
+  int completed = 0, not_started = 0;
   shop::transaction_complete() = [&completed] { ++completed; };
+  shop::transaction_incomplete() = [&not_started] { ++not_started; };
   shop::purchase(*data, nullptr, kProduct);
   settle();
   EXPECT_TRUE(dialogs->calls.empty());
   EXPECT_TRUE(net().requests().empty());
   EXPECT_FALSE(shop::transaction_complete());
+  EXPECT_EQ(not_started, 1);
 
   ps::store().reset();  // inactive
   shop::transaction_complete() = [&completed] { ++completed; };
