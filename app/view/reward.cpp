@@ -83,12 +83,24 @@ Json* category_list(std::int64_t category) {
   }
 }
 
+// The category titles, taken once: they stay in the language of the first load.
+void take_titles() {
+  State& s = state();
+  if (s.titles_taken) return;
+  s.titles = {text_entry("REWARD_FEATURED"),    text_entry("REWARD_DINING"),
+              text_entry("REWARD_CLOTHING"),    text_entry("REWARD_ELECTRONICS"),
+              text_entry("REWARD_SUPERMARKET"), text_entry("REWARD_MISC"),
+              text_entry("REWARD_ALL")};
+  s.titles_taken = true;
+}
+
 }  // namespace
 
 void init(Data& data, HudPtr hud) {
   State& s = state();
   s.data = &data;
   s.hudView = hud;
+  take_titles();
   load();
 }
 
@@ -314,24 +326,222 @@ void redeem_press(const Json& record) {
   card(record);
 }
 
+namespace {
+
+using dialog::Dialog;
+using DialogPtr = dialog::DialogPtr;
+constexpr platform::Color kWhite{1, 1, 1, 1};
+constexpr platform::Color kGrey{0.6f, 0.6f, 0.6f, 1};
+
+// A store dialog: a dimmed backdrop that swallows touches and the body at the screen centre.
+DialogPtr open_dialog(const std::string& name, dialog::OnClose on_close = {}) {
+  Data* data = state().data ? state().data : &App::current().make_data();
+  auto d = std::make_shared<Dialog>(*data, dialog::Dim::Swallow, std::move(on_close));
+  d->name = name;
+  d->open();
+  return d;
+}
+
+// A handler that runs `fn` while the dialog is open.
+gui::Handler while_open(const DialogPtr& d, std::function<void(Dialog&)> fn) {
+  std::weak_ptr<Dialog> weak = d;
+  return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
+    if (auto dialog = weak.lock(); dialog && !dialog->closed()) fn(*dialog);
+  };
+}
+
+void insert_frame(Dialog& d, const gui::FramePtr& frame) {
+  d.body->insert(frame);
+  if (frame->button) d.body->insert(frame->button);
+}
+
+void insert_mascot(Dialog& d, float x, float y, bool mirrored) {
+  auto mascot = gui::general::bofin_sprite(x, y);
+  if (mirrored) mascot->x_scale = -mascot->x_scale;
+  mascot->play();
+  d.body->insert(mascot);
+}
+
+platform::TextPtr label(const gui::Entry& entry, float x, float y, float w, float h,
+                        const std::string& font, float size, platform::Color color,
+                        platform::TextAlign align = platform::TextAlign::Center) {
+  auto t = gui::general::text(entry, x, y, w, h, font, size, align);
+  t->set_color(color);
+  return t;
+}
+
+// A thin separator line of the category column.
+void insert_separator(platform::Group& g, float x, float y) {
+  auto line = platform::display::new_rect(&g, x, y, 150, 2);
+  line->fill = platform::Color{1, 1, 1, 0.5f};
+}
+
+}  // namespace
+
 GroupPtr category_view() {
-  return nullptr;
+  State& s = state();
+  const Parameter& p = parameter();
+  const bool forced = s.redeem_required;
+  take_titles();
+  auto d = open_dialog("reward_category");
+  gui::Handler close;
+  if (!forced)
+    close = while_open(d, [](Dialog& dialog) {
+      detail::button_sound();
+      dialog.close();
+      if (auto grid = state().view_scroller.lock()) grid->remove_self();
+    });
+  insert_frame(*d, gui::reward::category_dialog_image(0, 0, close));
+
+  // One column down the left side: featured; the five categories under their heading; all.
+  const float left = -430;
+  float top = -250;
+  auto button = [&](std::size_t index) {
+    const std::string name(kListNames[index]);
+    d->body->insert(gui::reward::category_button(name, s.titles[index], "green", left, top,
+                                                 category_button_clicked));
+    top += 52;
+  };
+  button(0);
+  insert_separator(*d->body, left + 70, top + 4);
+  top += 12;
+  d->body->insert(
+      label(text_entry("REWARD_CATEGORIES"), left + 70, top + 14, 160, 0, p.boldFont, 22, kWhite));
+  top += 34;
+  for (std::size_t i = 1; i <= 5; ++i) button(i);
+  insert_separator(*d->body, left + 70, top + 4);
+  top += 12;
+  button(6);
+
+  panel_scroll(list("all_list"), Orientation::Vertical);
+  return d;
 }
 
-void category_button_clicked(const platform::TouchEvent&) {}
-
-GroupPtr card(const Json&) {
-  return nullptr;
+void category_button_clicked(const platform::TouchEvent& event) {
+  const auto* b = dynamic_cast<const platform::Button*>(event.target);
+  if (!b) return;
+  detail::button_sound();
+  if (auto grid = state().view_scroller.lock()) grid->remove_self();
+  panel_scroll(list(b->id), Orientation::Vertical);
 }
 
-GroupPtr card_details(const Json&) {
-  return nullptr;
+namespace {
+
+// The detail background with the card picture, the name and the value line.
+void insert_detail(Dialog& d, const Json& record, float y) {
+  const Parameter& p = parameter();
+  d.body->insert(gui::reward::detail_background_image(0, y));
+  d.body->insert(gui::reward::card_image(uj::get_str(record, "logo"), -170, y));
+  d.body->insert(util::functions::newShadowText(uj::get_str(record, "name"), -90, y - 40, 320, 36,
+                                                p.boldFont, 28));
+  d.body->insert(util::functions::newShadowText(detail::value_line(record), -90, y + 4, 320, 30,
+                                                p.thinFont, 24));
 }
 
-void redeem_force(Data&, HudPtr, platform::Group*) {}
+// The gem background with REWARD_CURRENCY, a gem and the cost.
+void insert_gem_row(Dialog& d, const Json& record, float x, float y) {
+  const Parameter& p = parameter();
+  d.body->insert(gui::reward::gem_background_image(x, y));
+  d.body->insert(label(text_entry("REWARD_CURRENCY"), x - 80, y, 120, 0, p.boldFont, 24, kWhite));
+  d.body->insert(gui::general::gem_default_image(x + 10, y));
+  auto cost = label({util::functions::commaInteger(detail::cost_of(record)), 1, 1}, x + 30, y, 0, 0,
+                    p.boldFont, 28, kWhite, platform::TextAlign::Left);
+  cost->anchor_x = 0;
+  cost->x = x + 30;
+  d.body->insert(cost);
+}
 
-GroupPtr card_final(const Json&) {
-  return nullptr;
+// A scroll view of the description wrapped to the view's width.
+void insert_description(Dialog& d, const Json& record, float y, float w, float h, bool horizontal) {
+  const Parameter& p = parameter();
+  platform::ScrollViewOptions opt;
+  opt.id = "reward_description";
+  opt.width = w;
+  opt.height = h;
+  opt.x = 0;
+  opt.y = y;
+  opt.hide_background = true;
+  opt.horizontal_scroll_disabled = !horizontal;
+  auto view = platform::widget::new_scroll_view(d.body.get(), opt);
+  platform::TextOptions t;
+  t.text = uj::get_str(record, "description");
+  t.font = p.thinFont;
+  t.size = 22;
+  t.box_width = w;
+  t.align = platform::TextAlign::Left;
+  auto text = platform::display::new_text(nullptr, t);
+  text->anchor_x = 0;
+  text->anchor_y = 0;
+  text->set_color(kWhite);
+  view->insert(text);
+}
+
+}  // namespace
+
+GroupPtr card(const Json& record) {
+  const Parameter& p = parameter();
+  auto d = open_dialog("reward_card_view");
+  auto close = while_open(d, [](Dialog& dialog) {
+    detail::button_sound();
+    dialog.close();
+  });
+  insert_frame(*d, gui::reward::dialog_image(0, 0, close));
+  insert_detail(*d, record, -165);
+  insert_description(*d, record, 10, 600, 200, true);
+  insert_gem_row(*d, record, -200, 170);
+  insert_mascot(*d, -360, -190, false);
+  d->body->insert(gui::general::button(text_entry("ACCEPT_BUTTON"), "green", 130, 140, 200, 60,
+                                       while_open(d, [record](Dialog& dialog) {
+                                         detail::button_sound();
+                                         const Json same = record;  // goes with the dialog
+                                         dialog.close();
+                                         card_final(same);
+                                       })));
+  (void)p;
+  return d;
+}
+
+GroupPtr card_details(const Json& record) {
+  detail::button_sound();
+  auto d = open_dialog("reward_card_details");
+  auto back = while_open(d, [record](Dialog& dialog) {
+    detail::button_sound();
+    const Json same = record;  // the handler goes with the dialog
+    dialog.close();
+    card(same);
+  });
+  insert_frame(*d, gui::reward::dialog_image(0, 0, back));
+  d->body->insert(gui::reward::card_image(uj::get_str(record, "logo"), 0, -165));
+  insert_description(*d, record, 0, 680, 240, false);
+  d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 150, 128, 62, back));
+  return d;
+}
+
+void redeem_force(Data& data, HudPtr, platform::Group*) {
+  State& s = state();
+  if (parameter().country != "za") return;
+  const std::int64_t gems = data.player.getGems();
+  if (gems < 500) return;
+  // Forced only while the player can afford a card of the store.
+  const std::vector<Json> cards = listed(list("all_list"));
+  const bool affordable = std::any_of(cards.begin(), cards.end(),
+                                      [gems](const Json& r) { return detail::cost_of(r) <= gems; });
+  if (!affordable) return;
+  if (auto open = s.redeem_required_view.lock(); open && !open->removed()) return;
+  s.redeem_required = true;
+  s.redeem_required_view = category_view();
+
+  auto notice = open_dialog("reward_force_notice");
+  const Parameter& p = parameter();
+  notice->body->insert(gui::reward::confirmation_background_image(0, 0));
+  notice->body->insert(
+      label(text_entry("REWARD_CONGRATULATIONS"), 0, -40, 440, 100, p.thinFont, 26, kWhite));
+  notice->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 30, 128, 62,
+                                            while_open(notice, [](Dialog& dialog) {
+                                              detail::button_sound();
+                                              dialog.close();
+                                            })));
+  insert_mascot(*notice, -300, 20, true);
 }
 
 bool redeem_required() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "locale/locale.hpp"
 #include "view/reward.hpp"
 
 namespace app::view::reward {
@@ -17,9 +18,14 @@ struct State {
   Data* data = nullptr;             // the session record of the last `init`
   std::weak_ptr<hud::Hud> hudView;  // the header bar of the last `init`
   std::array<Json, kListNames.size()> lists;
-  std::weak_ptr<platform::ScrollView> view_scroller;  // the list view made last
+  std::weak_ptr<platform::ScrollView> view_scroller;           // the list view made last
+  std::array<locale::locale_entry, kListNames.size()> titles;  // of the category buttons
+  bool titles_taken = false;
   bool redeem_required = false;
   std::weak_ptr<platform::Group> redeem_required_view;
+  // A delivery product bought and confirmed but not yet used by a successful redemption: the
+  // next SEND of its option uses it instead of buying it again.
+  std::string bought_product;
 };
 
 namespace detail {

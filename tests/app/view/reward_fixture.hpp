@@ -7,6 +7,7 @@
 #include "dialog_fixture.hpp"
 #include "util/json.hpp"
 #include "view/reward.hpp"
+#include "view/reward_detail.hpp"
 
 namespace reward_test {
 
