@@ -11,7 +11,7 @@
 //   [friends]       /player_friend, /friend_add
 //   [competition]   /competition_time, /competition_result, /competition_result_ingame
 //   [boost]         /boost_activate, /boost_update
-//   [store]         /purchase_complete, /store_open_event, /reward_redeem
+//   [store]         /purchase_complete, /store_open_event (/reward_redeem: rewards.cpp)
 //   [sessions]      /session/start, /session/end
 //   [service]       /ping, /health_check, /hash_list
 //   [table]         the operation table
@@ -28,6 +28,7 @@
 #include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/slot.hpp"
+#include "devserver/rewards.hpp"
 
 namespace devserver {
 namespace {
@@ -526,68 +527,6 @@ json op_store_open_event(Context& c, const Body& b) {
   return json::object();
 }
 
-json op_reward_redeem(Context& c, const Body& b) {
-  Player p = player_of(c, b);
-  const json* id_reward = b.has("id_reward") ? &b.raw()["id_reward"] : nullptr;
-  if (id_reward == nullptr || !(id_reward->is_number_integer() || id_reward->is_string()))
-    refuse(400, "invalid_request", "field 'id_reward': must be a card id");
-  if (id_reward->is_string()) b.text("id_reward", {1, 64, TextKind::Printable});
-  json details = json::object();
-  for (const char* field : {"first_name", "last_name", "address", "state", "city", "zip", "email"})
-    details[field] = b.text(field, {1, 100, TextKind::Printable});
-  details["phone"] = b.text("phone", {0, 32, TextKind::Printable});
-  if (!is_email(details["email"].get<std::string>()))
-    refuse(400, "invalid_request", "field 'email': is not an e-mail address");
-  const std::string option = b.text("delivery_option", {1, 1, TextKind::Token});
-  if (option != "0" && option != "1" && option != "2")
-    refuse(400, "invalid_request", "field 'delivery_option': must be \"0\", \"1\" or \"2\"");
-  std::string id_product = "0";
-  if (const json& raw = b.raw().value("id_product", json(0)); raw.is_string()) {
-    id_product = b.text("id_product", {1, 128, TextKind::Token});
-  } else if (!raw.is_number_integer() || raw.get<std::int64_t>() != 0) {
-    refuse(400, "invalid_request", "field 'id_product': must be 0 or a product id");
-  }
-
-  auto refused = [&](int error) { return with_player(c, p, {{"error", error}}); };
-  const json* card = c.catalogue.find_reward(*id_reward);
-  if (card == nullptr) return refused(1000);
-  const std::int64_t cost = (*card)["cost"].get<std::int64_t>();
-  if (p.gems < cost) return refused(1001);
-
-  const auto& delivery = c.catalogue.configuration()["reward"]["delivery_list"].at(
-      static_cast<std::size_t>(option[0] - '0'));
-  if (delivery.value("type", "") == "product") {
-    // The option is paid for with a store product that this player bought and has not used.
-    std::optional<std::int64_t> purchase;
-    for (const char* store : {"apple", "google", "amazon"}) {
-      const json* product =
-          c.catalogue.find_product_by_key(std::string(store) + "-" + delivery.value("value", ""));
-      if (product == nullptr || (*product)["id"] != id_product) continue;
-      Stmt s(c.db,
-             "SELECT rowid FROM purchases WHERE player_id = ?1 AND store = ?2 AND id_product = ?3 "
-             "AND used = 0 ORDER BY created LIMIT 1");
-      s.bind(p.player_id, store, id_product);
-      if (s.step()) purchase = s.int_at(0);
-    }
-    if (!purchase) return refused(1002);
-    Stmt use(c.db, "UPDATE purchases SET used = 1 WHERE rowid = ?1");
-    use.bind(*purchase);
-    use.run();
-  }
-
-  p.gems -= cost;
-  c.accounts.save(p);
-  Stmt record(
-      c.db,
-      "INSERT INTO redemptions (player_id, id_reward, delivery_option, id_product, details, "
-      "created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-  record.bind(p.player_id, id_reward->dump(), static_cast<std::int64_t>(option[0] - '0'),
-              id_product, details.dump(), c.now_s);
-  record.run();
-  c.accounts.earn_for(p.player_id, "redeem", c.now_s);
-  return with_player(c, p);
-}
-
 // ---------------------------------------------------------------------------------------------
 // [sessions]
 
@@ -681,7 +620,7 @@ const std::vector<Operation>& operations() {
       {"/game_list", Method::Post, op_game_list, Effect::Reads},
       {"/purchase_complete", Method::Post, op_purchase_complete, Effect::Credits},
       {"/store_open_event", Method::Post, op_store_open_event, Effect::Reads},
-      {"/reward_redeem", Method::Post, op_reward_redeem, Effect::Credits},
+      {"/reward_redeem", Method::Post, rewards::op_reward_redeem, Effect::Credits},
       {"/wheel_round", Method::Post, op_wheel_round, Effect::Credits, kByPlayerId},
       {"/wheel_complete", Method::Post, op_wheel_complete, Effect::Changes, kByPlayerId},
       {"/hilo_round", Method::Post, hilo::op_hilo_round, Effect::Credits},

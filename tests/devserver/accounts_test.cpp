@@ -1,5 +1,5 @@
 // The state the server decides on per player: migration, friends, achievements, the e-mail
-// award, welcome codes, gift cards, shares and play sessions.
+// award, welcome codes, shares and play sessions (gift cards: rewards_test.cpp).
 
 #include "fixture.hpp"
 
@@ -10,21 +10,6 @@ class AccountsTest : public ServerTest {
  protected:
   json friend_add(const std::string& device, const std::string& code) {
     return call("/friend_add", {{"id", device}, {"code", code}, {"abe8dade", guard_.friend_check}});
-  }
-  json redeem(const std::string& device, const json& card, const std::string& option,
-              const json& product) {
-    return call("/reward_redeem", {{"id", device},
-                                   {"id_reward", card},
-                                   {"first_name", "Ana"},
-                                   {"last_name", "Lima"},
-                                   {"address", "1 Main St"},
-                                   {"state", "CA"},
-                                   {"city", "Town"},
-                                   {"zip", "90210"},
-                                   {"email", "ana@example.org"},
-                                   {"phone", ""},
-                                   {"delivery_option", option},
-                                   {"id_product", product}});
   }
 };
 
@@ -152,30 +137,6 @@ TEST_F(AccountsTest, WelcomeCodesPayOncePerPlayer) {
   EXPECT_EQ(call("/welcome_reward", {{"id", device}, {"reward_code", ""}})["welcome_award"],
             "1000");
   EXPECT_EQ(player(device)["credits"], credits + 10000);
-}
-
-TEST_F(AccountsTest, GiftCardsCostGemsAndPaidDeliveryNeedsABoughtProduct) {
-  const std::string device = "shopper";
-  set_player(device, {{"gems", 100}});
-  EXPECT_EQ(redeem(device, 1, "0", 0)["error"], 1001) << "card 1 costs 400 gems";
-  EXPECT_EQ(redeem(device, 999, "0", 0)["error"], 1000) << "no such card";
-
-  set_player(device, {{"gems", 1000}});
-  EXPECT_EQ(redeem(device, 1, "1", 0)["error"], 1002) << "option 1 must be paid for";
-  EXPECT_EQ(redeem(device, 1, "1", "delivery_50")["error"], 1002) << "not bought yet";
-
-  ASSERT_EQ(post("/purchase_complete",
-                 purchase_request(guard_, device, "google", "delivery_50", "GPA.D1"))
-                .code(),
-            "success");
-  const json paid = redeem(device, 1, "1", "delivery_50");
-  EXPECT_FALSE(paid.contains("error"));
-  EXPECT_EQ(paid["player"]["gems"], 600);
-  EXPECT_EQ(redeem(device, 1, "1", "delivery_50")["error"], 1002) << "a purchase pays once";
-
-  const json free = redeem(device, 7, "0", 0);
-  EXPECT_FALSE(free.contains("error"));
-  EXPECT_EQ(free["player"]["gems"], 0);
 }
 
 TEST_F(AccountsTest, SocialRewardShareIsPaidOnce) {
