@@ -21,6 +21,7 @@ enum class Kind {
   Background,
   Panel,
   Mask,
+  Wheel,
 };
 
 // The kind's name as the rule table writes it ("symbol", "card", …, "box").

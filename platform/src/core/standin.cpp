@@ -74,7 +74,7 @@ bool match_at(const std::string& pat, std::size_t qi, const std::string& path, s
 
 Kind parse_kind(const std::string& s) {
   for (Kind k : {Kind::Symbol, Kind::Card, Kind::Ball, Kind::Button, Kind::Flag, Kind::Icon,
-                 Kind::Background, Kind::Panel, Kind::Mask})
+                 Kind::Background, Kind::Panel, Kind::Mask, Kind::Wheel})
     if (kind_name(k) == s) return k;
   return Kind::Box;
 }
@@ -106,6 +106,8 @@ std::string_view kind_name(Kind k) {
       return "panel";
     case Kind::Mask:
       return "mask";
+    case Kind::Wheel:
+      return "wheel";
     case Kind::Box:
       break;
   }
@@ -404,7 +406,7 @@ class Canvas {
     }
   }
 
- private:
+  // Calls f(x, y, centre x, centre y) for every pixel of the surface inside `b`.
   template <class F>
   void each(const Box& b, F&& f) {
     const int x0 = std::max(0, static_cast<int>(std::floor(b.x)));
@@ -414,6 +416,8 @@ class Canvas {
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) f(x, y, x + 0.5f, y + 0.5f);
   }
+
+ private:
   SDL_Surface* s_;
 };
 
@@ -795,6 +799,48 @@ struct Job {
     }
   }
 
+  // A prize wheel: `sectors` numbered sectors in the `colours` in turn, sector 1 centred
+  // straight up and the others following clockwise, inside a gold rim with a hub.
+  void wheel(const Box& b) {
+    const json& count = t.param(m, "sectors");
+    const int n = count.is_number_integer() ? std::clamp(count.get<int>(), 2, 60) : 10;
+    std::vector<RGBA> colours;
+    const json& cs = t.param(m, "colours");
+    if (cs.is_array())
+      for (const json& c : cs)
+        if (c.is_string()) colours.push_back(colour(c.get<std::string>(), {0.5f, 0.5f, 0.5f, 1}));
+    if (colours.empty()) colours = {{0.82f, 0.23f, 0.23f, 1}, {0.18f, 0.44f, 0.84f, 1}};
+    const float cx = b.cx(), cy = b.cy(), rad = b.side() / 2 - 0.5f;
+    const float step = 360.f / static_cast<float>(n);
+    cv.each(b, [&](int x, int y, float px, float py) {
+      const float dx = px - cx, dy = py - cy;
+      const float cover = clamp01(0.5f - (std::hypot(dx, dy) - rad));
+      if (cover <= 0) return;
+      // Degrees clockwise from straight up, shifted so that sector 1 is centred on 0.
+      float deg = std::atan2(dx, -dy) * 180.f / kPi + step / 2;
+      deg = std::fmod(deg + 720.f, 360.f);
+      const int sector = std::min(n - 1, static_cast<int>(deg / step));
+      const float edge = std::fabs(std::fmod(deg, step) - step / 2);  // from the centre line
+      RGBA c = colours[static_cast<std::size_t>(sector) % colours.size()];
+      c = shade(c, 1.1f - 0.25f * edge / step);
+      cv.blend(x, y, c, cover);
+    });
+    for (int i = 0; i < n; ++i) {  // spokes on the sector ends
+      const float a = (step * static_cast<float>(i) - step / 2) * kPi / 180.f;
+      for (float r = rad * 0.16f; r < rad; r += 0.5f)
+        cv.blend(static_cast<int>(cx + std::sin(a) * r), static_cast<int>(cy - std::cos(a) * r),
+                 {1, 0.95f, 0.8f, 1}, 0.8f);
+    }
+    for (int i = 0; i < n; ++i) {
+      const float a = step * static_cast<float>(i) * kPi / 180.f;
+      const float lx = cx + std::sin(a) * rad * 0.72f, ly = cy - std::cos(a) * rad * 0.72f;
+      const float side = rad * 0.26f;
+      shadowed(std::to_string(i + 1), {lx - side / 2, ly - side / 2, side, side}, {1, 1, 1, 1});
+    }
+    cv.ring(cx, cy, rad, std::max(2.f, rad / 18), {0.95f, 0.78f, 0.25f, 1});
+    cv.circle(cx, cy, rad * 0.15f, {1, 0.9f, 0.5f, 1}, {0.75f, 0.55f, 0.15f, 1});
+  }
+
   // "inset": [x, y], fractions of the box left empty on each side.
   Box inset(const Box& whole) const {
     const json& in = t.param(m, "inset");
@@ -842,6 +888,9 @@ struct Job {
         break;
       case Kind::Mask:
         mask(b);
+        break;
+      case Kind::Wheel:
+        wheel(b);
         break;
       case Kind::Box:
         break;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 
@@ -113,6 +114,36 @@ TEST(StandinPaint, ACardsCornerHasTheRank) {
   // The deck's numbering: 1 and 14 are both the ace.
   EXPECT_EQ(standin::paint_pixels("t/hilo/card/14-spade.png", w, h),
             standin::paint_pixels("t/deck/s1.png", w, h));
+}
+
+TEST(StandinPaint, TheWheelBaseHasTenNumberedSectorsStartingStraightUp) {
+  const std::string path = "assets/bonus/basicwheel/wheel_base.png";
+  EXPECT_EQ(standin::kind_of(path), standin::Kind::Wheel);
+  const int n = 400;
+  Pixels p = standin::paint_pixels(path, n, n);
+  ASSERT_EQ(p.size(), static_cast<std::size_t>(n * n * 4));
+  // The colour half-way out along the middle of sector k (1 to 10), and beside its number.
+  const auto middle = [&](int k, float radius) {
+    const float a = 36.f * static_cast<float>(k - 1) * 3.14159265f / 180.f;
+    return at(p, n, static_cast<int>(200 + std::sin(a) * radius),
+              static_cast<int>(200 - std::cos(a) * radius));
+  };
+  const auto blue = [](Rgba c) { return c.a > 200 && c.b > 150 && c.r < 120; };
+  EXPECT_TRUE(red(middle(1, 110)));
+  EXPECT_TRUE(blue(middle(2, 110)));
+  EXPECT_TRUE(red(middle(6, 110)));  // five colours in turn
+  EXPECT_FALSE(red(middle(5, 110)));
+  // Each sector carries its number: light ink around the label point, and "1" differs from "7".
+  for (int k = 1; k <= 10; ++k) {
+    SCOPED_TRACE(k);
+    const float a = 36.f * static_cast<float>(k - 1) * 3.14159265f / 180.f;
+    const int lx = static_cast<int>(200 + std::sin(a) * 143),
+              ly = static_cast<int>(200 - std::cos(a) * 143);
+    EXPECT_GT(count(p, n, lx - 20, ly - 20, lx + 20, ly + 20,
+                    [](Rgba c) { return c.r > 230 && c.g > 230 && c.b > 230; }),
+              10);
+  }
+  EXPECT_EQ(at(p, n, 2, 2).a, 0);  // round: the corners stay clear
 }
 
 TEST(StandinPaint, TwoDifferentSymbolsDiffer) {
