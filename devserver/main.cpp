@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 0;
   auto* seed_option =
       app.add_option("--seed", seed, "Fixes the random generator, so that outcomes repeat");
+  app.add_option("--bundles", config.bundles_dir,
+                 "Folder of the title bundles the asset host serves")
+      ->capture_default_str();
   app.add_flag("--control", config.control, "Enable the test-control API under /_control/");
   app.add_flag("--quiet", quiet, "Do not log one line per request");
   CLI11_PARSE(app, argc, argv);

@@ -89,10 +89,13 @@ struct Server::Impl {
       random.seed((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
     }
     accounts = std::make_unique<Accounts>(*db, catalogue, random);
+    assets = std::make_unique<AssetHost>(config.bundles_dir, catalogue);
     log = std::make_shared<spdlog::logger>("devserver",
                                            std::make_shared<spdlog::sinks::stderr_sink_mt>());
     log->set_pattern("[%Y-%m-%d %H:%M:%S.%e] %v");
     if (!config.log_requests) log->set_level(spdlog::level::warn);
+    if (!assets->missing().empty())
+      log->warn("{} title bundles missing from {}", assets->missing().size(), config.bundles_dir);
     setup_routes();
   }
 
@@ -173,9 +176,29 @@ struct Server::Impl {
     return false;
   }
 
+  // Asset requests: GET only, recorded and scriptable like the game operations.
+  void handle_asset(const httplib::Request& req, httplib::Response& res) {
+    if (config.control) {
+      control.record(req.method, req.path, std::nullopt, "", nullptr, now_ms());
+      if (auto script = control.take(req.path); script && apply_script(*script, res)) return;
+    }
+    if (req.method != "GET") throw RequestError(405, "method_not_allowed", "use GET");
+    res.status = 200;
+    assets->serve(req.path, res, [this](std::int64_t ms) { return wait(ms); });
+    t_outcome = "success";
+  }
+
   void handle(const httplib::Request& req, httplib::Response& res) {
     const std::string& path = req.path;
     const bool control_path = is_control_path(path);
+    if (AssetHost::is_asset_path(path)) {
+      try {
+        handle_asset(req, res);
+      } catch (const RequestError& e) {
+        send_error(res, e.status, e.code, e.what());
+      }
+      return;
+    }
     try {
       if (control_path && !config.control)
         throw RequestError(404, "unknown_operation", "no operation has this path");
@@ -225,12 +248,14 @@ struct Server::Impl {
           tx.commit();
         }
         Transaction tx(*db);
-        Context context{*db, *accounts, catalogue, guard, random, now_s};
+        Context context{*db, *accounts, catalogue, guard, random, now_s, assets.get()};
         const Body fields(body);
         if (op) {
           reply = run_operation(context, *op, fields, stamp);
         } else {
-          reply = handle_control(path, fields, control, context);
+          reply = path == "/_control/asset" ? assets->control(fields)
+                                            : handle_control(path, fields, control, context);
+          if (path == "/_control/reset") assets->reset();
           reply["code"] = "success";
         }
         tx.commit();
@@ -253,6 +278,7 @@ struct Server::Impl {
   std::unique_ptr<Db> db;
   std::mt19937_64 random;
   std::unique_ptr<Accounts> accounts;
+  std::unique_ptr<AssetHost> assets;
   Control control;
   std::shared_ptr<spdlog::logger> log;
   std::mutex state_mutex;

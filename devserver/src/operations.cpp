@@ -25,6 +25,7 @@
 #include <array>
 #include <cctype>
 
+#include "devserver/assets.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/slot.hpp"
@@ -579,9 +580,8 @@ json op_health_check(Context&, const Body&) {
             {"load", {load[0], load[1], load[2]}}}}};
 }
 
-json op_hash_list(Context&, const Body&) {
-  // This server hosts no asset bundles, so it lists no digests.
-  return json::object();
+json op_hash_list(Context& c, const Body&) {
+  return c.assets ? c.assets->hash_list() : json::object();
 }
 
 }  // namespace

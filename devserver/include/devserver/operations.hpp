@@ -14,6 +14,8 @@
 
 namespace devserver {
 
+class AssetHost;
+
 // What an operation works with; built per request while the server's lock is held.
 struct Context {
   Db& db;
@@ -22,6 +24,7 @@ struct Context {
   const Guard& guard;
   std::mt19937_64& random;
   std::int64_t now_s;
+  const AssetHost* assets = nullptr;  // the asset host whose bundles /hash_list lists
 };
 
 enum class Method { Get, Post };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "devserver/assets.hpp"
 #include "devserver/clock.hpp"
 #include "devserver/settings.hpp"
 
@@ -20,9 +21,10 @@ struct Config {
   bool log_requests = true;                // one line per request on stderr
   std::int64_t no_answer_hold_ms = 30000;  // how long a scripted "no answer" holds on
   std::size_t max_body_bytes = 256 * 1024;
-  int threads = 64;                         // requests served at once
-  std::int64_t request_deadline_ms = 5000;  // for a request's head and body to arrive
-  std::optional<std::uint64_t> seed;        // fixes the server's one random generator
+  int threads = 64;                                 // requests served at once
+  std::int64_t request_deadline_ms = 5000;          // for a request's head and body to arrive
+  std::optional<std::uint64_t> seed;                // fixes the server's one random generator
+  std::string bundles_dir = default_bundles_dir();  // the title bundles the asset host serves
 };
 
 // The development game server: game-server operations over HTTP/JSON on loopback.
