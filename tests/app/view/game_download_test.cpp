@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -422,6 +423,42 @@ TEST_F(GameDownload, PackagedNameNotOfTheBundleFormFailsLater) {
   settle();
   EXPECT_EQ(ended, std::vector<gd::Unpacked>(3, gd::Unpacked::Failed));
   EXPECT_EQ(reports().size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the download dialog for review: written only when BRIMVALE_SHOTS_DIR names a
+// folder, skipped otherwise.
+class DownloadShots : public GameDownload {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("BRIMVALE_SHOTS_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "BRIMVALE_SHOTS_DIR not set";
+    dir_ = dir;
+    GameDownload::SetUp();
+  }
+  void shot(const std::string& name) {
+    auto& r = renderer();
+    r.draw(platform::stage());
+    EXPECT_TRUE(r.save_png(dir_ + "/" + name + ".png")) << name;
+  }
+  std::string dir_;
+};
+
+TEST_F(DownloadShots, AtFortyPercentAndFailed) {
+  // Ten steps: the fourth shows 40 % of the bytes.
+  host(http::Reply::answer(std::string(1000, 'z')).in_steps(10, 100));
+  open();
+  press(text_of("OK_BUTTON"));
+  advance(300);
+  frames(2);
+  shot("download_40");
+  advance(700);  // the rest comes; it is no zip, so the unpacking fails
+  settle();
+  frames(2);
+  shot("download_failed");
 }
 
 }  // namespace
