@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
@@ -67,6 +68,7 @@ void register_scenes() {
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
+  engine::korvane_vorlanbox::register_scene();
 }
 
 }  // namespace

@@ -1,0 +1,400 @@
+#include "engine/korvane-vorlanbox/main.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "app.hpp"
+#include "data.hpp"
+#include "engine/korvane-slot/bonus_award.hpp"
+#include "engine/korvane-vorlanbox/lib/console.hpp"
+#include "engine/korvane-vorlanbox/lib/pack.hpp"
+#include "engine/korvane-vorlanbox/lib/vault.hpp"
+#include "engine/korvane-vorlanbox/pelmora/config.hpp"
+#include "engine/korvane-vorlanbox/pelmora/gui.hpp"
+#include "engine/slot_core/bonus.hpp"
+#include "globals.hpp"
+#include "parameter.hpp"
+#include "platform/audio.hpp"
+#include "platform/scene.hpp"
+#include "platform/transition.hpp"
+#include "util/json.hpp"
+
+namespace app::engine::korvane_vorlanbox {
+
+namespace audio = platform::audio;
+namespace gui = pelmora::gui;
+using Json = nlohmann::json;
+
+namespace {
+
+struct Running {
+  MainObject* main = nullptr;
+};
+
+MainObject*& running_main() {
+  return App::current().state<Running>().main;
+}
+
+// The themes this build has, by title key.
+std::shared_ptr<pelmora::Config> find_theme(std::string_view title) {
+  if (title == "pelmora") return pelmora::config();
+  return nullptr;
+}
+
+// Per-language shifts of the instruction's three parts.
+struct Shift {
+  std::string_view language;
+  std::array<float, 3> group_selection, safe_selection;
+};
+constexpr Shift kShifts[] = {
+    {"english", {0, 0, 0}, {0, 0, 0}},          {"german", {0, 0, 20}, {-40, -30, 40}},
+    {"spanish", {-70, -50, 20}, {-80, 5, 65}},  {"portuguese", {-20, 0, 20}, {-40, -5, 35}},
+    {"japanese", {-40, 30, 25}, {-30, 53, 53}},
+};
+
+std::array<float, 3> shifts(Phase phase) {
+  const std::string& language = parameter().language;
+  for (const Shift& s : kShifts)
+    if (s.language == language)
+      return phase == Phase::GroupSelection ? s.group_selection : s.safe_selection;
+  return {0, 0, 0};
+}
+
+struct Part {
+  const char* id;
+  const char* colour;
+  float x;
+};
+
+const std::vector<int>& step(const pelmora::Config& c, int round, int group) {
+  return c.group_selection_step[static_cast<std::size_t>(round - 1)]
+                               [static_cast<std::size_t>(group - 1)];
+}
+
+// Safe numbers of the positions, through the list of safes in play.
+std::vector<int> through(const std::vector<int>& positions, const std::vector<int>& list) {
+  std::vector<int> out;
+  out.reserve(positions.size());
+  for (int p : positions)
+    if (p >= 1 && p <= static_cast<int>(list.size()))
+      out.push_back(list[static_cast<std::size_t>(p - 1)]);
+  return out;
+}
+
+Json* award_of(Data& data) {
+  Json& result = *data.game_result;
+  if (!result.is_object()) return nullptr;
+  auto it = result.find("bonus_award");
+  return it != result.end() && it->is_object() ? &*it : nullptr;
+}
+
+}  // namespace
+
+MainObject* running() {
+  return running_main();
+}
+
+// [SECTION] creation ------------------------------------------------------------------------
+
+MainObject::MainObject(Data& d, std::shared_ptr<pelmora::Config> c, platform::Group& scene_view)
+    : data(d), config(std::move(c)), api(&lifetime_) {
+  const Json* award = award_of(data);
+  const auto read = award ? korvane_slot::bonus_award::read(*award) : std::nullopt;
+  if (read) {
+    bonus_list = read->list;
+    bonus_index = read->index + 1;
+  }
+  group_selection_list = config->group_selection_init;
+  view = platform::display::new_group(&scene_view);
+  view->name = "vorlanbox";
+  build();
+  running_main() = this;
+}
+
+MainObject::~MainObject() {
+  if (running_main() == this) running_main() = nullptr;
+  lifetime_.end();
+  if (vault)
+    for (int n : safe_last_list) vault->safe(n).remove();
+  console.reset();
+  vault.reset();
+  pack.reset();
+  view->remove_self();
+}
+
+void MainObject::build() {
+  const pelmora::Config& c = *config;
+  const Parameter& p = parameter();
+  view->x = c.center_x;
+  view->y = c.center_y;
+  background_image = gui::new_image(
+      c, "background", {.width = p.screen_w, .height = p.screen_h, .group = view.get()});
+  objective_display(Phase::GroupSelection);
+  instruction_display(Phase::GroupSelection);
+  pack = std::make_unique<lib::Pack>(*this, c.pack.position_x, c.pack.position_y);
+  pack->view->x = -c.center_x;
+  pack->view->y = -c.center_y;
+  view->insert(pack->view);
+  vault = std::make_unique<lib::Vault>(*this, c.vault.position_x, c.vault.position_y);
+  vault->view->x = -c.center_x;
+  vault->view->y = -c.center_y;
+  view->insert(vault->view);
+  console = std::make_unique<lib::Console>(*this, -p.game_r / 4 - 40, p.game_b - 415);
+  view->insert(console->view);
+  if (c.audio.background_default)
+    audio::play(c.audio.background_default,
+                {.channel = kMusicChannel, .loops = audio::kLoopForever});
+}
+
+// [SECTION] objective and instruction ------------------------------------------------------
+
+void MainObject::objective_display(Phase phase) {
+  const pelmora::Config& c = *config;
+  if (objective_widget) objective_widget->remove_self();
+  objective_widget.reset();
+  if (phase == Phase::None) return;
+  objective_widget = platform::display::new_group(view.get());
+  objective_widget->name = "objective";
+  const auto add = [&](const char* id, float y, float size) {
+    objective_widget->insert(gui::outline_text(text_entry(id), 0, y, size, c.font_default,
+                                               platform::TextAlign::Center, "gold", "black"));
+  };
+  if (phase == Phase::GroupSelection) {
+    add("VORLANBOX_OBJECTIVE", -290, 37);
+  } else {
+    add("VORLANBOX_OBJECTIVE1", -290, 42);
+    add("VORLANBOX_OBJECTIVE2", -250, 42);
+  }
+}
+
+void MainObject::instruction_display(Phase phase) {
+  const pelmora::Config& c = *config;
+  if (instruction_widget) instruction_widget->remove_self();
+  instruction_widget.reset();
+  if (phase == Phase::None) return;
+  const bool groups = phase == Phase::GroupSelection;
+  const std::array<Part, 3> parts =
+      groups ? std::array<Part, 3>{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
+                                    {"VORLANBOX_INSTRUCTION_BUTTON2", "green", -25},
+                                    {"VORLANBOX_INSTRUCTION_BUTTON3", "gold", 115}}}
+             : std::array<Part, 3>{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
+                                    {"VORLANBOX_INSTRUCTION_SAFE1", "red", -15},
+                                    {"VORLANBOX_INSTRUCTION_SAFE2", "gold", 115}}};
+  const float size = groups ? 32 : 42;
+  const auto shift = shifts(phase);
+  instruction_widget = platform::display::new_group(view.get());
+  instruction_widget->name = "instruction";
+  instruction_widget->y = groups ? 210 : 190;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    instruction_widget->insert(gui::outline_text(text_entry(parts[i].id), parts[i].x + shift[i], 0,
+                                                 size, c.font_default, platform::TextAlign::Center,
+                                                 parts[i].colour, "black"));
+  if (!groups) return;
+  // Grows to 1.5 and back; the guide starts once it is back, unless a group was chosen meanwhile.
+  platform::TweenParams grow;
+  grow.x_scale = grow.y_scale = 1.5f;
+  grow.on_complete = [this](platform::DisplayObject& o) {
+    platform::TweenParams shrink;
+    shrink.x_scale = shrink.y_scale = 1.f;
+    shrink.on_complete = [this](platform::DisplayObject&) {
+      if (group_index == 0 && guide_index == 0) guide_next();
+    };
+    platform::transition::to(o.shared_from_this(), shrink);
+  };
+  platform::transition::to(instruction_widget, grow);
+}
+
+// [SECTION] guide ---------------------------------------------------------------------------
+
+void MainObject::guide_next() {
+  if (guide_timer) platform::timer::cancel(guide_timer);
+  guide_timer = 0;
+  if (group_index >= pelmora::kRounds) return;
+  const int previous = guide_index;
+  guide_index = guide_index % pelmora::kGroups + 1;
+  if (console) {
+    if (previous != 0) console->button_default(previous);
+    console->button_guide(guide_index);
+  }
+  vault->group_glow(through(step(*config, group_index + 1, guide_index), group_selection_list));
+  guide_timer = platform::timer::perform_with_delay(
+      kGuideStepMs,
+      [this](const platform::TimerEvent&) {
+        guide_timer = 0;
+        guide_next();
+      },
+      1, &lifetime_);
+}
+
+void MainObject::guide_cancel() {
+  if (guide_index == 0) return;
+  if (guide_timer) platform::timer::cancel(guide_timer);
+  guide_timer = 0;
+  if (console) console->button_default(guide_index);
+}
+
+// [SECTION] group rounds --------------------------------------------------------------------
+
+void MainObject::group_selection_next(int n) {
+  if (n < 1 || n > pelmora::kGroups || group_index >= pelmora::kRounds) return;
+  const pelmora::Config& c = *config;
+  if (c.audio.button) audio::play(c.audio.button);
+  console->disable();
+  group_index += 1;
+  const int round = group_index;
+  guide_cancel();
+  const auto opened = through(step(c, round, n), group_selection_list);
+  const auto kept = through(step(c, round, c.group_inverse_select[static_cast<std::size_t>(n - 1)]),
+                            group_selection_list);
+  vault->animation_listener_clear(opened);
+  vault->group_open(opened);
+  group_selection_list = kept;
+  platform::timer::perform_with_delay(
+      kRegroupDelayMs,
+      [this, round](const platform::TimerEvent&) {
+        vault->group_organize(group_selection_list,
+                              config->group_organization_step[static_cast<std::size_t>(round - 1)]);
+      },
+      1, &lifetime_);
+}
+
+void MainObject::group_selection_complete() {
+  if (console) console->enable();
+  if (group_index < pelmora::kRounds) {
+    guide_next();
+    return;
+  }
+  const pelmora::Config& c = *config;
+  const Parameter& p = parameter();
+  audio::stop();
+  if (c.audio.background_tension)
+    audio::play(c.audio.background_tension,
+                {.channel = kMusicChannel, .loops = audio::kLoopForever});
+  if (background_image) background_image->remove_self();
+  background_image =
+      gui::new_image(c, "background-dark", {.width = p.screen_w, .height = p.screen_h});
+  view->insert(1, background_image);
+  objective_display(Phase::SafeSelection);
+  instruction_display(Phase::SafeSelection);
+  if (console) console->remove();
+  console.reset();
+  vault->group_buttonize(group_selection_list);
+  safe_selection_list = group_selection_list;
+}
+
+// [SECTION] single picks --------------------------------------------------------------------
+
+void MainObject::safe_selection_next(std::optional<int> position) {
+  const pelmora::Config& c = *config;
+  if (position && (*position < 1 || *position > static_cast<int>(safe_selection_list.size())))
+    return;
+  if (c.audio.button && position) audio::play(c.audio.button);
+  safe_index += 1;
+  vault->tap_listener_clear(safe_selection_list);
+  vault->animation_listener_clear(safe_selection_list);
+  if (safe_index == 1 && position) {
+    const int n = safe_selection_list[static_cast<std::size_t>(*position - 1)];
+    vault->safe_open(n, lib::Advance::No);
+    safe_selection_list.erase(safe_selection_list.begin() + (*position - 1));
+    platform::timer::perform_with_delay(
+        kRegroupDelayMs,
+        [this](const platform::TimerEvent&) {
+          vault->safe_organize(safe_selection_list, config->safe_organization_step[0]);
+        },
+        1, &lifetime_);
+  } else if (safe_index == 2 && position) {
+    instruction_display(Phase::None);
+    safe_last_list = safe_selection_list;
+    const int n = safe_selection_list[static_cast<std::size_t>(*position - 1)];
+    vault->safe_open_last(n, lib::Advance::Yes);
+    safe_selection_list.erase(safe_selection_list.begin() + (*position - 1));
+  } else if (safe_index == 3 && !position && safe_selection_list.size() == 1) {
+    vault->safe_win(safe_selection_list.front());
+    audio::fade_out(kMusicChannel, kMusicFadeMs);
+  }
+}
+
+void MainObject::safe_selection_complete() {
+  vault->group_buttonize(safe_selection_list);
+}
+
+// [SECTION] ending --------------------------------------------------------------------------
+
+void MainObject::selection_complete() {
+  if (config->audio.complete) audio::play(config->audio.complete);
+  platform::timer::perform_with_delay(
+      kEndDelayMs, [this](const platform::TimerEvent&) { complete(); }, 1, &lifetime_);
+}
+
+void MainObject::complete() {
+  // Whatever the reset's answer (or none after the transport's resends), the award is played:
+  // the spin completes rather than leaving the player on a screen with nothing left to do.
+  api.boost_reset(
+      parameter().device_id, [this](const Json&) { finish(); },
+      [this](const util::apiClient::NetworkEvent&) { finish(); });
+}
+
+void MainObject::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (Json* award = award_of(data)) (*award)["complete"] = true;
+  platform::scenes().goto_scene(kSlotSceneName,
+                                {platform::SceneEffect::Fade, kReturnFadeMs, std::any(&data)});
+}
+
+// [SECTION] scene ---------------------------------------------------------------------------
+
+namespace {
+
+class BonusScene : public platform::Scene {
+ public:
+  void create(const platform::SceneEvent& ev) override {
+    audio::set_volume(1, kMusicChannel);
+    data_ = platform::scene_param<Data>(ev.params);
+    if (!data_) {
+      spdlog::error("vorlanbox: entered without the session record");
+      return;
+    }
+    const std::string title = util::json::get_str(*data_->game, "index");
+    config_ = find_theme(title);
+    const Json* award = award_of(*data_);
+    if (!config_ || !award || !korvane_slot::bonus_award::check(*award)) {
+      // Nothing can be shown: the spin completes as if the bonus had been played.
+      spdlog::error("vorlanbox: no bonus to play for '{}'", title);
+      if (Json* a = award_of(*data_)) (*a)["complete"] = true;
+      platform::scenes().goto_scene(kSlotSceneName,
+                                    {platform::SceneEffect::Fade, kReturnFadeMs, std::any(data_)});
+      return;
+    }
+    config_->nuv = &App::current().parameter();
+    config_->data = data_;
+    config_->game_path = title;
+    globals().config = config_;
+    config_->audio_init();
+    main_ = std::make_unique<MainObject>(*data_, config_, view());
+  }
+
+  void hide(const platform::SceneEvent& ev) override {
+    if (ev.phase != platform::ScenePhase::Did) return;
+    if (main_) main_->guide_cancel();
+    main_.reset();
+    if (config_ && globals().config == config_) globals().config.reset();
+  }
+
+ private:
+  Data* data_ = nullptr;
+  std::shared_ptr<pelmora::Config> config_;
+  std::unique_ptr<MainObject> main_;
+};
+
+}  // namespace
+
+void register_scene() {
+  platform::scenes().register_scene(kSceneName, [] { return std::make_unique<BonusScene>(); });
+  slot_core::register_bonus("pelmora", {kSceneName, korvane_slot::bonus_award::check});
+}
+
+}  // namespace app::engine::korvane_vorlanbox
