@@ -52,8 +52,9 @@ class Renderer {
   // Draw calls the last frame consists of (whether or not it was drawn again).
   std::size_t last_draw_calls() const;
 
-  // Benchmark support: while recording, every textured copy of a frame is noted; replaying
-  // draws the noted copies of the last recorded frame with plain SDL_RenderCopy calls.
+  // Benchmark support: while recording, the SDL calls of a frame are noted (each textured copy
+  // with its modulation, each rectangle fill, each clip); replaying makes the noted calls of
+  // the last recorded frame again with plain SDL.
   void set_recording(bool on);
   std::size_t recorded_copies() const;
   void replay_recorded();

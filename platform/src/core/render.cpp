@@ -262,7 +262,25 @@ void Renderer::replay_recorded() {
   SDL_RenderSetClipRect(im.sdl, nullptr);
   SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
   SDL_RenderClear(im.sdl);
-  for (const RecordedCopy& c : im.state->recorded) SDL_RenderCopyF(im.sdl, c.tex, &c.src, &c.dst);
+  for (const RecordedCopy& c : im.state->recorded) {
+    switch (c.kind) {
+      case RecordedCopy::Kind::Copy:
+        SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
+        SDL_SetTextureAlphaMod(c.tex, c.color.a);
+        SDL_SetTextureBlendMode(c.tex, static_cast<SDL_BlendMode>(c.blend));
+        SDL_RenderCopyF(im.sdl, c.tex, &c.src, &c.dst);
+        break;
+      case RecordedCopy::Kind::Fill:
+        SDL_SetRenderDrawBlendMode(im.sdl, static_cast<SDL_BlendMode>(c.blend));
+        SDL_SetRenderDrawColor(im.sdl, c.color.r, c.color.g, c.color.b, c.color.a);
+        SDL_RenderFillRectF(im.sdl, &c.dst);
+        break;
+      case RecordedCopy::Kind::Clip:
+        SDL_RenderSetClipRect(im.sdl, c.src.w < 0 ? nullptr : &c.src);
+        break;
+    }
+  }
+  SDL_RenderSetClipRect(im.sdl, nullptr);
   im.invalid = true;  // the picture is no longer the drawn frame
   if (im.headless)
     SDL_RenderFlush(im.sdl);

@@ -89,7 +89,7 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     c.color = {r, g, b, a};
     c.flip = static_cast<std::uint8_t>(flip);
     c.blend = blend_of(tex);
-    if (st.recording) st.recorded.push_back({tex, src, dst});
+    if (st.recording) st.recorded.push_back({tex, src, dst, c.color, c.blend});
     ++ctx.draw_calls;
     return;
   }
@@ -111,7 +111,7 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     c.angle = angle;
     c.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     c.blend = blend_of(tex);
-    if (st.recording) st.recorded.push_back({tex, src, dst});
+    if (st.recording) st.recorded.push_back({tex, src, dst, c.color, c.blend});
     ++ctx.draw_calls;
     return;
   }
@@ -134,7 +134,7 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     float mxx = std::max({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
     float mny = std::min({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
     float mxy = std::max({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
-    st.recorded.push_back({tex, src, {mnx, mny, mxx - mnx, mxy - mny}});
+    st.recorded.push_back({tex, src, {mnx, mny, mxx - mnx, mxy - mny}, {r, g, b, a}, blend_of(tex)});
   }
   ++ctx.draw_calls;
 }
@@ -169,6 +169,8 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
     cmd.dst = r;
     cmd.color = col;
     cmd.blend = blend;
+    if (st.recording)
+      st.recorded.push_back({nullptr, {}, r, col, blend, RecordedCopy::Kind::Fill});
     ++ctx.draw_calls;
     return;
   }
@@ -185,6 +187,8 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
 void set_clip(DrawContext& ctx, const SDL_Rect* clip) {
   DrawCommand& c = ctx.state->push(DrawCommand::Op::Clip);
   c.rect = clip ? *clip : SDL_Rect{0, 0, -1, -1};
+  if (ctx.state->recording)
+    ctx.state->recorded.push_back({nullptr, c.rect, {}, {}, 0, RecordedCopy::Kind::Clip});
 }
 
 // ---- executing a recorded frame -------------------------------------------------------

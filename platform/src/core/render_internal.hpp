@@ -70,10 +70,16 @@ struct DrawCache {
   std::array<TextSlot, 3> text;
 };
 
+// A frame's SDL calls as plain SDL would make them, for benchmarks: copies with their
+// modulation, fills and clips.
 struct RecordedCopy {
+  enum class Kind : std::uint8_t { Copy, Fill, Clip };
   SDL_Texture* tex;
-  SDL_Rect src;
+  SDL_Rect src;  // Clip: the clip (w < 0: none)
   SDL_FRect dst;
+  SDL_Color color{255, 255, 255, 255};
+  std::int32_t blend = SDL_BLENDMODE_BLEND;
+  Kind kind = Kind::Copy;
 };
 
 // [SECTION] frame commands -------------------------------------------------------
