@@ -348,9 +348,14 @@ TEST_F(BonusTest, UnknownTimesShowNothingAndTheTimerKeepsRunning) {
 }
 
 TEST_F(BonusTest, BadTimesStartNoCountdown) {
-  for (const char* reply : {R"({"code":"success","time_total":"10","time_remaining":"5"})",
-                            R"({"code":"success","time_total":100,"time_remaining":-7})",
-                            R"({"code":"success","time_total":null})", "not json"}) {
+  for (const char* reply :
+       {R"({"code":"success","time_total":"10","time_remaining":"5"})",
+        R"({"code":"success","time_total":100,"time_remaining":-7})",
+        R"({"code":"success","time_total":null})", "not json", "", "[]",
+        "<html><body>502 Bad Gateway</body></html>", R"({"code":"success","time_total":100})",
+        R"({"code":"success","time_total":true,"time_remaining":false})",
+        R"({"code":"success","time_total":[1],"time_remaining":{"s":1}})",
+        R"({"code":"error","time_total":100,"time_remaining":50})"}) {
     SCOPED_TRACE(reply);
     data->bonus_timer = 0;
     auto c = start(reply);

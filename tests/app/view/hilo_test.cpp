@@ -237,6 +237,28 @@ TEST_F(HiloTest, BadVerdictsTakeTheFailurePathAndLeaveTakeUsable) {
   EXPECT_EQ(named_text("hilo_amount"), "125");
 }
 
+// The guess that would end the game answered without a verdict: the game stays at three,
+// nothing is won or sent, and the guess can be made again.
+TEST_F(HiloTest, AMissingVerdictOnTheLastGuessEndsNothing) {
+  const std::string ok = R"({"code":"success","hilo_result":1})";
+  verdicts({ok, ok, ok, R"({"code":"success"})"});
+  auto g = play(1000);
+  for (int i = 0; i < 3; ++i) guess_and_settle();
+  EXPECT_EQ(named_text("hilo_amount"), "1,750");
+  swipe(-40);
+  advance(30000);
+  EXPECT_EQ(sent("/hilo_round"), 4u);
+  EXPECT_EQ(named_text("hilo_amount"), "1,750");
+  EXPECT_FALSE(find_if([](const platform::DisplayObject& d) { return d.name == "hilo_youwin"; }));
+  EXPECT_EQ(sent("/hilo_complete"), 0u);
+  EXPECT_FALSE(g->removed());
+  ASSERT_TRUE(take());
+  EXPECT_TRUE(take()->enabled());
+  guess_and_settle();
+  EXPECT_EQ(named_text("hilo_amount"), "2,000");
+  EXPECT_TRUE(find_if([](const platform::DisplayObject& d) { return d.name == "hilo_youwin"; }));
+}
+
 TEST_F(HiloTest, FailedBoostResetAfterACompleteSendsOnlyTheReset) {
   refuse("/boost_update");
   auto g = play(100);
