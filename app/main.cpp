@@ -1,6 +1,7 @@
 // The desktop shell: plays the part of the phone. Its options set what a device would tell the
 // app; then it opens the stage and runs the loop with the app's start as its first work.
 
+#include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -11,6 +12,7 @@
 
 #include "app.hpp"
 #include "platform/app_loop.hpp"
+#include "platform/audio.hpp"
 #include "platform/device.hpp"
 #include "platform/files.hpp"
 #include "platform/net.hpp"
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
   spdlog::set_pattern("%H:%M:%S.%e %l %v");
+  spdlog::cfg::load_env_levels();  // SPDLOG_LEVEL=debug shows more
   platform::Platform platform;
 
   platform::AppLoopOptions loop;
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
   std::optional<app::App> application;
   bool game_missing = false;
   int status = platform::run_app_loop(loop, [&] {
+    platform::audio::init();  // without a device the program runs silent
     application.emplace();
     app::start();
     if (!o.game.empty()) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "platform/render.hpp"
@@ -232,8 +233,15 @@ SoundPtr load(const std::string& path, SoundKind kind) {
     data->recorded = true;
   } else if (s.initialized && s.device) {
     // Relative paths resolve through the resource folder, as images do.
-    data->chunk = Mix_LoadWAV(resolve_resource_path(path).c_str());
-    if (!data->chunk) spdlog::warn("sound {} is silent: {}", path, Mix_GetError());
+    const std::string file = resolve_resource_path(path);
+    data->chunk = Mix_LoadWAV(file.c_str());
+    // A sound the resources lack is silent by design; a file that is there and does not
+    // decode is worth a warning.
+    std::error_code ec;
+    if (!data->chunk && !std::filesystem::exists(file, ec))
+      spdlog::debug("sound {} is silent: no file", path);
+    else if (!data->chunk)
+      spdlog::warn("sound {} is silent: {}", path, Mix_GetError());
   }
   auto sound = std::make_shared<Sound>(path, kind, std::move(data));
   std::erase_if(s.sounds, [](const std::weak_ptr<Sound>& w) { return w.expired(); });
@@ -381,7 +389,10 @@ int play(const SoundPtr& sound, PlayOptions options) {
                 ? Mix_FadeInChannel(ch - 1, sound->data()->chunk, loops, static_cast<int>(fade))
                 : Mix_PlayChannel(ch - 1, sound->data()->chunk, loops);
     played = r >= 0;
-    if (!played) spdlog::warn("sound {} did not play: {}", sound->name(), Mix_GetError());
+    if (!played)
+      spdlog::warn("sound {} did not play: {}", sound->name(), Mix_GetError());
+    else
+      spdlog::debug("sound {} plays on channel {}", sound->name(), ch);
   }
   if (!played) {
     // Silent: ends at once on the runtime clock.
