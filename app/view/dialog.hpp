@@ -181,6 +181,8 @@ enum class NameNext { None = 0, FriendAdd = 1, Notification = 2 };
 // Hooks the lobby and profile fill: the friend-recruitment dialog and the next notification.
 using NameHook = std::function<void(Data&, const HudPtr&)>;
 void set_name_hooks(NameHook friend_new, NameHook notification_next);
+// Replaces only the hook that shows the next notification.
+void set_notification_next(NameHook notification_next);
 // Asks a player without a name for one; shows nothing for a player who has one.
 void player_name(Data& data, HudPtr hud, int next);
 DialogPtr login(Data& data, HudPtr hud);

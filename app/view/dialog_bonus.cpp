@@ -168,6 +168,10 @@ void set_name_hooks(NameHook friend_new, NameHook notification_next) {
   state().notification_next = std::move(notification_next);
 }
 
+void set_notification_next(NameHook notification_next) {
+  state().notification_next = std::move(notification_next);
+}
+
 void player_name(Data& data, HudPtr hud, int next) {
   const Parameter& p = parameter();
   const std::string& name = data.player.username;
