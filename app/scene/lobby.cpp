@@ -64,17 +64,21 @@ bool round_playable(const Json& round) {
   if (uj::get_int(round, "slice_count", 0) != 10) return false;
   const Json& table = uj::get_arr(round, "table");
   if (table.size() < 10) return false;
-  for (const Json& e : table)
-    if (!uj::has_int_in(e, "award_value", 0, std::numeric_limits<std::int64_t>::max()))
+  for (const Json& e : table) {
+    const Json& v = uj::field(e, "award_value");
+    if (!(v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0)))
       return false;
+  }
   return uj::has_int_in(round, "slice_index", 0, 9);
 }
 
+constexpr const char* kWheelScene = "engine.nuv-wheel.lib.wheelbonus";
 bool open_wheel(const Json* round, Data& data, std::function<void(const Json&)> on_complete) {
   (void)round;
   (void)data;
   (void)on_complete;
-  return false;
+  return platform::scenes().show_overlay(
+      kWheelScene, {platform::SceneEffect::Fade, 250, std::any(), /*modal=*/true});
 }
 
 // [SECTION] module record -----------------------------------------------------------------

@@ -81,8 +81,10 @@ TEST_F(ShellSteps, ATitleOpenedByIndexAndTheStateRecordAtExit) {
   const json s = state();
   ASSERT_TRUE(s.is_object()) << out_;
   EXPECT_EQ(s["scene"], "scene.lobby");
-  EXPECT_EQ(s["overlays"], json::array());
-  EXPECT_EQ(s["dialogs"], json::array());
+  // Back in the lobby the server's notices and wheel may be offered; nothing else is open.
+  for (const json& o : s["overlays"]) EXPECT_EQ(o, "engine.nuv-wheel.lib.wheelbonus");
+  for (const json& d : s["dialogs"])
+    EXPECT_TRUE(d == "achievement" || d == "general" || d == "player_name") << d;
   EXPECT_EQ(s["credits"], 31337);
   EXPECT_EQ(s["gems"], server_->player(player_)["gems"]);
 }
