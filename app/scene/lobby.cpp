@@ -33,6 +33,7 @@
 #include "view/game.hpp"
 #include "view/hud.hpp"
 #include "view/notification.hpp"
+#include "view/reward.hpp"
 
 namespace app::scene::lobby {
 
@@ -42,14 +43,7 @@ namespace gui = assets::gui;
 namespace uj = util::json;
 
 // [SECTION] neighbours --------------------------------------------------------------------
-// What the lobby calls of the gift-card store, the bundles and the wheel.
-
-void reward_init(Data&, const view::hud::HudPtr&) {}
-platform::ObjectPtr reward_featured_view() {
-  return nullptr;
-}
-void reward_redeem_force(Data&, const view::hud::HudPtr&, platform::Group*) {}
-void reward_unload() {}
+// What the lobby calls of the bundles and the wheel.
 
 enum class Unpacked { Done, Failed };
 constexpr const char* kPackagedBundles[] = {"bayrunner-1.0.zip", "orbitkeno-1.0.zip"};
@@ -127,7 +121,7 @@ class LobbyScene final : public platform::Scene {
     App::current().set_hudView(bar);
     // 4: free coins.
     auto coins = gui::general::video_ad_button(
-        text_entry("GENERAL_FREE_COINS"), "", p.halfW + 60, p.game_t + 80, 218, 95,
+        text_entry("GENERAL_FREE_COINS"), "", p.halfW + 80, p.game_t - 8, 218, 95,
         lifetime().guard([this](const platform::TouchEvent&) { free_coins(); }), 25);
     coins->name = "free_coins";
     // 5: the daily-bonus countdown.
@@ -146,10 +140,10 @@ class LobbyScene final : public platform::Scene {
     }
     // 8-10.
     auto background = gui::lobby::background_image(p.halfW, p.halfH);
-    logo_ = gui::general::logo_sprite(p.game_l + 300, p.game_t + 125);
+    logo_ = gui::general::logo_sprite(p.game_l + 255, p.game_t + 42);
     game_area_ = view::game::init(d);
-    reward_init(d, bar);
-    auto featured = reward_featured_view();
+    view::reward::init(d, bar);
+    platform::ObjectPtr featured = view::reward::featured_view();
     // 11: back to front.
     for (const platform::ObjectPtr& o :
          {platform::ObjectPtr(background), platform::ObjectPtr(logo_),
@@ -166,7 +160,7 @@ class LobbyScene final : public platform::Scene {
       view().insert(caption);
     }
     // 12.
-    reward_redeem_force(d, bar, &view());
+    view::reward::redeem_force(d, bar, &view());
     // 13-14: the first visit of a run.
     if (d.startup) {
       if (d.audio.lobby_load) platform::audio::play(d.audio.lobby_load);
@@ -209,7 +203,7 @@ class LobbyScene final : public platform::Scene {
     if (bar && app::hudView() == bar) App::current().set_hudView(nullptr);
     if (key_listener_) platform::input().remove_key_listener(key_listener_);
     key_listener_ = 0;
-    reward_unload();
+    view::reward::unload();
   }
 
   // The notice step: the reply's player and notices into the records; shown while the visit

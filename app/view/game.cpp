@@ -19,6 +19,7 @@
 #include "platform/widgets.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
+#include "view/reward.hpp"
 
 namespace app::view::game {
 
@@ -32,6 +33,7 @@ constexpr float kTileStep = 195;
 constexpr float kRowStep = 150;
 constexpr float kTileW = 190, kTileH = 142;
 constexpr float kBackW = 130;
+constexpr float kCategoryW = 180, kCategoryH = 135, kCategoryStep = 186;
 constexpr float kScrollerH = 317;
 
 struct GameState {
@@ -52,9 +54,6 @@ void open_download(Data& data, const Json& game) {
   (void)data;
   spdlog::info("download offer for {}", uj::get_str(game, "index"));
 }
-
-// The gift-card store's categories.
-void open_gift_cards() {}
 
 void button_sound() {
   Data* d = state().data;
@@ -81,7 +80,8 @@ platform::ScrollViewPtr place_page(const platform::GroupPtr& page, const char* i
                                    bool centre_narrow) {
   GameState& s = state();
   const Parameter& p = parameter();
-  const float page_w = page->content_bounds().x_max;
+  const auto box = page->content_bounds();
+  const float page_w = box.width();
   s.lobbyScrollable = page_w >= p.screenW;
   platform::ScrollViewOptions o;
   o.id = id;
@@ -290,10 +290,14 @@ void category() {
       auto action = t.action;
       gui::Handler execute;
       if (action) execute = [action](const platform::TouchEvent&) { action(); };
-      // The tile is anchored at its bottom-right corner.
-      auto tile = gui::game_list::category_button(t.name, kTileStep * col + kTileW / 2 + kTileW / 2,
-                                                  kRowStep * row + kTileH / 2 + kTileH / 2,
-                                                  touch_handler(), execute);
+      // The tile is anchored at its bottom-right corner, half a tile past (left, top); the
+      // page's offset brings the row back into view.
+      auto tile = gui::game_list::category_button(
+          t.name, kCategoryStep * col, kRowStep * row + kCategoryH / 2, touch_handler(), execute);
+      if (tile) {
+        tile->set_width(kCategoryW);
+        tile->set_height(kCategoryH);
+      }
       if (!tile) continue;
       tile->name = t.name;
       if (!action) tile->set_enabled(false);
@@ -386,7 +390,7 @@ platform::ObjectPtr item(const Json& game) {
       group->insert(lock);
       auto entry = locale::replace(text_entry("GAMELIST_LOCKED"), "<level>",
                                    std::to_string(uj::get_int(game, "level_required", 0)));
-      auto caption = gui::general::text(entry, kTileW / 2 + 15, kTileH - 22, 160, 0, p.boldFont, 24,
+      auto caption = gui::general::text(entry, kTileW / 2 + 15, kTileH - 34, 160, 0, p.boldFont, 24,
                                         platform::TextAlign::Center);
       caption->name = "caption";
       group->insert(caption);
@@ -440,7 +444,7 @@ void competition_load() {
 }
 
 void gift_cards_list() {
-  open_gift_cards();
+  view::reward::category_view();
 }
 
 void download_dialog(const Json& game) {

@@ -112,7 +112,7 @@ lib::facebook::FeedEntry feed_entry(std::string name, std::string caption, std::
 void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, float y) {
   sprite->play();
   d.body->insert(sprite);
-  d.body->insert(plain(number(value), sprite->x + 110, y, 0, 0, parameter().hudFont, 64, kWhite));
+  d.body->insert(plain(number(value), sprite->x + 140, y, 0, 0, parameter().hudFont, 64, kWhite));
 }
 
 }  // namespace
@@ -205,12 +205,12 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
   // Medals exist for the first three places; any other place shows the laurel with its number.
   if (placement <= 3) {
     d->body->insert(
-        gui::competition::award_notification_image(static_cast<int>(placement), -150, 20));
+        gui::competition::award_notification_image(static_cast<int>(placement), -180, 40));
   } else {
-    d->body->insert(gui::competition::laural_notification_image(-150, 20));
-    d->body->insert(plain(number(placement), -150, 20, 0, 0, p.thinFont, 40, kWhite));
+    d->body->insert(gui::competition::laural_notification_image(-180, 40));
+    d->body->insert(plain(number(placement), -180, 40, 0, 0, p.thinFont, 40, kWhite));
   }
-  award_figure(*d, gui::general::gem_large_sprite(0, 20), gem, 20);
+  award_figure(*d, gui::general::gem_large_sprite(-20, 45), gem, 45);
   auto post = feed_entry(text_entry("COMPETITIONWINNER_FACEBOOK_TITLE").text,
                          text_entry("COMPETITIONWINNER_FACEBOOK_CAPTION").text,
                          dialog::replaced("COMPETITIONWINNER_FACEBOOK_DESCRIPTION",
@@ -218,7 +218,7 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
                          p.assetsUrl + "/icon/competition-winner.png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 110, 164, 52,
                                                 share(d, "competition_winner", post)));
-  insert_mascot(*d, 250, 120, false);
+  insert_mascot(*d, 270, 140, false);
   return d;
 }
 
@@ -236,7 +236,7 @@ DialogPtr loser(Data& data, const Json* payload, const HudPtr& hud) {
       plain(number(uj::get_int(*payload, "placement", 1)), 0, 20, 0, 0, p.thinFont, 40, kWhite));
   d->body->insert(
       text(text_entry("COMPETITIONPLAYER_PLAYMORE"), 0, 110, 540, 0, p.thinFont, 36, kLight));
-  insert_mascot(*d, 250, 120, false);
+  insert_mascot(*d, 270, 140, false);
   return d;
 }
 
@@ -262,7 +262,7 @@ DialogPtr achievement(Data& data, const Json* payload, const HudPtr& hud) {
                  p.assetsUrl + "/icon/achievement-" + badge + ".png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 132, 164, 52,
                                                 share(d, "achievement", post)));
-  insert_mascot(*d, 250, 120, false);
+  insert_mascot(*d, 270, 140, false);
   Data* record = &data;
   // The reply is stored even when the dialog has closed meanwhile.
   util::apiClient::Client().player_achievement(
@@ -277,10 +277,10 @@ DialogPtr recruit(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(text(text_entry("RECRUITMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 38, kWhite));
   d->body->insert(
       text(text_entry("RECRUITMENTAWARD_DESCRIPTION"), 0, -85, 540, 0, p.thinFont, 36, kLight));
-  award_figure(*d, gui::general::gem_large_sprite(-60, 20), uj::get_int(*payload, "gem", 0), 20);
+  award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35);
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 110, 128, 62,
                                        close_with_sound(d)));
-  insert_mascot(*d, 250, 120, false);
+  insert_mascot(*d, 270, 140, false);
   return d;
 }
 
@@ -294,10 +294,10 @@ DialogPtr incentivized_ad(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(
       plain(dialog::replaced("INCENTIVIZEDAD_DESCRIPTION", "<credit_reward>", number(reward)), 0,
             -75, 600, 80, p.thinFont, 36, kLight));
-  award_figure(*d, gui::general::coin_large_sprite(0, -60, 20), reward, 20);
+  award_figure(*d, gui::general::coin_large_sprite(0, -60, 35), reward, 35);
   d->body->insert(gui::general::button(text_entry("CONTINUE_BUTTON"), "green", -82, 115, 164, 52,
                                        close_with_sound(d), 24));
-  insert_mascot(*d, 250, 120, false);
+  insert_mascot(*d, 270, 140, false);
   return d;
 }
 

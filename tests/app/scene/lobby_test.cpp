@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/prefs.hpp"
+#include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/system_services.hpp"
 #include "support/test_folder.hpp"
@@ -553,6 +555,60 @@ TEST_F(LobbyTest, BackKeyAsksBeforeExiting) {
   EXPECT_FALSE(platform::input().key({"a"}));
   leave();
   EXPECT_FALSE(platform::input().key({"back"}));
+}
+
+// --- pictures for review (written only when BRIMVALE_SHOTS_DIR names a folder) -------------
+
+class LobbyShots : public LobbyTest {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("BRIMVALE_SHOTS_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "BRIMVALE_SHOTS_DIR not set";
+    dir_ = dir;
+    LobbyTest::SetUp();
+    data->player.credits = 125000;
+    data->player.gems = 42;
+    data->player.level = 4;
+    data->player.level_game_requirement = 1;
+  }
+  void shot(const std::string& name) {
+    auto& r = renderer();
+    r.draw(platform::stage());
+    EXPECT_TRUE(r.save_png(dir_ + "/lobby-" + name + ".png")) << name;
+  }
+  std::string dir_;
+};
+
+TEST_F(LobbyShots, CategoryListAndNotice) {
+  auto game = [](const std::string& index, json extra) {
+    json g{{"index", index},
+           {"version", "1.0"},
+           {"title", index},
+           {"level_required", 1},
+           {"enabled", {{"mobile", true}}},
+           {"display", {{"mobile", true}}}};
+    g.merge_patch(extra);
+    return g;
+  };
+  std::filesystem::create_directories(platform::files::documents_folder() / "bayrunner");
+  platform::prefs::save(json{{"bayrunner.version", "1.0"}});
+  data->game_list =
+      json{{"slot",
+            {game("bayrunner", json::object()), game("pelmora", json::object()),
+             game("nightheist", {{"display", {{"mobile", false}}}}),
+             game("jollyorchard", {{"level_required", 12}}), game("meadowslots", json::object())}}};
+  enter();
+  advance(1000);
+  shot("category");
+  tap(*find_source("assets/game_list/slot-button-default.png"));
+  advance(500);
+  shot("list");
+  answer("/notification_list", R"({"code":"success","notification":[)" +
+                                   notice("competition_winner", {{"placement", 2}, {"gem", 25}}) +
+                                   "]}");
+  app::globals().tapjoy_action_update();
+  advance(1000);
+  shot("notice");
 }
 
 }  // namespace
