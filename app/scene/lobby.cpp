@@ -12,6 +12,7 @@
 #include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "globals.hpp"
 #include "lib/tapjoy.hpp"
 #include "parameter.hpp"
@@ -31,6 +32,7 @@
 #include "view/boost.hpp"
 #include "view/dialog.hpp"
 #include "view/game.hpp"
+#include "view/game_download.hpp"
 #include "view/hud.hpp"
 #include "view/notification.hpp"
 #include "view/reward.hpp"
@@ -43,36 +45,16 @@ namespace gui = assets::gui;
 namespace uj = util::json;
 
 // [SECTION] neighbours --------------------------------------------------------------------
-// What the lobby calls of the bundles and the wheel.
 
-enum class Unpacked { Done, Failed };
-constexpr const char* kPackagedBundles[] = {"bayrunner-1.0.zip", "orbitkeno-1.0.zip"};
-void unpack_packaged(const char* file, std::function<void(Unpacked)> on_end,
-                     platform::Lifetime* owner) {
-  spdlog::info("unpacking {}", file);
-  platform::timer::perform_with_delay(
-      0, [on_end](const platform::TimerEvent&) { on_end(Unpacked::Failed); }, 1, owner);
-}
+namespace wheel = engine::nuv_wheel::lib::wheelbonus;
+using view::game_download::Unpacked;
 
-bool round_playable(const Json& round) {
-  if (uj::get_int(round, "slice_count", 0) != 10) return false;
-  const Json& table = uj::get_arr(round, "table");
-  if (table.size() < 10) return false;
-  for (const Json& e : table) {
-    const Json& v = uj::field(e, "award_value");
-    if (!(v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0)))
-      return false;
-  }
-  return uj::has_int_in(round, "slice_index", 0, 9);
-}
-
-constexpr const char* kWheelScene = "engine.nuv-wheel.lib.wheelbonus";
 bool open_wheel(const Json* round, Data& data, std::function<void(const Json&)> on_complete) {
-  (void)round;
-  (void)data;
-  (void)on_complete;
-  return platform::scenes().show_overlay(
-      kWheelScene, {platform::SceneEffect::Fade, 250, std::any(), /*modal=*/true});
+  wheel::Params params;
+  if (round) params.round_data = JsonValue(*round);
+  params.client_data = &data;
+  params.complete_handler = std::move(on_complete);
+  return wheel::open(std::move(params));
 }
 
 // [SECTION] module record -----------------------------------------------------------------
@@ -258,8 +240,8 @@ class LobbyScene final : public platform::Scene {
     s.cover->insert(dim);
     s.cover->insert(gui::general::loading_sprite(p.halfW, p.halfH));
     s.cover_waits = 3;
-    for (const char* file : kPackagedBundles)
-      unpack_packaged(
+    for (std::string_view file : view::game_download::kPackagedBundles)
+      view::game_download::unpack_packaged(
           file, [](Unpacked) { cover_end(); }, &s.life);
   }
 
@@ -389,7 +371,7 @@ void check_wheel_bonus_available_and_launch_if_so() {
   Data* d = visit->data();
   state().api.wheel_round(d->player.id, visit->lifetime().guard([d](const Json& reply) {
     if (!d->scene_active) return;
-    if (round_offered(reply) && round_playable(reply))
+    if (round_offered(reply) && wheel::round_playable(reply))
       start_wheel_bonus(&reply);
     else
       disable_wheel_bonus();

@@ -19,6 +19,7 @@
 #include "platform/widgets.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
+#include "view/game_download.hpp"
 #include "view/reward.hpp"
 
 namespace app::view::game {
@@ -47,12 +48,6 @@ struct GameState {
 
 GameState& state() {
   return App::current().state<GameState>();
-}
-
-// The download offer of a title that is not installed.
-void open_download(Data& data, const Json& game) {
-  (void)data;
-  spdlog::info("download offer for {}", uj::get_str(game, "index"));
 }
 
 void button_sound() {
@@ -207,20 +202,9 @@ std::vector<Json> select_games(const Json& game_list, const std::string& type, i
   return out;
 }
 
-bool installed(const std::string& index, const std::string& version) {
-  if (!platform::files::valid_name(index)) return false;
-  auto folder = platform::files::join_under(platform::files::documents_folder(), index);
-  std::error_code ec;
-  if (!folder || !std::filesystem::exists(*folder, ec)) return false;
-  auto stored = platform::prefs::read(index + ".version");
-  return stored && uj::as_str(*stored, "") == version && !version.empty();
-}
-
 TileState tile_state(const Json& game, const util::player::Player& player, bool is_installed) {
   if (!uj::get_bool(uj::get_obj(game, "enabled"), "mobile", false)) return TileState::None;
-  if (!platform::files::valid_name(uj::get_str(game, "index")) ||
-      !platform::files::valid_name(uj::get_str(game, "version")))
-    return TileState::None;
+  if (!game_download::valid_title(game)) return TileState::None;
   const bool released = uj::get_bool(uj::get_obj(game, "display"), "mobile", false);
   if (!released) return TileState::ComingSoon;
   const bool level_reached =
@@ -345,8 +329,7 @@ platform::ObjectPtr item(const Json& game) {
   GameState& s = state();
   if (!s.data) return nullptr;
   const std::string index = uj::get_str(game, "index");
-  const std::string version = uj::get_str(game, "version");
-  const TileState st = tile_state(game, s.data->player, installed(index, version));
+  const TileState st = tile_state(game, s.data->player, game_download::installed(game));
   if (st == TileState::None) return nullptr;
   auto group = std::make_shared<GameTile>();
   group->state = st;
@@ -450,7 +433,7 @@ void gift_cards_list() {
 void download_dialog(const Json& game) {
   Data* d = state().data;
   if (!d) return;
-  open_download(*d, game);
+  game_download::download_dialog(*d, game);
 }
 
 bool lobbyScrollable() {

@@ -45,9 +45,6 @@ class GameTile : public platform::Group {
 std::vector<Json> select_games(const Json& game_list, const std::string& type, int first, int last,
                                const std::string& category);
 
-// Whether the documents folder holds the game's folder and `<index>.version` equals `version`.
-bool installed(const std::string& index, const std::string& version);
-
 // The tile state of a game for a player; `is_installed` says whether its bundle is in place.
 // A game whose `index` or `version` is not a safe name gets no tile.
 TileState tile_state(const Json& game, const util::player::Player& player, bool is_installed);

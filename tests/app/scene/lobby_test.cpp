@@ -26,8 +26,11 @@
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/system_services.hpp"
+#include "platform/zip.hpp"
 #include "support/test_folder.hpp"
+#include "support/zip_maker.hpp"
 #include "view/dialog.hpp"
+#include "view/game.hpp"
 #include "view/hud.hpp"
 #include "view/notification.hpp"
 
@@ -61,6 +64,8 @@ class LobbyTest : public view_test::ViewTest {
     platform::files::FolderOptions folders;
     folders.documents = folder_->path() / "documents";
     folders.temporary = folder_->path() / "tmp";
+    folders.resources = folder_->path() / "resources";
+    std::filesystem::create_directories(folders.resources);
     platform::files::configure(folders);
     auto& p = app::parameter();
     p.url = "https://game.example.test";
@@ -121,6 +126,7 @@ class LobbyTest : public view_test::ViewTest {
 struct CreateCase {
   const char* name;
   bool install_new_stored;
+  bool hostile_orbitkeno;  // its zip holds an entry outside its folder
   std::optional<std::int64_t> login_count;
   bool server_up;
   bool expect_player_new;
@@ -136,14 +142,36 @@ class LobbyCreate : public LobbyTest, public ::testing::WithParamInterface<Creat
 
 TEST_P(LobbyCreate, WhatAVisitAsksAndKeeps) {
   const CreateCase& c = GetParam();
+  const auto resources = folder_->path() / "resources";
+  test_support::make_zip(resources / "bayrunner-1.0.zip", {{"bayrunner/game.txt", "b"}});
+  test_support::make_zip(
+      resources / "orbitkeno-1.0.zip",
+      {{c.hostile_orbitkeno ? "elsewhere/game.txt" : "orbitkeno/game.txt", "o"}});
   data->player.loginCount = c.login_count;
   if (!c.server_up)
     net().route("POST", "/client_update", [](const RecordedRequest&) { return Reply::refuse(); });
   platform::scenes().goto_scene("scene.lobby", {.params = std::any(data.get())});
   EXPECT_EQ(cover(), c.expect_cover_at_create);
+  advance(100);
+  platform::zip::join_workers();
   advance(60000);
   EXPECT_EQ(data->player_new, c.expect_player_new);
   EXPECT_EQ(platform::prefs::read("install_new"), json(false));
+  // Only the first visit after install unpacks; a bundle that fails gets no version.
+  const auto docs = platform::files::documents_folder();
+  const bool unpacks = !c.install_new_stored;
+  EXPECT_EQ(std::filesystem::exists(docs / "bayrunner" / "game.txt"), unpacks);
+  EXPECT_EQ(platform::prefs::read("bayrunner.version"),
+            unpacks ? std::optional<json>("1.0") : std::nullopt);
+  const bool orbit = unpacks && !c.hostile_orbitkeno;
+  EXPECT_EQ(std::filesystem::exists(docs / "orbitkeno" / "game.txt"), orbit);
+  EXPECT_EQ(platform::prefs::read("orbitkeno.version"),
+            orbit ? std::optional<json>("1.0") : std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(docs / "elsewhere"));
+  int unzip_reports = 0;
+  for (const auto& r : net().requests_to("/client_error"))
+    unzip_reports += json::parse(r.body).value("message", "") == lobby::kUnzipErrorMessage;
+  EXPECT_EQ(unzip_reports, unpacks && c.hostile_orbitkeno ? 1 : 0);
   // The cover goes once the unpackings and the refresh ended, whatever their result.
   EXPECT_FALSE(cover());
   EXPECT_GE(sent("/client_update"), 1u);
@@ -169,12 +197,51 @@ TEST_P(LobbyCreate, WhatAVisitAsksAndKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Visits, LobbyCreate,
-    ::testing::Values(CreateCase{"first_install", false, 5, true, true, true},
-                      CreateCase{"first_install_without_server", false, 5, false, true, true},
-                      CreateCase{"second_visit", true, 2, true, false, false},
-                      CreateCase{"login_count_one", true, 1, true, true, false},
-                      CreateCase{"server_down", true, 5, false, false, false}),
+    ::testing::Values(CreateCase{"first_install", false, false, 5, true, true, true},
+                      CreateCase{"first_install_hostile_bundle", false, true, 5, true, true, true},
+                      CreateCase{"first_install_without_server", false, false, 5, false, true,
+                                 true},
+                      CreateCase{"second_visit", true, false, 2, true, false, false},
+                      CreateCase{"login_count_one", true, false, 1, true, true, false},
+                      CreateCase{"server_down", true, false, 5, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class LobbyFirstInstall : public LobbyTest {
+ protected:
+  bool first_install() const override { return true; }
+};
+
+TEST_F(LobbyFirstInstall, TheCoverWaitsForTheRefreshThenTheTilesShowTheBundles) {
+  const auto resources = folder_->path() / "resources";
+  test_support::make_zip(resources / "bayrunner-1.0.zip", {{"bayrunner/game.txt", "b"}});
+  test_support::make_zip(resources / "orbitkeno-1.0.zip", {{"orbitkeno/game.txt", "o"}});
+  answer("/client_update", R"({"code":"success"})", 5000);
+  data->category_index = "slot";
+  data->game_list = json{{"slot",
+                          {{{"index", "bayrunner"},
+                            {"version", "1.0"},
+                            {"level_required", 1},
+                            {"enabled", {{"mobile", true}}},
+                            {"display", {{"mobile", true}}}}}}};
+  enter();
+  auto tile = [&] {
+    auto t = find_if([](const platform::DisplayObject& o) {
+      auto* g = dynamic_cast<const app::view::game::GameTile*>(&o);
+      return g && g->index == "bayrunner";
+    });
+    return std::static_pointer_cast<app::view::game::GameTile>(t);
+  };
+  ASSERT_TRUE(tile());
+  EXPECT_EQ(tile()->state, app::view::game::TileState::Download);
+  platform::zip::join_workers();
+  advance(1000);
+  EXPECT_TRUE(cover());
+  // The cover takes every touch meanwhile.
+  EXPECT_EQ(touch_target({480, 320})->parent()->name, "install_cover");
+  advance(5000);
+  EXPECT_FALSE(cover());
+  EXPECT_EQ(tile()->state, app::view::game::TileState::Playable) << dump();
+}
 
 TEST_F(LobbyTest, TheRefreshKeepsThePromotionText) {
   enter();

@@ -76,6 +76,8 @@ class StartupTest : public app_test::AppTest {
   void SetUp() override {
     folder_.emplace("bv-startup");
     dir_ = folder_->path();
+    // Not the first run after install: the lobby unpacks no bundles here.
+    platform::prefs::save(json{{"install_new", false}});
     auto& p = app::parameter();
     p.url = "http://127.0.0.1:9";
     p.device_id = kDevice;

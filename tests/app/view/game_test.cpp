@@ -230,18 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"unsafe_version", {{"version", "1/../../x"}}, 10, 1, false, TileState::None}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameTest, InstalledNeedsTheFolderAndTheSameVersion) {
-  EXPECT_FALSE(game::installed("bayrunner", "1.0"));
-  std::filesystem::create_directories(platform::files::documents_folder() / "bayrunner");
-  EXPECT_FALSE(game::installed("bayrunner", "1.0"));  // no version stored
-  platform::prefs::save(json{{"bayrunner.version", "0.9"}});
-  EXPECT_FALSE(game::installed("bayrunner", "1.0"));  // stale
-  platform::prefs::save(json{{"bayrunner.version", "1.0"}});
-  EXPECT_TRUE(game::installed("bayrunner", "1.0"));
-  platform::prefs::save(json{{"orbitkeno.version", "1.0"}});
-  EXPECT_FALSE(game::installed("orbitkeno", "1.0"));  // no folder
-}
-
 // --- the pages -----------------------------------------------------------------------------
 
 TEST_F(GameTest, AListShowsEveryKindOfTileWithItsCaption) {
@@ -281,6 +269,18 @@ TEST_F(GameTest, APlayableTileLaunchesTheGame) {
   advance(400);
   EXPECT_EQ(platform::scenes().current_scene_name(), "scene.gameloading");
   EXPECT_EQ((*data->game)["index"], "bayrunner");
+}
+
+TEST_F(GameTest, ADownloadTileOffersTheDownload) {
+  install("bayrunner", "0.9");
+  data->game_list = json{{"slot", {record("bayrunner")}}};
+  data->category_index = "slot";
+  build();
+  ASSERT_EQ(tile("bayrunner")->state, TileState::Download);
+  tap(*face(*tile("bayrunner")));
+  EXPECT_TRUE(find_if([](const platform::DisplayObject& o) { return o.name == "download_dialog"; }))
+      << dump();
+  EXPECT_EQ(platform::scenes().current_scene_name(), "");
 }
 
 TEST_F(GameTest, LockedAndComingSoonTilesDoNothing) {
