@@ -174,8 +174,10 @@ void next(Data& data, const HudPtr& hud) {
     if (!util::apiClient::decode_reply(text_data.get<std::string>(), payload) ||
         !payload.is_object())
       continue;
-    drop_taken();
-    if (open(data, &payload, hud)) return;
+    if (open(data, &payload, hud)) {
+      drop_taken();
+      return;
+    }
   }
   drop_taken();
 }
