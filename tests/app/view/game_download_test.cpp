@@ -402,6 +402,28 @@ TEST_F(GameDownload, PackagedBundlesUnpackFromTheResourceFolder) {
   EXPECT_EQ(sent[0].value("version", ""), app::parameter().version);
 }
 
+TEST_F(GameDownload, TheBuildShipsBothPackagedBundlesBesideTheProgram) {
+  platform::files::FolderOptions folders;
+  folders.documents = docs_;
+  platform::files::configure(folders);  // the resource folder found beside the program
+  std::vector<gd::Unpacked> ended;
+  for (std::string_view file : gd::kPackagedBundles)
+    gd::unpack_packaged(file, [&ended](gd::Unpacked u) { ended.push_back(u); });
+  settle();
+  EXPECT_EQ(ended, std::vector<gd::Unpacked>(2, gd::Unpacked::Done));
+  for (const char* index : {"bayrunner", "orbitkeno"}) {
+    SCOPED_TRACE(index);
+    auto v = platform::prefs::read(std::string(index) + ".version");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v, "1.0");
+    EXPECT_TRUE(fs::is_directory(docs_ / index / "audio"));
+    EXPECT_TRUE(fs::is_regular_file(docs_ / index / "README.txt"));
+    EXPECT_TRUE(gd::installed(json{{"index", index}, {"version", "1.0"}}));
+  }
+  advance(0);
+  EXPECT_TRUE(reports().empty());
+}
+
 TEST_F(GameDownload, PackagedResultIsRecordedEvenWhenItsOwnerHasEnded) {
   make_zip(resources_ / "bayrunner-1.0.zip", {{"bayrunner/README.txt", "packaged"}});
   bool called = false;
