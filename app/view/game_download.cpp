@@ -264,7 +264,7 @@ class DownloadDialog final : public Dialog {
     close_button->visible = false;
     cancel->visible = false;
     show(x_button, false);
-    if (network_id) http::cancel(network_id);
+    if (network_id != 0) http::cancel(network_id);
     network_id = 0;
     close_with_sound();
   }

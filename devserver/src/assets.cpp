@@ -352,7 +352,7 @@ void AssetHost::serve(const std::string& path, httplib::Response& res,
   const bool game = path.rfind(kGamePrefix, 0) == 0;
   const bool icon = path.rfind(kIconPrefix, 0) == 0;
   const std::string name = path.substr(std::strlen(game ? kGamePrefix : kIconPrefix));
-  if (game && bundles_.count(name)) {
+  if (game && bundles_.count(name) != 0) {
     body = bundles_.at(name);
   } else if (icon && name.size() > 4 && name.substr(name.size() - 4) == ".png" &&
              valid_name(name.substr(0, name.size() - 4))) {
