@@ -269,5 +269,15 @@ TEST_F(AssetsTest, BadFaultRequestsAreRefusedAndResetForgetsFaults) {
   EXPECT_EQ(fetch(bundle_path_).body, whole);
 }
 
+TEST(AssetHostAlone, BundlesMissingFromTheFolderAreNeitherServedNorListed) {
+  TempDir empty;
+  AssetHost host(empty.path().string(), Catalogue::builtin());
+  EXPECT_EQ(host.hash_list(), json::object());
+  EXPECT_EQ(host.missing().size(), titles().size());
+  httplib::Response res;
+  const auto never = [](std::int64_t) { return false; };
+  EXPECT_THROW(host.serve("/assets/game/bayrunner-1.0.zip", res, never), RequestError);
+}
+
 }  // namespace
 }  // namespace devserver::test
