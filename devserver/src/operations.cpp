@@ -363,16 +363,17 @@ json op_friend_add(Context& c, const Body& b) {
     return with_player(
         c, p, {{"friend_add", result}, {"player_friend", c.accounts.friends_json(p.player_id)}});
   };
+  // The own code and a code of no one: 1000; a friend already: 1001; a player enters one
+  // code only, which pays the recruit award: 1002 for a second.
   if (code == p.code) return outcome("1000");
   auto owner = c.accounts.find_by_code(code);
-  if (!owner) return outcome("1001");
-  if (c.accounts.are_friends(p.player_id, owner->player_id)) return outcome("1002");
+  if (!owner) return outcome("1000");
+  if (c.accounts.are_friends(p.player_id, owner->player_id)) return outcome("1001");
+  if (p.recruited) return outcome("1002");
 
   c.accounts.befriend(p.player_id, owner->player_id, c.now_s);
-  if (!p.recruited) {
-    p.credits += rules.recruit_credit;
-    p.recruited = true;
-  }
+  p.credits += rules.recruit_credit;
+  p.recruited = true;
   c.accounts.save(p);
   // A disabled account is never credited, also not as the recruiter.
   if (!owner->disabled) {

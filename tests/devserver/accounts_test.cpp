@@ -47,7 +47,7 @@ TEST_F(AccountsTest, FriendCodesLinkTwoPlayersOnceAndPayBothAwards) {
   call("/notification_list", {{"id", "owner"}});
 
   EXPECT_EQ(friend_add("newcomer", newcomer["code"])["friend_add"], "1000") << "own code";
-  EXPECT_EQ(friend_add("newcomer", "ZZZZ2222")["friend_add"], "1001") << "unknown code";
+  EXPECT_EQ(friend_add("newcomer", "ZZZZ2222")["friend_add"], "1000") << "unknown code";
 
   std::string lower = owner["code"].get<std::string>();
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -64,8 +64,8 @@ TEST_F(AccountsTest, FriendCodesLinkTwoPlayersOnceAndPayBothAwards) {
   EXPECT_EQ(notices[0]["type"], "recruitment");
   EXPECT_EQ(json::parse(notices[0]["data"].get<std::string>())["friend"], "Newcomer");
 
-  EXPECT_EQ(friend_add("newcomer", owner["code"])["friend_add"], "1002") << "already friends";
-  EXPECT_EQ(friend_add("owner", newcomer["code"])["friend_add"], "1002");
+  EXPECT_EQ(friend_add("newcomer", owner["code"])["friend_add"], "1001") << "already friends";
+  EXPECT_EQ(friend_add("owner", newcomer["code"])["friend_add"], "1001");
   EXPECT_EQ(player("newcomer")["credits"], newcomer["credits"].get<std::int64_t>() + 5000);
 }
 
