@@ -24,6 +24,7 @@
 #include "scene/gameloading.hpp"
 #include "scene/init.hpp"
 #include "scene/lobby.hpp"
+#include "scene/profile.hpp"
 #include "scene/lobbyloading.hpp"
 #include "scene/transition.hpp"
 #include "util/apiClient.hpp"
@@ -69,6 +70,7 @@ void register_scenes() {
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
   engine::korvane_vorlanbox::register_scene();
+  scene::profile::register_scene();
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct Parameter {
   std::string store;                            // "apple", "google" or "amazon"
   std::string kochava_id;
   std::string facebook_link;
+  std::string website;  // the product's web site (a setting)
   std::string chartboost_id;
   std::string chartboost_signature;
   std::string hudFont = "SignPainterNoOS";

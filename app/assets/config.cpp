@@ -32,6 +32,7 @@ void fill(Parameter& p, const platform::settings::Settings& settings, const std:
     p.facebook_id = edition->second.facebook_id;
   }
   p.store = store;
+  p.website = settings.website_url;
   platform::settings::StoreIds ids;
   if (edition != settings.editions.end()) {
     auto found = edition->second.stores.find(store);

@@ -41,6 +41,7 @@ struct Settings {
   std::string server_url;  // no trailing "/"
   std::string assets_url;  // no trailing "/"
   std::string product;     // edition key of this build
+  std::string website_url;  // the product's web site, put into shared posts ("" when none)
   std::map<std::string, Edition> editions;
   Guards guard;
   std::string services;  // the outside services' record, as JSON text

@@ -91,6 +91,7 @@ std::optional<Settings> load(const std::filesystem::path& file, const Overrides&
   s.server_url = text_of(root, "server_url");
   s.assets_url = text_of(root, "assets_url");
   s.product = text_of(root, "product");
+  s.website_url = text_of(root, "website_url");
   if (s.product.empty()) return fail(error, "settings lack \"product\"");
   if (!overrides.server_url.empty()) s.server_url = overrides.server_url;
   if (!overrides.assets_url.empty()) s.assets_url = overrides.assets_url;

@@ -1,0 +1,12 @@
+#pragma once
+// The player's own screen: the header bar, the daily-bonus countdown, a row of four tabs
+// (Competition, Friends, Achievements, About) and one panel area that shows the chosen tab's
+// panel. Entered through the transition scene with `scene` of the record set to
+// "scene.profile"; `profile_load` "friend" opens it on the Friends tab.
+
+namespace app::scene::profile {
+
+// Registers "scene.profile".
+void register_scene();
+
+}  // namespace app::scene::profile
