@@ -178,6 +178,7 @@ DialogPtr email(Data& data, panel::Reload reload) {
   box.x = -230;
   box.y = 125;
   auto checkbox = platform::widget::new_switch(d->body.get(), box);
+  checkbox->name = box.id;
   d->body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 420, 0, p.boldFont, 20,
                        kWhite, platform::TextAlign::Left));
 
