@@ -16,8 +16,10 @@
 #include "platform/system_services.hpp"
 #include "scene/common.hpp"
 #include "util/apiClient.hpp"
+#include "util/functions.hpp"
 #include "util/json.hpp"
 #include "view/achievement.hpp"
+#include "view/award.hpp"
 #include "view/boost.hpp"
 #include "view/competition.hpp"
 #include "view/dialog.hpp"
@@ -90,7 +92,9 @@ class ProfileScene final : public platform::Scene {
     panel_area_ = platform::display::new_group(&view());
     panel_area_->name = "panel_area";
     view().insert(bar);
-    view().insert(view::dialog::bonus(d, bar));
+    auto countdown = view::dialog::bonus(d, bar);
+    bonus_ = countdown;
+    view().insert(countdown);
   }
 
   void show(const platform::SceneEvent& ev) override {
@@ -117,6 +121,7 @@ class ProfileScene final : public platform::Scene {
   void hide(const platform::SceneEvent& ev) override {
     if (ev.phase != platform::ScenePhase::Did || !data_) return;
     Data& d = *data_;
+    remove();
     // The panels' dialogs close with the visit.
     lifetime().end();
     if (d.bonus_timer) platform::timer::cancel(d.bonus_timer);
@@ -130,7 +135,180 @@ class ProfileScene final : public platform::Scene {
     if (bar && app::hudView() == bar) App::current().set_hudView(nullptr);
   }
 
+ public:
+  // The welcome-code panel: a code field whose code goes to `/welcome_reward` upper-cased, and
+  // the award's blocks once the server grants it. Nothing in the app opens it.
+  void setPromotion() {
+    const Parameter& p = parameter();
+    auto panel = platform::display::new_group();
+    panel->name = "welcome_panel";
+    panel->x = p.halfW;
+    panel->y = p.halfH;
+    auto backdrop = platform::display::new_rect(panel.get(), 0, 0, p.screen_w - 55, p.screen_h);
+    backdrop->fill = {0, 0, 0, 0.75f};
+    backdrop->visible = false;
+    backdrop->add_touch_listener(util::functions::noop);
+    promotion_ = {};
+    promotion_.panel = panel;
+    promotion_.backdrop = backdrop;
+    panel->insert(text(text_entry("WELCOMEREWARD_TITLE"), 0, -170, 0, 0, p.hudFont, 40, kWhite));
+    promotion_.description = text(text_entry("WELCOMEREWARD_DESCRIPTION"), 0, -100, 600, 100,
+                                  p.thinFont, 30, {0.9f, 0.9f, 0.9f, 1});
+    panel->insert(promotion_.description);
+    promotion_.frame = gui::widget::code_textfield_image(0, -10);
+    panel->insert(promotion_.frame);
+    auto field = platform::native::new_text_field(panel.get(), 0, -10, 210, 40);
+    field->name = "welcome_code_field";
+    field->set_font(p.thinFont, 30);
+    field->set_has_background(false);
+    field->return_key = platform::ReturnKey::Done;
+    field->on_input =
+        lifetime().guard([this](const platform::TextInputEvent& ev) { promotion_editing(ev); });
+    promotion_.field = field;
+    promotion_.error = plain("", 0, 35, 500, 40, p.thinFont, 26, {1, 0.25f, 0.25f, 1});
+    promotion_.error->name = "error_line";
+    panel->insert(promotion_.error);
+    promotion_.enter =
+        gui::general::button(text_entry("ENTER_BUTTON"), "green", -74, 70, 148, 62,
+                             lifetime().guard([this](const platform::TouchEvent&) { redeem(); }));
+    panel->insert(promotion_.enter);
+    panel_area_->insert(panel);
+  }
+
  private:
+  // The welcome-code panel's pieces while it is built.
+  struct Promotion {
+    platform::GroupPtr panel;
+    std::shared_ptr<platform::Rect> backdrop;
+    platform::TextPtr description, error;
+    platform::ImagePtr frame;
+    platform::TextFieldPtr field;
+    gui::LabelledButtonPtr enter;
+  };
+
+  void show_bars(bool shown) {
+    if (auto bar = hud_.lock()) bar->visible = shown;
+    if (auto countdown = bonus_.lock()) countdown->visible = shown;
+  }
+
+  void promotion_editing(const platform::TextInputEvent& ev) {
+    auto& panel = promotion_.panel;
+    if (!panel) return;
+    const float rest = parameter().halfH;
+    switch (ev.phase) {
+      case platform::TextInputPhase::Began:
+        panel->y = rest - 200;
+        promotion_.backdrop->set_height(parameter().screen_h + 240);
+        promotion_.backdrop->visible = true;
+        show_bars(false);
+        if (promotion_.field) promotion_.field->set_text_color({0.9f, 0.9f, 0.9f, 1});
+        break;
+      case platform::TextInputPhase::Editing:
+        if (panel->y == rest) panel->y = rest - 100;
+        break;
+      case platform::TextInputPhase::Ended:
+        if (panel->y == rest - 200) {
+          panel->y = rest;
+          promotion_.backdrop->visible = false;
+          show_bars(true);
+        }
+        break;
+      case platform::TextInputPhase::Submitted:
+        platform::set_keyboard_focus(nullptr);
+        break;
+    }
+  }
+
+  // Forgets the welcome-code panel's text field.
+  bool remove() {
+    if (promotion_.field) {
+      if (platform::keyboard_focus() == promotion_.field.get())
+        platform::set_keyboard_focus(nullptr);
+      promotion_.field->remove_self();
+      promotion_.field.reset();
+    }
+    return true;
+  }
+
+  void redeem() {
+    if (promotion_.field && platform::keyboard_focus() == promotion_.field.get())
+      platform::set_keyboard_focus(nullptr);
+    button_sound();
+    promotion_.error->set_text(text_entry("EMPTY_TEXT").text);
+    const std::string code = promotion_.field ? promotion_.field->text() : "";
+    if (code.empty()) {
+      promotion_.error->set_text(text_entry("WELCOMEREWARD_CODEEMPTY").text);
+      return;
+    }
+    std::string upper = code;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    api_.welcome_reward(parameter().device_id, upper,
+                        [this](const Json& reply) { redeem_response(reply); });
+  }
+
+  void redeem_response(const Json& reply) {
+    if (!promotion_.panel || promotion_.panel->removed()) return;
+    const Json& award = uj::field(reply, "welcome_award");
+    if (!award.is_object()) {
+      promotion_.error->set_text(text_entry(uj::as_str(award, "") == "1001"
+                                                ? "WELCOMEREWARD_ERROR1"
+                                                : "WELCOMEREWARD_ERROR0")
+                                     .text);
+      return;
+    }
+    redeem_display(award);
+    data_->player.update(uj::field(reply, "player"));
+    if (auto bar = hud_.lock()) bar->update();
+  }
+
+  // The success text and one block per award above 0: boost, coins, gems, side by side.
+  void redeem_display(const Json& award) {
+    const Parameter& p = parameter();
+    auto& panel = *promotion_.panel;
+    panel.insert(text(text_entry("WELCOMEREWARD_SUCCESS"), 0, -60, p.screen_w - 100, 0, p.hudFont,
+                      36, kWhite));
+    for (const platform::ObjectPtr& piece : std::initializer_list<platform::ObjectPtr>{
+             promotion_.description, promotion_.frame, promotion_.enter, promotion_.error})
+      if (piece) piece->remove_self();
+    remove();
+    const std::int64_t boost = uj::get_int(award, "boost_award", 0);
+    const std::int64_t coins = uj::get_int(award, "credit_award", 0);
+    const std::int64_t gems = uj::get_int(award, "gem_award", 0);
+    const int blocks = (boost > 0) + (coins > 0) + (gems > 0);
+    int column = 0;
+    auto block = [&](const std::string& name, const platform::ObjectPtr& icon,
+                     const std::string& amount, const char* caption) {
+      const float x = (static_cast<float>(column++) - (blocks - 1) / 2.f) * 210.f;
+      auto group = platform::display::new_group(&panel);
+      group->name = name;
+      group->x = x;
+      group->y = 45;
+      group->insert(icon);
+      group->insert(plain(amount, 0, 80, 0, 0, p.hudFont, 40, kWhite));
+      group->insert(text(text_entry(caption), 0, 120, 200, 0, p.hudFont, 34, kWhite));
+    };
+    if (boost > 0) {
+      auto meter = gui::boost::gem_meter_sprite(0, 0);
+      meter->x_scale = 0.8f;
+      meter->y_scale = 0.7f;
+      meter->play();
+      block("boost_block", meter, view::award::boost_duration_text(boost), "BOOST_TITLE");
+    }
+    if (coins > 0) {
+      auto coin = gui::general::coin_large_sprite(0, 0, 0);
+      coin->x_scale = coin->y_scale = 0.7f;
+      coin->play();
+      block("coin_block", coin, util::functions::commaInteger(coins), "PROMOTION_COINS");
+    }
+    if (gems > 0) {
+      auto gem = gui::general::gem_large_sprite(0, 0);
+      gem->x_scale = gem->y_scale = 0.7f;
+      gem->play();
+      block("gem_block", gem, util::functions::commaInteger(gems), "REWARD_CURRENCY");
+    }
+  }
+
   void back() {
     Data* d = data_;
     d->scene = SceneRef("scene.lobby");
@@ -177,6 +355,7 @@ class ProfileScene final : public platform::Scene {
   }
 
   void setCompetition() {
+    remove();
     const Parameter& p = parameter();
     auto loading = gui::general::loading_sprite(p.halfW, p.halfH + kLoadingDrop);
     loading->name = "competition_loading";
@@ -206,6 +385,7 @@ class ProfileScene final : public platform::Scene {
   }
 
   void setFriend() {
+    remove();
     put(view::friend_::list(
             *data_, [this] { friend_reload(); }, &lifetime()),
         parameter().halfW, parameter().halfH);
@@ -216,6 +396,7 @@ class ProfileScene final : public platform::Scene {
   }
 
   void setAchievement() {
+    remove();
     put(view::achievement::list(
             *data_, [this] { achievement_reload(); }, &lifetime()),
         parameter().halfW, parameter().halfH + kAchievementDrop);
@@ -227,6 +408,7 @@ class ProfileScene final : public platform::Scene {
   }
 
   void setAbout() {
+    remove();
     const Parameter& p = parameter();
     auto about = platform::display::new_group();
     about->name = "about_panel";
@@ -248,6 +430,8 @@ class ProfileScene final : public platform::Scene {
 
   Data* data_ = nullptr;
   std::weak_ptr<view::hud::Hud> hud_;
+  std::weak_ptr<platform::DisplayObject> bonus_;  // the daily-bonus countdown
+  Promotion promotion_;
   platform::GroupPtr panel_area_;
   std::string tab_;  // "competition", "friend", "achievement", "about"; "" before the first
   std::weak_ptr<platform::DisplayObject> loading_;
@@ -256,6 +440,13 @@ class ProfileScene final : public platform::Scene {
 };
 
 }  // namespace
+
+bool setPromotion() {
+  auto* scene = dynamic_cast<ProfileScene*>(platform::scenes().current_scene());
+  if (!scene) return false;
+  scene->setPromotion();
+  return true;
+}
 
 void register_scene() {
   platform::scenes().register_scene("scene.profile",

@@ -9,4 +9,8 @@ namespace app::scene::profile {
 // Registers "scene.profile".
 void register_scene();
 
+// Builds the welcome-code panel into the running profile's panel area; false when the profile
+// does not run. Nothing in the app calls it.
+bool setPromotion();
+
 }  // namespace app::scene::profile

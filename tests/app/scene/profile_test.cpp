@@ -8,10 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app.hpp"
 #include "app/view/view_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
+#include "platform/native_ui.hpp"
 #include "platform/net.hpp"
 #include "platform/scene.hpp"
 #include "platform/system_services.hpp"
@@ -19,6 +21,7 @@
 #include "scene/lobby.hpp"
 #include "scene/transition.hpp"
 #include "view/dialog.hpp"
+#include "view/hud.hpp"
 
 namespace {
 
@@ -284,6 +287,95 @@ TEST_F(ProfileTest, ARepliedStandingAfterLeavingChangesNothing) {
   advance(3000);
   EXPECT_FALSE(find_text("Ghost"));
   EXPECT_TRUE(data->competition->is_null());
+}
+
+}  // namespace
+
+namespace {
+
+class WelcomePanelTest : public ProfileTest {
+ protected:
+  void open_panel() {
+    enter("");
+    tab("PROFILE_ABOUT");
+    ASSERT_TRUE(app::scene::profile::setPromotion());
+    ASSERT_TRUE(panel("welcome_panel"));
+  }
+  platform::TextField* code_field() const {
+    return dynamic_cast<platform::TextField*>(panel("welcome_code_field").get());
+  }
+  std::string error_text() const {
+    auto line = find_if(
+        [](const platform::DisplayObject& o) {
+          return o.name == "error_line" && o.parent() && o.parent()->name == "welcome_panel";
+        },
+        test_support::Visibility::Any);
+    auto* t = dynamic_cast<platform::Text*>(line.get());
+    return t ? t->text() : "<none>";
+  }
+  void enter_code(const std::string& code) {
+    code_field()->set_text(code);
+    auto label = find_text(text_of("ENTER_BUTTON"));
+    ASSERT_TRUE(label);
+    for (const auto& c : label->parent()->children())
+      if (auto* b = dynamic_cast<platform::Button*>(c.get())) return tap(*b);
+  }
+};
+
+TEST_F(WelcomePanelTest, AnEmptyCodeSendsNothing) {
+  open_panel();
+  enter_code("");
+  advance(10);
+  EXPECT_EQ(sent("/welcome_reward"), 0u);
+  EXPECT_EQ(error_text(), text_of("WELCOMEREWARD_CODEEMPTY"));
+}
+
+TEST_F(WelcomePanelTest, ACodeIsSentUpperCasedAndRefusalsShowTheirText) {
+  answer("/welcome_reward", R"({"code":"success","welcome_award":"1001"})");
+  open_panel();
+  enter_code("spring24");
+  advance(10);
+  ASSERT_EQ(sent("/welcome_reward"), 1u);
+  EXPECT_EQ(json::parse(net().requests_to("/welcome_reward").back().body)["reward_code"],
+            "SPRING24");
+  EXPECT_EQ(error_text(), text_of("WELCOMEREWARD_ERROR1"));
+  for (const char* reply : {R"({"code":"success","welcome_award":"1000"})",
+                            R"({"code":"success","welcome_award":false})", R"({"code":"success"})",
+                            R"({"code":"success","welcome_award":7})"}) {
+    SCOPED_TRACE(reply);
+    answer("/welcome_reward", reply);
+    enter_code("X");
+    advance(10);
+    EXPECT_EQ(error_text(), text_of("WELCOMEREWARD_ERROR0"));
+  }
+}
+
+TEST_F(WelcomePanelTest, AGemsOnlyAwardShowsTheGemBlockAlone) {
+  answer("/welcome_reward",
+         R"({"code":"success","welcome_award":{"credit_award":0,"gem_award":1500,"boost_award":0},
+             "player":{"gems":1520}})");
+  open_panel();
+  enter_code("GEMS");
+  advance(10);
+  EXPECT_TRUE(find_text(text_of("WELCOMEREWARD_SUCCESS")));
+  EXPECT_TRUE(panel("gem_block"));
+  EXPECT_FALSE(panel("coin_block"));
+  EXPECT_FALSE(panel("boost_block"));
+  EXPECT_TRUE(find_text("1,500"));
+  EXPECT_FALSE(code_field()) << "the field goes with the award";
+  EXPECT_EQ(data->player.gems, 1520);
+}
+
+TEST_F(WelcomePanelTest, EditingLiftsThePanelAndHidesTheBars) {
+  open_panel();
+  auto shown = panel("welcome_panel");
+  const float rest = shown->y;
+  tap(*code_field());
+  EXPECT_FLOAT_EQ(shown->y, rest - 200);
+  EXPECT_FALSE(app::hudView()->visible);
+  platform::set_keyboard_focus(nullptr);
+  EXPECT_FLOAT_EQ(shown->y, rest);
+  EXPECT_TRUE(app::hudView()->visible);
 }
 
 }  // namespace

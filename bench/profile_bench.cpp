@@ -1,0 +1,93 @@
+// Frame cost of the profile's competition panel with a full leaderboard and a running
+// countdown, against plain SDL_RenderCopy calls of the same textures in the same run.
+//
+// BM_CompetitionPanel/N   the panel with N leaderboard rows over the profile background, the
+//                         countdown ticking. Counters: the frame's time, the plain-copy time
+//                         and their ratio (target at most 1.2).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "app.hpp"
+#include "assets/gui.hpp"
+#include "bench_main.hpp"
+#include "data.hpp"
+#include "parameter.hpp"
+#include "platform/display.hpp"
+#include "platform/net.hpp"
+#include "platform/platform.hpp"
+#include "platform/render.hpp"
+#include "platform/runtime.hpp"
+#include "view/competition.hpp"
+#include "view/hud.hpp"
+
+namespace {
+
+using namespace platform;
+using nlohmann::json;
+
+void BM_CompetitionPanel(benchmark::State& state) {
+  auto& net = http::use_in_process_backend();
+  net.route("POST", "/competition_time", [](const http::RecordedRequest&) {
+    return http::Reply::answer(R"({"code":"success","time_remaining":90061})");
+  });
+  auto renderer = Renderer::create_headless(960, 640);
+  if (!renderer) std::abort();
+  Renderer& r = *renderer;
+  stage().clear();
+  app::Data data;
+  data.player.credits = 123456;
+  const auto& p = app::parameter();
+  stage().scene_layer()->insert(app::assets::gui::profile::background_image(p.halfW, p.halfH));
+  auto hud = app::view::hud::init(app::Parameter::typeProfile, data);
+  stage().scene_layer()->insert(hud);
+  json list = json::array();
+  for (int i = 0; i < state.range(0); ++i)
+    list.push_back({{"username", "Player " + std::to_string(i + 1)},
+                    {"credit_played", 9000000 - i * 1234}});
+  data.competition = json{{"player", {{"credit_played", 4567890}}}, {"list", list}};
+  auto panel = app::view::competition::list(data);
+  if (!panel) std::abort();
+  panel->x = p.halfW;
+  panel->y = p.halfH;
+  stage().scene_layer()->insert(panel);
+  runtime().advance(1100);  // the countdown shows its digits
+  r.set_recording(true);
+  for (int i = 0; i < 3; ++i) r.draw(stage());
+  using clock = std::chrono::steady_clock;
+  double tree_ns = 0, plain_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    runtime().advance(1000);  // one tick: a new time display
+    r.draw(stage());
+    auto t1 = clock::now();
+    state.PauseTiming();
+    r.replay_recorded();
+    auto t2 = clock::now();
+    state.ResumeTiming();
+    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  state.counters["copies"] = static_cast<double>(r.recorded_copies());
+  r.set_recording(false);
+  panel->remove_self();
+  stage().clear();
+  http::shutdown();
+}
+BENCHMARK(BM_CompetitionPanel)->Arg(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::Platform platform({platform::Clock::Virtual});
+  app::App app;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
