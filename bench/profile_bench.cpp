@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -46,8 +45,8 @@ void BM_CompetitionPanel(benchmark::State& state) {
   stage().scene_layer()->insert(hud);
   json list = json::array();
   for (int i = 0; i < state.range(0); ++i)
-    list.push_back({{"username", "Player " + std::to_string(i + 1)},
-                    {"credit_played", 9000000 - i * 1234}});
+    list.push_back(
+        {{"username", "Player " + std::to_string(i + 1)}, {"credit_played", 9000000 - i * 1234}});
   data.competition = json{{"player", {{"credit_played", 4567890}}}, {"list", list}};
   auto panel = app::view::competition::list(data);
   if (!panel) std::abort();
@@ -55,25 +54,8 @@ void BM_CompetitionPanel(benchmark::State& state) {
   panel->y = p.halfH;
   stage().scene_layer()->insert(panel);
   runtime().advance(1100);  // the countdown shows its digits
-  r.set_recording(true);
-  for (int i = 0; i < 3; ++i) r.draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    runtime().advance(1000);  // one tick: a new time display
-    r.draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    r.replay_recorded();
-    auto t2 = clock::now();
-    state.ResumeTiming();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
-  state.counters["copies"] = static_cast<double>(r.recorded_copies());
-  r.set_recording(false);
+  // Each frame is one countdown tick: a new time display.
+  bench_support::time_tree_against_plain(state, r, [] { runtime().advance(1000); });
   panel->remove_self();
   stage().clear();
   http::shutdown();

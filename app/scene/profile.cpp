@@ -38,7 +38,7 @@ using view::dialog::detail::plain;
 using view::dialog::detail::text;
 
 constexpr float kTabWidth = 170, kTabHeight = 62, kTabGap = 16;
-constexpr float kTabTop = 518;      // the tab row's top edge
+constexpr float kTabTop = 572;      // the tab row's top edge
 constexpr float kIpadDrop = 80;     // the row sits this much lower on an iPad
 constexpr float kLoadingDrop = 60;  // the loading indicator below the screen centre
 constexpr float kAchievementDrop = 50;
@@ -85,7 +85,7 @@ class ProfileScene final : public platform::Scene {
                                lifetime().guard([this, handler](const platform::TouchEvent&) {
                                  (this->*handler)(Sound::Play);
                                }),
-                               26));
+                               22));
       left += kTabWidth + kTabGap;
     }
 
@@ -412,8 +412,8 @@ class ProfileScene final : public platform::Scene {
     const Parameter& p = parameter();
     auto about = platform::display::new_group();
     about->name = "about_panel";
-    about->insert(text(text_entry("ABOUT_TITLE"), 0, -180, 0, 0, p.hudFont, 44, kWhite));
-    about->insert(text(text_entry("ABOUT_DESCRIPTION"), 0, -40, p.screen_w - 60, 0, p.thinFont, 26,
+    about->insert(text(text_entry("ABOUT_TITLE"), 0, -140, 0, 0, p.hudFont, 44, kWhite));
+    about->insert(text(text_entry("ABOUT_DESCRIPTION"), 0, -50, p.screen_w - 60, 0, p.thinFont, 26,
                        {0.9f, 0.9f, 0.9f, 1}));
     Data* d = data_;
     about->insert(gui::general::button(
@@ -423,7 +423,7 @@ class ProfileScene final : public platform::Scene {
           platform::system_services().open_url(text_entry("PRIVACY_LINK").text);
         },
         24));
-    about->insert(plain(text_entry("VERSION").text + p.version, p.screen_w / 2 - 120, 150, 220, 0,
+    about->insert(plain(text_entry("VERSION").text + p.version, p.screen_w / 2 - 120, 200, 220, 0,
                         p.thinFont, 20, kWhite, platform::TextAlign::Right));
     put(about, p.halfW, p.halfH);
   }

@@ -26,7 +26,7 @@ constexpr platform::Color kOddShade{24 / 255.f, 4 / 255.f, 73 / 255.f, 1};
 // The x of each of the seven images of the time display, from the group's origin.
 constexpr std::array<float, 7> kGlyphX = {-56, -36, -12, 8, 24, 40, 60};
 constexpr float kListHeight = 256;
-constexpr float kListY = 60;  // the list's centre below the panel's centre
+constexpr float kListY = 100;  // the list's centre below the panel's centre
 constexpr double kTickMs = 1000;
 
 }  // namespace
@@ -180,24 +180,23 @@ panel::PanelPtr list(Data& data) {
           : util::functions::commaInteger(uj::get_int(own, "credit_played", 0));
 
   const float left = -p.screen_w / 2 + 40;
-  panel->insert(text(text_entry("COMPETITION_TITLE"), left + 190, -215, 380, 0, p.hudFont, 40,
+  panel->insert(text(text_entry("COMPETITION_TITLE"), left + 190, -150, 380, 0, p.hudFont, 40,
                      kWhite, platform::TextAlign::Left));
-  panel->insert(text(text_entry("COMPETITION_DESCRIPTION"), left + 190, -170, 380, 50, p.thinFont,
+  panel->insert(text(text_entry("COMPETITION_DESCRIPTION"), left + 190, -110, 380, 50, p.thinFont,
                      22, {0.9f, 0.9f, 0.9f, 1}, platform::TextAlign::Left));
 
-  panel->insert(gui::competition::placement_frame_image(90, -190));
-  panel->insert(text(text_entry("COMPETITION_PLAYED"), 90, -218, 250, 0, p.thinFont, 22, kWhite));
-  auto coin = gui::general::coin_default_image(10, -175);
+  panel->insert(gui::competition::placement_frame_image(90, -110));
+  panel->insert(text(text_entry("COMPETITION_PLAYED"), 90, -138, 250, 0, p.thinFont, 22, kWhite));
+  auto coin = gui::general::coin_default_image(10, -95);
   coin->x_scale = coin->y_scale = 0.7f;
   panel->insert(coin);
-  auto own_text =
-      plain(credits, 45, -175, 170, 0, p.hudFont, 30, kWhite, platform::TextAlign::Left);
+  auto own_text = plain(credits, 45, -95, 170, 0, p.hudFont, 30, kWhite, platform::TextAlign::Left);
   own_text->name = "credit_played";
   panel->insert(own_text);
 
   auto countdown = timer(data);
   countdown->x = p.screen_w / 2 - 110;
-  countdown->y = -190;
+  countdown->y = -110;
   panel->insert(countdown);
 
   platform::ScrollViewOptions opt;

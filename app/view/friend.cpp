@@ -36,7 +36,7 @@ constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 constexpr platform::Color kLightBlue{0.55f, 0.8f, 1, 1};
 constexpr platform::Color kRed{1, 0.25f, 0.25f, 1};
 constexpr float kStripHeight = 195;
-constexpr float kStripY = 100;  // the strip's centre below the panel's centre
+constexpr float kStripY = 150;  // the strip's centre below the panel's centre
 constexpr float kLift = 200;    // the add-friend content's rise while the field is edited
 
 bool alnum(char c) {
@@ -168,16 +168,16 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
   panel->name = "friend_panel";
   const float left = -p.screen_w / 2 + 40;
   const std::string code = data.player.code;
-  panel->insert(text(text_entry("FRIENDLIST_CODE"), left + 200, -225, 400, 0, p.hudFont, 34, kWhite,
+  panel->insert(text(text_entry("FRIENDLIST_CODE"), left + 200, -150, 400, 0, p.hudFont, 34, kWhite,
                      platform::TextAlign::Left));
   auto code_text =
-      plain(code, left + 200, -185, 400, 0, p.hudFont, 40, kLightBlue, platform::TextAlign::Left);
+      plain(code, left + 200, -112, 400, 0, p.hudFont, 40, kLightBlue, platform::TextAlign::Left);
   code_text->name = "friend_code";
   panel->insert(code_text);
   const std::string recruiter = util::functions::commaInteger(
       uj::get_int(uj::at_path(*data.configuration, {"friend", "recruiter_award"}), "credit", 0));
   panel->insert(plain(dialog::replaced("FRIENDLIST_DESCRIPTION", "<recruiter_credit>", recruiter),
-                      left + 350, -120, 700, 70, p.thinFont, 24, kLightGrey,
+                      left + 350, -50, 700, 70, p.thinFont, 24, kLightGrey,
                       platform::TextAlign::Left));
 
   Data* d = &data;
@@ -187,7 +187,7 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
       [d, owner](const Json&) { panel::close_with(owner, facebook_confirmation(*d)); });
   const float share_left = p.screen_w / 2 - 214;
   panel->insert(gui::general::facebook_button(
-      text_entry("FACEBOOK_BUTTON"), share_left, -235, 174, 52,
+      text_entry("FACEBOOK_BUTTON"), share_left, -165, 174, 52,
       [d, code, confirm](const platform::TouchEvent&) {
         const Parameter& p = parameter();
         lib::facebook::FeedEntry feed;
@@ -202,7 +202,7 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
       },
       26));
   panel->insert(gui::general::twitter_button(
-      text_entry("TWITTER_BUTTON"), share_left, -175, 174, 52,
+      text_entry("TWITTER_BUTTON"), share_left, -105, 174, 52,
       [d, code](const platform::TouchEvent&) {
         play_button(*d);
         platform::Popup popup;
@@ -214,7 +214,7 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
       },
       26));
   panel->insert(gui::general::email_button(
-      text_entry("EMAIL_BUTTON"), share_left, -115, 174, 52,
+      text_entry("EMAIL_BUTTON"), share_left, -45, 174, 52,
       [d, code](const platform::TouchEvent&) {
         play_button(*d);
         platform::Popup popup;
@@ -234,8 +234,8 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
   const auto add_entry = text_entry("FRIENDADD_BUTTON");
   auto add_button =
       p.language == "japanese"
-          ? gui::general::japanese_button(add_entry, "green", left, -60, 220, 56, open_add, 28)
-          : gui::general::button(add_entry, "green", left, -60, 220, 56, open_add, 28);
+          ? gui::general::japanese_button(add_entry, "green", left, 5, 220, 56, open_add, 28)
+          : gui::general::button(add_entry, "green", left, 5, 220, 56, open_add, 28);
   add_button->name = "friend_add_button";
   panel->insert(add_button);
 

@@ -232,6 +232,23 @@ TEST_F(AchievementTest, AFailedCollectLeavesTheButtonDisabled) {
   }
 }
 
+TEST_F(AchievementTest, OddPlayerFieldsInACollectReplyKeepWhatTheyLack) {
+  data->player.achievement_update(json::array({record(1, 0)}));
+  data->player.gems = 4;
+  answer("/achievement_collect",
+         R"({"code":"success","player":{"credits":"lots","gems":null,"level":[1]},
+             "player_achievement":"none"})");
+  build();
+  tap(*collect_button(1));
+  advance(10);
+  EXPECT_EQ(reloads, 1) << "the panel is rebuilt";
+  EXPECT_EQ(data->player.credits, 100);
+  EXPECT_EQ(data->player.gems, 4);
+  EXPECT_EQ(achievement::card_state(data->player, 1), achievement::CardState::Earned);
+  ASSERT_TRUE(collect_button(1));
+  EXPECT_TRUE(collect_button(1)->enabled()) << "a rebuilt card can be collected again";
+}
+
 TEST_F(AchievementTest, ACollectAnsweredAfterThePanelWentChangesNothing) {
   data->player.achievement_update(json::array({record(1, 0)}));
   answer("/achievement_collect",
