@@ -85,7 +85,7 @@ class ProfileScene final : public platform::Scene {
                                lifetime().guard([this, handler](const platform::TouchEvent&) {
                                  (this->*handler)(Sound::Play);
                                }),
-                               22));
+                               20));
       left += kTabWidth + kTabGap;
     }
 

@@ -64,19 +64,19 @@ platform::GroupPtr item(Data& data, const Json& achievement, panel::Reload reloa
     card->insert(plain(description.get<std::string>(), 0, 40, 165, 60, p.thinFont, 20, kWhite));
 
   if (state != CardState::Collected) {
-    card->insert(text(text_entry("ACHIEVEMENT_AWARD"), 0, 85, 0, 0, p.boldFont, 24, kWhite));
+    card->insert(text(text_entry("ACHIEVEMENT_AWARD"), 0, 72, 0, 0, p.boldFont, 24, kWhite));
     const std::int64_t credits = uj::get_int(achievement, "credit_award", 0);
     if (credits > 0) {
-      auto coin = gui::general::coin_default_image(-35, 115);
+      auto coin = gui::general::coin_default_image(-35, 100);
       coin->x_scale = coin->y_scale = 0.7f;
       card->insert(coin);
-      card->insert(plain(std::to_string(credits), 20, 115, 100, 0, p.hudFont, 26, kWhite));
+      card->insert(plain(std::to_string(credits), 20, 100, 100, 0, p.hudFont, 26, kWhite));
     } else {
-      auto gem = gui::general::gem_default_image(-35, 115);
+      auto gem = gui::general::gem_default_image(-35, 100);
       gem->x_scale = gem->y_scale = 0.8f;
       card->insert(gem);
       if (uj::has_int_in(achievement, "gem_award", INT64_MIN, INT64_MAX))
-        card->insert(plain(std::to_string(uj::get_int(achievement, "gem_award", 0)), 20, 115, 100,
+        card->insert(plain(std::to_string(uj::get_int(achievement, "gem_award", 0)), 20, 100, 100,
                            0, p.hudFont, 26, kWhite));
     }
   }

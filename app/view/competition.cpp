@@ -190,7 +190,8 @@ panel::PanelPtr list(Data& data) {
   auto coin = gui::general::coin_default_image(10, -95);
   coin->x_scale = coin->y_scale = 0.7f;
   panel->insert(coin);
-  auto own_text = plain(credits, 45, -95, 170, 0, p.hudFont, 30, kWhite, platform::TextAlign::Left);
+  auto own_text =
+      plain(credits, 115, -95, 170, 0, p.hudFont, 30, kWhite, platform::TextAlign::Left);
   own_text->name = "credit_played";
   panel->insert(own_text);
 

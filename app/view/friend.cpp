@@ -143,7 +143,7 @@ platform::TextPtr errortext(std::string_view kind, platform::Group& group,
   const auto entry = entry_id.empty() ? locale::locale_entry{"", 1, 1} : text_entry(entry_id);
   platform::TextPtr line = kind == "new_friend"
                                ? text(entry, 0, 50, 400, 50, p.thinFont, 20, kRed)
-                               : text(entry, 0, 172, 400, 80, p.thinFont, 25, kRed);
+                               : text(entry, 0, 170, 400, 80, p.thinFont, 25, kRed);
   line->name = "error_line";
   group.insert(line);
   return line;
@@ -329,13 +329,13 @@ DialogPtr code_dialog(Data& data, CodeDialog kind, panel::Reload reload,
   auto error_line = std::make_shared<platform::TextPtr>();
   platform::TextFieldPtr field;
   if (kind == CodeDialog::Add) {
-    d->body->insert(text(text_entry("FRIENDADD_TITLE"), 0, -150, 0, 0, p.hudFont, 34, kWhite));
+    d->body->insert(text(text_entry("FRIENDADD_TITLE"), 0, -160, 0, 0, p.hudFont, 34, kWhite));
     d->body->insert(
-        text(text_entry("FRIENDADD_DESCRIPTION"), 0, -105, 0, 0, p.hudFont, 34, kLightGrey));
+        text(text_entry("FRIENDADD_DESCRIPTION"), 0, -118, 0, 0, p.hudFont, 34, kLightGrey));
     d->body->insert(
-        text(text_entry("FRIENDADD_NOTE"), 0, -20, 560, 140, p.thinFont, 32, kLightGrey));
-    d->body->insert(gui::widget::code_textfield_image(0, 55));
-    field = code_field(*d, 55, 42, 25);
+        text(text_entry("FRIENDADD_NOTE"), 0, -40, 560, 140, p.thinFont, 32, kLightGrey));
+    d->body->insert(gui::widget::code_textfield_image(0, 25));
+    field = code_field(*d, 25, 42, 25);
     std::weak_ptr<Dialog> weak = d;
     field->on_input = d->guard([weak](const platform::TextInputEvent& ev) {
       auto dialog = weak.lock();
@@ -380,7 +380,7 @@ DialogPtr code_dialog(Data& data, CodeDialog kind, panel::Reload reload,
     send_code(dialog, kind, code, error_line, reload, weak_hud);
   };
   if (kind == CodeDialog::Add) {
-    d->body->insert(gui::general::button(text_entry("ENTER_BUTTON"), "green", -74, 95, 148, 62,
+    d->body->insert(gui::general::button(text_entry("ENTER_BUTTON"), "green", -74, 62, 148, 62,
                                          on_release(d, enter)));
   } else {
     d->body->insert(gui::general::button(text_entry("SKIP_BUTTON"), "blue", -235, 95, 220, 62,
