@@ -381,6 +381,23 @@ TEST_F(SlotPlayTest, AForcedSessionBeginsWithTheAskedCountOrIsRefused) {
   EXPECT_EQ(database_snapshot(), before);
 }
 
+TEST_F(SlotPlayTest, TheSeedFixesTheStops) {
+  const auto five_spins = [&](const std::string& device) {
+    json stops = json::array();
+    for (int i = 0; i < 5; ++i) stops.push_back(spin(device)["results"]["reel_spin"]);
+    return stops;
+  };
+  // New accounts draw from the generator too, so they are made first.
+  for (const char* device : {"seeded-a", "seeded-b", "seeded-c"}) player(device);
+  restart();
+  const json first = five_spins("seeded-a");
+  restart();
+  EXPECT_EQ(five_spins("seeded-b"), first);
+  seed_ = 8;
+  restart();
+  EXPECT_NE(five_spins("seeded-c"), first);
+}
+
 TEST_F(SlotPlayTest, RefusedPlaysChangeNothing) {
   const std::string d = "refused";
   player(d);

@@ -134,6 +134,11 @@ SlotStops forced_stops(const SlotMaths& m, const json& outcome, std::mt19937_64&
     }
     return stops;
   }
+  // A session of a size the title never awards is not searched for.
+  const json count = outcome.value("count", json());
+  if (outcome.value("kind", "") == "freespin_begin" && !count.is_null() &&
+      std::find(m.free_spins.begin(), m.free_spins.end(), count) == m.free_spins.end())
+    throw RequestError(409, "force_unmatched", "forced outcome: the title awards no such count");
   for (int i = 0; i < kForceSearchDraws; ++i) {
     stops = draw_stops(m, random);
     if (is_kind(m, evaluate_spin(m, stops, line_bet, static_cast<int>(lines)), outcome,
