@@ -1,6 +1,7 @@
 // What every staked round settles beside its win, seen through /slot_play: experience from paid
 // stakes and the level it reaches, the random gem, an ended boost, the hi-lo stake a big win
-// leaves, and free spins per player and title.
+// leaves, the credits played, free spins per player and title, and the ended session a share
+// pays.
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/slot.hpp"
@@ -50,6 +51,21 @@ TEST_F(RoundTest, OnlyPaidDrawnStakesEarnExperience) {
   const json free = spin(d, 1, 25)["results"];
   ASSERT_NE(free["freespin_session"], 0);
   EXPECT_EQ(free["player"]["levelPercentage"], 50) << "a free spin earns nothing";
+}
+
+TEST_F(RoundTest, CreditsPlayedCountEveryPaidStakeAndNoFreeSpin) {
+  const std::string d = "player-of-the-week";
+  const auto played = [&] {
+    return call("/competition_result", {{"id", d}})["player"]["credit_played"].get<std::int64_t>();
+  };
+  const std::int64_t start = played();
+  spin(d, 2, 25);
+  EXPECT_EQ(played(), start + 50);
+  force(d, {{"kind", "freespin_begin"}});
+  spin(d, 1, 10);
+  EXPECT_EQ(played(), start + 60) << "a forced paid round is played too";
+  spin(d, 1, 10);
+  EXPECT_EQ(played(), start + 60) << "a free spin stakes nothing";
 }
 
 TEST_F(RoundTest, AFullGemMeterPaysOneRandomGem) {
@@ -140,6 +156,25 @@ TEST_F(RoundTest, FreeSpinsBelongToTheirPlayerAndTitleAndStayUnderTheCap) {
   EXPECT_EQ(last["freespin_session"], 4);
   EXPECT_EQ(last["freespin_index"], 0);
   EXPECT_EQ(spin(d, 1, 1)["results"]["bet"], 1) << "the session is over";
+}
+
+TEST_F(RoundTest, AnEndedSessionsWinIsTheShareRewardOnce) {
+  const std::string d = "sharer";
+  force(d, {{"kind", "freespin_begin"}});
+  spin(d);
+  force(d, {{"kind", "line"}});
+  const std::int64_t free_win = spin(d)["results"]["win"];
+  ASSERT_GT(free_win, 0);
+  force(d, {{"kind", "freespin_end"}});
+  const json last = spin(d)["results"];
+  ASSERT_EQ(last["freespin_session"], 4);
+  const std::int64_t total = last["freespin_win"];
+  EXPECT_EQ(total, free_win + last["win"].get<std::int64_t>());
+  const json share = {
+      {"id", d}, {"share_type", "facebook_reward"}, {"facebook_data", {{"name", "A"}}}};
+  const std::int64_t credits = last["player"]["credits"];
+  EXPECT_EQ(call("/player_share", share)["player"]["credits"], credits + total);
+  EXPECT_EQ(call("/player_share", share)["player"]["credits"], credits + total);
 }
 
 }  // namespace
