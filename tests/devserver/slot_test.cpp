@@ -55,6 +55,8 @@ TEST(SlotMaths, AFixtureTitlePaysItsHandComputedWins) {
       {"leading wilds pay as themselves", {1, 1, 1, 2, 0}, 1, 1, {{"0", {50, 0, 3}}}, 0},
       // Middle row a a b a a: two a pay nothing.
       {"a run of two pays nothing", {0, 0, 2, 0, 0}, 1, 1, json::object(), 0},
+      // Middle row b a a a a: four a not starting on reel 1 pay nothing.
+      {"lines pay from reel 1", {2, 0, 0, 0, 0}, 1, 1, json::object(), 0},
       // Middle row s s s a a pays no line; three scatters pay 2 x the total bet.
       {"scatters pay anywhere", {3, 3, 3, 0, 0}, 3, 1, json::object(), 6},
   };
