@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "assets/gui.hpp"
 #include "data.hpp"
 #include "e2e/e2e.hpp"
 #include "parameter.hpp"
@@ -42,6 +43,22 @@ class LobbyEndToEnd : public EndToEnd {
     platform::scenes().goto_scene("scene.transition",
                                   {platform::SceneEffect::Fade, 200, std::any(data())});
     return run_until([&] { return lobby_shown(); }, 10000);
+  }
+  // Closes the open notice dialogs by their X; true when one was closed.
+  bool close_a_notice() {
+    for (const auto& c : platform::stage().top_layer()->children()) {
+      if (c->removed() || !c->effectively_visible()) continue;
+      platform::Button* x = nullptr;
+      platform::display::walk(*c, [&](const platform::DisplayObject& o, int) {
+        if (auto* f = dynamic_cast<const app::assets::gui::Frame*>(&o); f && f->button && !x)
+          x = f->button.get();
+      });
+      if (x) {
+        tap(*x);
+        return true;
+      }
+    }
+    return false;
   }
   platform::ObjectPtr spin_button() const {
     return find_if([](const platform::DisplayObject& o) {
@@ -87,7 +104,7 @@ TEST_F(LobbyEndToEnd, AFreshInstallUnpacksBothBundlesThenDownloadsASlowTitleAndL
   }
   // A new install asks for no notices and offers no wheel.
   EXPECT_TRUE(server.requests(id, "/notification_list").empty());
-  EXPECT_TRUE(server.requests(id, "/wheel_round").empty());
+  EXPECT_TRUE(server.requests(data()->player.id, "/wheel_round").empty());
 
   auto slots = find_source("assets/game_list/slot-button-default.png");
   ASSERT_TRUE(slots) << dump();
@@ -115,6 +132,74 @@ TEST_F(LobbyEndToEnd, AFreshInstallUnpacksBothBundlesThenDownloadsASlowTitleAndL
   EXPECT_EQ(platform::prefs::read(index + ".version"), json(version));
   EXPECT_TRUE(fs::is_directory(docs / index));
   EXPECT_FALSE(fs::exists(docs / (index + "-" + version + ".zip")));
+}
+
+TEST_F(LobbyEndToEnd, VisitsShowNoticesAndThreeForcedWheelRoundsCreditAsTheServer) {
+  DevServer server(dir_);
+  ASSERT_GT(server.port, 0);
+  const std::string id = app::parameter().device_id;
+  ASSERT_EQ(server.post("/client", {{"id", id}, {"country", "de"}})["code"], "success");
+  ASSERT_FALSE(
+      server.post("/_control/player", {{"id", id}, {"set", {{"username", "Eve"}}}}).is_null());
+
+  start_client(server.url());
+  ASSERT_TRUE(reach_lobby("germany")) << dump();
+  // The first visit after install asks for neither.
+  ASSERT_TRUE(run_until([&] { return lobby_shown() && !cover(); }, 20000)) << dump();
+  EXPECT_TRUE(server.requests(id, "/notification_list").empty());
+  EXPECT_TRUE(server.requests(data()->player.id, "/wheel_round").empty());
+
+  // Each round: one is due again on the server, and its slice is chosen.
+  auto prepare_round = [&](int round) {
+    ASSERT_FALSE(server.post("/_control/clock", {{"advance_ms", 14400 * 1000 + 1000}}).is_null());
+    ASSERT_FALSE(
+        server
+            .post("/_control/force",
+                  {{"id", id}, {"path", "/wheel_round"}, {"outcome", {{"slice_index", round * 3}}}})
+            .is_null());
+  };
+  prepare_round(0);
+
+  // The next visit shows the server's notices, this one among them.
+  ASSERT_FALSE(server
+                   .post("/_control/notification",
+                         {{"id", id},
+                          {"type", "general"},
+                          {"data", {{"title", "Hello Eve"}, {"message", "From the server"}}}})
+                   .is_null());
+  ASSERT_TRUE(revisit());
+  bool seen = false;
+  ASSERT_TRUE(run_until(
+      [&] {
+        seen = seen || find_text("Hello Eve") != nullptr;
+        return seen || (!close_a_notice() && false);
+      },
+      10000))
+      << dump();
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 0) {
+      prepare_round(round);
+      ASSERT_TRUE(revisit());
+    }
+    ASSERT_TRUE(run_until([] { return platform::scenes().overlay_name() == kWheelScene; }, 10000))
+        << dump();
+    // Notices lie above the wheel; they go first.
+    run_until([&] { return !close_a_notice() && spin_button() != nullptr; }, 10000);
+    ASSERT_TRUE(spin_button()) << dump();
+    tap(*spin_button());
+    ASSERT_TRUE(run_until(
+        [&] {
+          return platform::scenes().overlay_name().empty() &&
+                 data()->player.credits == server.player(id)["credits"].get<std::int64_t>();
+        },
+        30000))
+        << data()->player.credits << " vs " << server.player(id)["credits"];
+  }
+  // The wheel names the player by the server's player id.
+  EXPECT_EQ(server.requests(data()->player.id, "/wheel_round").size(), 3u);
+  EXPECT_EQ(data()->player.credits, server.player(id)["credits"].get<std::int64_t>());
 }
 
 }  // namespace
