@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "lib/library_android.hpp"
@@ -66,6 +67,7 @@ void register_scenes() {
   scene::init::register_scene();
   scene::lobbyloading::register_scene();
   scene::gameloading::register_scene();
+  engine::korvane_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();

@@ -62,26 +62,23 @@ class ShellSteps : public ::testing::Test {
 TEST_F(ShellSteps, ATitleOpenedByIndexAndTheStateRecordAtExit) {
   ASSERT_FALSE(server_->post("/_control/player", {{"id", player_}, {"set", {{"credits", 31337}}}})
                    .is_null());
-  // Any title of the server's list; this build has no engine for it, so it comes back.
+  // The first title of the server's list opens in its engine.
   json client = server_->post("/client", {{"id", player_}, {"country", "de"}});
   ASSERT_TRUE(client["game_list"]["slot"].is_array()) << client;
   const std::string index = client["game_list"]["slot"][0].value("index", "");
   ASSERT_FALSE(index.empty());
 
-  EXPECT_EQ(run("wait 800\ntap_source flag-germany.png\nwait 3500\n",
-                {"--game", index, "--state-out", state_file().string()}),
+  EXPECT_EQ(run("wait 800\ntap_source flag-germany.png\nwait 6000\n",
+                {"--game", index, "--state-out", state_file().string()}, 9000),
             0)
       << out_;
   EXPECT_NE(out_.find("-> scene.gameloading"), std::string::npos) << out_;
-  bool reported = false;
-  for (const auto& r : server_->requests(player_, "/client_error"))
-    reported = reported || r["body"].value("message", "") == "unknown game: " + index;
-  EXPECT_TRUE(reported) << out_;
+  EXPECT_TRUE(server_->requests(player_, "/client_error").empty()) << out_;
 
   const json s = state();
   ASSERT_TRUE(s.is_object()) << out_;
-  EXPECT_EQ(s["scene"], "scene.lobby");
-  // Back in the lobby the server's notices and wheel may be offered; nothing else is open.
+  EXPECT_EQ(s["scene"], "engine.korvane-slot.main");
+  // What the lobby offered before the title opened may still be up; nothing else is open.
   for (const json& o : s["overlays"]) EXPECT_EQ(o, "engine.nuv-wheel.lib.wheelbonus");
   for (const json& d : s["dialogs"])
     EXPECT_TRUE(d == "achievement" || d == "general" || d == "player_name") << d;
