@@ -137,7 +137,12 @@ void MainObject::build() {
     for (std::size_t i = 0; i < c.symbol->size(); ++i)
       if ((*c.symbol)[i].bonus) bonus_symbol = static_cast<int>(i) + 1;
   mask_offset = p.screen_h / 640.f;
-  reel_view->set_mask(generic_5x5::gui::slot_reel_mask(c));
+  // The window of the three rows over the five reels; a real mask file brings its own size.
+  const float window_w =
+      c.reel_position[4].x - c.reel_position[0].x + (c.SYMBOL_LINE_2 - c.SYMBOL_LINE_1);
+  const float window_h = c.SYMBOL_LINE_3 - c.SYMBOL_LINE_1 + (c.SYMBOL_LINE_2 - c.SYMBOL_LINE_1);
+  reel_view->set_mask(generic_5x5::gui::slot_reel_mask(c), window_w, window_h);
+  reel_view->mask_y = c.reel_position[0].y;
   reel_view->mask_y_scale = mask_offset;
 
   payline_left_image = assets::gui::slot::reelline_left_image(-p.game_r / 1.3f + 364, -8);
