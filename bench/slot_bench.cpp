@@ -1,0 +1,293 @@
+// Frame cost of the default slot scene, against plain SDL_RenderCopy calls of the same textures
+// in the same run, and the allocations of an idle frame.
+//
+// BM_SpinningReels   the scene's five reels spinning behind their mask (the reels restart as
+//                    they stop), against the same 25 tile copies into a masked layer in plain
+//                    SDL. Counters: both frame times and their ratio (target at most 1.2).
+// BM_TaggedLines     25 winning lines with their tags drawn at once over 15 animating symbols,
+//                    against plain SDL_RenderCopy calls of the frame's textured copies (the
+//                    lines' own geometry is not in that replay). The same counters.
+// BM_IdleFrame       the scene at rest: heap allocations (ours and SDL's) per frame (target 0).
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "app.hpp"
+#include "bench_main.hpp"
+#include "counting_new.hpp"
+#include "data.hpp"
+#include "engine/korvane-slot/lib/payline_win.hpp"
+#include "engine/korvane-slot/lib/reel.hpp"
+#include "engine/korvane-slot/main.hpp"
+#include "engine/slot_core/record.hpp"
+#include "parameter.hpp"
+#include "platform/audio.hpp"
+#include "platform/display.hpp"
+#include "platform/net.hpp"
+#include "platform/platform.hpp"
+#include "platform/render.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+#include "view/hud.hpp"
+
+namespace {
+
+using namespace platform;
+using nlohmann::json;
+namespace slot = app::engine::korvane_slot;
+
+json game_record() {
+  json strips = json::array();
+  for (int k = 0; k < 5; ++k) {
+    json s = json::array();
+    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % 13);
+    strips.push_back(s);
+  }
+  json lines = json::array();
+  for (int n = 0; n < 25; ++n) {
+    json l = json::array();
+    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
+    lines.push_back(l);
+  }
+  json syms = json::array();
+  for (int i = 0; i < 13; ++i)
+    syms.push_back({{"id", "s" + std::to_string(i)}, {"display", "S" + std::to_string(i)}});
+  return {{"id", 7},
+          {"index", "bayrunner"},
+          {"type", "slot"},
+          {"line_count", 25},
+          {"reel_column_count", 5},
+          {"reel_row_count", 3},
+          {"reel_list", strips},
+          {"payline_list", lines},
+          {"symbol_list", syms}};
+}
+
+// The app with the slot scene entered on the in-process network.
+struct SlotScene {
+  SlotScene() {
+    auto& net = http::use_in_process_backend();
+    net.route_any(
+        [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
+    audio::init(audio::Backend::Recording);
+    stage().clear();
+    app.emplace();
+    app::Data& data = app->make_data();
+    data.player.credits = 1'000'000;
+    data.player.lineBetChoices = {1, 2, 5, 10};
+    data.game = game_record();
+    slot::main::register_scene();
+    scenes().goto_scene(std::string(slot::main::kSceneName),
+                        {SceneEffect::None, 0, std::any(&data)});
+    runtime().advance(3000);  // the opening count-up and the session request are over
+    main = slot::main::running();
+    if (!main) std::abort();
+  }
+  ~SlotScene() {
+    scenes().drop_all();
+    app.reset();
+    stage().clear();
+    audio::quit();
+    http::shutdown();
+  }
+  std::optional<app::App> app;
+  slot::main::MainObject* main = nullptr;
+};
+
+// Times `frame` drawn through the tree against the replay of its recorded copies.
+template <class Step>
+void tree_against_plain(benchmark::State& state, Renderer& r, Step step) {
+  r.set_recording(true);
+  for (int i = 0; i < 3; ++i) {
+    step();
+    r.draw(stage());
+  }
+  using clock = std::chrono::steady_clock;
+  double tree_ns = 0, plain_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    step();
+    r.draw(stage());
+    auto t1 = clock::now();
+    r.replay_recorded();
+    auto t2 = clock::now();
+    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  state.counters["copies"] = static_cast<double>(r.recorded_copies());
+  r.set_recording(false);
+}
+
+// The reel window drawn with SDL calls only: the symbol tiles copied into an offscreen layer
+// of the window's size, the mask multiplied in, the layer put onto the screen.
+struct PlainWindow {
+  static constexpr int kW = 720, kH = 435, kTile = 128;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::vector<SDL_Texture*> tiles;
+  SDL_Texture* layer = nullptr;
+  std::vector<Uint8> cover;
+  std::vector<Uint32> pixels;
+
+  PlainWindow() {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl = SDL_CreateSoftwareRenderer(surface);
+    for (int i = 0; i < 13; ++i) {
+      SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, kTile, kTile, 32, SDL_PIXELFORMAT_RGBA32);
+      SDL_FillRect(t, nullptr, SDL_MapRGBA(t->format, 40 + 15 * i, 200 - 10 * i, 90, 255));
+      SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, t);
+      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+      tiles.push_back(tex);
+      SDL_FreeSurface(t);
+    }
+    layer = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
+    cover.assign(static_cast<std::size_t>(kW) * kH, 255);
+    pixels.resize(cover.size());
+  }
+  ~PlainWindow() {
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+  }
+
+  // One frame with the symbols where the tree has them (window coordinates).
+  void frame(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    const SDL_Rect all{0, 0, kW, kH};
+    SDL_SetRenderTarget(sdl, layer);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderFillRect(sdl, &all);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      SDL_FRect dst{at[i].first - kTile / 2.f, at[i].second - kTile / 2.f, kTile, kTile};
+      SDL_RenderCopyF(sdl, tiles[static_cast<std::size_t>(ids[i]) % tiles.size()], nullptr, &dst);
+    }
+    SDL_RenderReadPixels(sdl, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kW * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const Uint32 p = pixels[i];
+      const unsigned a = p >> 24, c = cover[i];
+      if (a == 0 || c == 0) {
+        pixels[i] = 0;
+        continue;
+      }
+      const unsigned r = std::min(255u, ((p >> 16) & 0xFF) * 255 / a);
+      const unsigned g = std::min(255u, ((p >> 8) & 0xFF) * 255 / a);
+      const unsigned b = std::min(255u, (p & 0xFF) * 255 / a);
+      pixels[i] = ((a * c / 255) << 24) | (r << 16) | (g << 8) | b;
+    }
+    SDL_UpdateTexture(layer, &all, pixels.data(), kW * 4);
+    SDL_SetRenderTarget(sdl, nullptr);
+    SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+    const SDL_Rect box{480 - kW / 2, 306 - kH / 2, kW, kH};
+    SDL_RenderCopy(sdl, layer, &all, &box);
+    SDL_RenderFlush(sdl);
+  }
+};
+
+void BM_SpinningReels(benchmark::State& state) {
+  SlotScene s;
+  auto renderer = Renderer::create_headless(960, 640);
+  if (!renderer) std::abort();
+  // Only the reels: the rest of the screen is hidden, so both sides draw the same work.
+  for (const auto& child : s.main->view->children())
+    if (child != s.main->reel_view) child->visible = false;
+  s.main->hud_view->visible = false;
+  int stop = 0;
+  auto spin = [&] {
+    for (auto& reel : s.main->reel_list)
+      if (!reel->active) reel->play(1 + (stop++ % reel->reel_length));
+    runtime().frames(1);
+    for (auto& reel : s.main->reel_list) reel->update();
+  };
+  PlainWindow plain;
+  std::vector<std::pair<float, float>> at;
+  std::vector<int> ids;
+  using clock = std::chrono::steady_clock;
+  double tree_ns = 0, plain_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    spin();
+    renderer->draw(stage());
+    auto t1 = clock::now();
+    state.PauseTiming();
+    at.clear();
+    ids.clear();
+    for (auto& reel : s.main->reel_list)
+      for (auto& sym : reel->symbol_list) {
+        at.emplace_back(reel->x + PlainWindow::kW / 2.f, sym->y + PlainWindow::kH / 2.f);
+        ids.push_back(sym->id);
+      }
+    state.ResumeTiming();
+    auto t2 = clock::now();
+    plain.frame(at, ids);
+    auto t3 = clock::now();
+    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+  }
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+}
+BENCHMARK(BM_SpinningReels)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+void BM_TaggedLines(benchmark::State& state) {
+  SlotScene s;
+  auto renderer = Renderer::create_headless(960, 640);
+  if (!renderer) std::abort();
+  for (const auto& child : s.main->view->children())
+    if (child != s.main->reel_view) child->visible = false;
+  s.main->hud_view->visible = false;
+  // Every reel at rest, then a result where all 25 lines and all 15 cells win.
+  for (auto& reel : s.main->reel_list) reel->play(1);
+  for (int f = 0; f < 600; ++f) {
+    runtime().frames(1);
+    for (auto& reel : s.main->reel_list) reel->update();
+  }
+  app::engine::slot_core::Results r;
+  r.win = 250;
+  r.bet = 25;
+  for (int line = 0; line < 25; ++line) r.payline_win_list.push_back({line, 10, 2, 3});
+  r.payline_win_reel.assign(15, 1);
+  r.scatter_win_reel.assign(15, 0);
+  s.main->result = r;
+  slot::lib::PaylineWin lines(*s.main->config, s.main->game_record, *s.main->result,
+                              slot::lib::PaylineWin::MODE_ALL);
+  s.main->view->insert(lines.view);
+  for (auto& reel : s.main->reel_list) reel->play_complete();
+  tree_against_plain(state, *renderer, [] { runtime().frames(1); });
+}
+BENCHMARK(BM_TaggedLines)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+void BM_IdleFrame(benchmark::State& state) {
+  SlotScene s;
+  auto renderer = Renderer::create_headless(960, 640);
+  if (!renderer) std::abort();
+  for (int i = 0; i < 60; ++i) {
+    runtime().frames(1);
+    renderer->draw(stage());
+  }
+  std::uint64_t news = 0, sdl = 0;
+  sdl_allocation_count();
+  for (auto _ : state) {
+    const std::uint64_t n0 = g_news.load(), s0 = sdl_allocation_count();
+    runtime().frames(1);
+    renderer->draw(stage());
+    news += g_news.load() - n0;
+    sdl += sdl_allocation_count() - s0;
+  }
+  const double it = static_cast<double>(state.iterations());
+  state.counters["news_per_frame"] = static_cast<double>(news) / it;
+  state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / it;
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond)->MinTime(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return bench_support::run(argc, argv, platform::Clock::Virtual);
+}
