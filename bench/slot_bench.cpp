@@ -5,8 +5,8 @@
 //                    they stop), against the same 25 tile copies into a masked layer in plain
 //                    SDL. Counters: both frame times and their ratio (target at most 1.2).
 // BM_TaggedLines     25 winning lines with their tags drawn at once over 15 animating symbols,
-//                    against plain SDL_RenderCopy calls of the frame's textured copies (the
-//                    lines' own geometry is not in that replay). The same counters.
+//                    against the same masked window, line quads and tag copies in plain SDL.
+//                    The same counters.
 // BM_IdleFrame       the scene at rest: heap allocations (ours and SDL's) per frame (target 0).
 
 #include <SDL.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -99,31 +100,6 @@ struct SlotScene {
   slot::main::MainObject* main = nullptr;
 };
 
-// Times `frame` drawn through the tree against the replay of its recorded copies.
-template <class Step>
-void tree_against_plain(benchmark::State& state, Renderer& r, Step step) {
-  r.set_recording(true);
-  for (int i = 0; i < 3; ++i) {
-    step();
-    r.draw(stage());
-  }
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    step();
-    r.draw(stage());
-    auto t1 = clock::now();
-    r.replay_recorded();
-    auto t2 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
-  state.counters["copies"] = static_cast<double>(r.recorded_copies());
-  r.set_recording(false);
-}
-
 // The reel window drawn with SDL calls only: the symbol tiles copied into an offscreen layer
 // of the window's size, the mask multiplied in, the layer put onto the screen.
 struct PlainWindow {
@@ -157,9 +133,19 @@ struct PlainWindow {
 
   // One frame with the symbols where the tree has them (window coordinates).
   void frame(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
+    begin();
+    window(at, ids);
+    SDL_RenderFlush(sdl);
+  }
+
+  void begin() {
     SDL_SetRenderTarget(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
+  }
+
+  // The masked reel window.
+  void window(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
     const SDL_Rect all{0, 0, kW, kH};
     SDL_SetRenderTarget(sdl, layer);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -187,8 +173,39 @@ struct PlainWindow {
     SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
     const SDL_Rect box{480 - kW / 2, 306 - kH / 2, kW, kH};
     SDL_RenderCopy(sdl, layer, &all, &box);
-    SDL_RenderFlush(sdl);
   }
+
+  // Polylines of half-width `hw` as quads, one geometry call each, as the tree draws lines.
+  void lines(const std::vector<std::vector<SDL_FPoint>>& polylines, float hw) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const SDL_Color col{200, 200, 160, 163};
+    for (const auto& pts : polylines) {
+      verts.clear();
+      indices.clear();
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const SDL_FPoint a = pts[i], b = pts[i + 1];
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len <= 0) continue;
+        const float nx = -dy / len * hw, ny = dx / len * hw;
+        const int base = static_cast<int>(verts.size());
+        verts.push_back({{a.x + nx, a.y + ny}, col, {0, 0}});
+        verts.push_back({{b.x + nx, b.y + ny}, col, {0, 0}});
+        verts.push_back({{b.x - nx, b.y - ny}, col, {0, 0}});
+        verts.push_back({{a.x - nx, a.y - ny}, col, {0, 0}});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+      }
+      SDL_RenderGeometry(sdl, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                         static_cast<int>(indices.size()));
+    }
+  }
+
+  // `n` small copies (tags and their figures).
+  void copies(const std::vector<SDL_FRect>& boxes) {
+    for (const auto& box : boxes) SDL_RenderCopyF(sdl, tiles[0], nullptr, &box);
+  }
+
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
 };
 
 void BM_SpinningReels(benchmark::State& state) {
@@ -209,6 +226,7 @@ void BM_SpinningReels(benchmark::State& state) {
   PlainWindow plain;
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
+  for (int i = 0; i < 3; ++i) renderer->draw(stage());
   using clock = std::chrono::steady_clock;
   double tree_ns = 0, plain_ns = 0;
   for (auto _ : state) {
@@ -259,7 +277,47 @@ void BM_TaggedLines(benchmark::State& state) {
                               slot::lib::PaylineWin::MODE_ALL);
   s.main->view->insert(lines.view);
   for (auto& reel : s.main->reel_list) reel->play_complete();
-  tree_against_plain(state, *renderer, [] { runtime().frames(1); });
+  // The same frame in plain SDL: the masked window, the lines' quads, the tags and figures.
+  PlainWindow plain;
+  std::vector<std::pair<float, float>> at;
+  std::vector<int> ids;
+  for (auto& reel : s.main->reel_list)
+    for (auto& sym : reel->symbol_list) {
+      at.emplace_back(reel->x + PlainWindow::kW / 2.f, sym->y + PlainWindow::kH / 2.f);
+      ids.push_back(sym->id);
+    }
+  std::vector<std::vector<SDL_FPoint>> polylines;
+  std::vector<SDL_FRect> boxes;
+  for (const auto& child : lines.view->children()) {
+    const float cx = s.main->view->x, cy = s.main->view->y;
+    if (auto line = std::dynamic_pointer_cast<Line>(child)) {
+      std::vector<SDL_FPoint> pts;
+      for (const Point& p : line->points()) pts.push_back({p.x + cx, p.y + cy});
+      polylines.push_back(std::move(pts));
+    } else {
+      const float w = child->width(), h = child->height();
+      boxes.push_back({child->x + cx - w / 2, child->y + cy - h / 2, w, h});
+    }
+  }
+  for (int i = 0; i < 3; ++i) renderer->draw(stage());  // the art is painted once
+  using clock = std::chrono::steady_clock;
+  double tree_ns = 0, plain_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    runtime().frames(1);
+    renderer->draw(stage());
+    auto t1 = clock::now();
+    plain.begin();
+    plain.window(at, ids);
+    plain.lines(polylines, 2.5f);
+    plain.copies(boxes);
+    SDL_RenderFlush(plain.sdl);
+    auto t2 = clock::now();
+    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  state.counters["lines"] = static_cast<double>(polylines.size());
 }
 BENCHMARK(BM_TaggedLines)->Unit(benchmark::kMillisecond)->MinTime(1);
 
