@@ -25,7 +25,6 @@ namespace {
 
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
-constexpr platform::Color kRed{1, 0.25f, 0.25f, 1};
 constexpr float kStripHeight = 383;
 
 const Json* record_of(const util::player::Player& player, std::int64_t id) {
@@ -158,41 +157,15 @@ DialogPtr email(Data& data, panel::Reload reload) {
                        platform::TextAlign::Left));
   d->body->insert(
       text(text_entry("SUBSCRIBE_DESCRIPTION"), 0, -70, 560, 120, p.thinFont, 30, kLightGrey));
-  auto frame = gui::widget::code_textfield_image(0, 30);
-  frame->set_width(355);
-  d->body->insert(frame);
-  auto field = platform::native::new_text_field(d->body.get(), 0, 30, 345, 42);
-  field->name = "email";
-  field->input_type = platform::InputType::Email;
-  field->set_placeholder("Email");
-  field->set_text("Email");
-  d->attach_text_entry(*field);
-  auto error_line = plain("", 0, 75, 450, 40, p.thinFont, 26, kRed);
-  error_line->name = "error_line";
-  d->body->insert(error_line);
-
-  platform::SwitchOptions box;
-  box.style = platform::SwitchStyle::Checkbox;
-  box.id = "email_opt_in";
-  box.initial_on = true;
-  box.x = -230;
-  box.y = 125;
-  auto checkbox = platform::widget::new_switch(d->body.get(), box);
-  checkbox->name = box.id;
-  d->body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 420, 0, p.boldFont, 20,
-                       kWhite, platform::TextAlign::Left));
-
-  std::weak_ptr<platform::TextField> weak_field = field;
-  std::weak_ptr<platform::Text> weak_error = error_line;
-  std::weak_ptr<platform::Switch> weak_box = checkbox;
+  const dialog::detail::EmailForm form = dialog::detail::email_form(*d);
   d->body->insert(gui::general::button(
-      text_entry("OK_BUTTON"), "green", 160, 100, 128, 62,
-      on_release(d, [weak_field, weak_error, weak_box, reload](Dialog& dialog) {
+      text_entry("OK_BUTTON"), "green", 140, 110, 128, 62,
+      on_release(d, [form, reload](Dialog& dialog) {
         dialog.body->y = dialog.rest_y();
         dialog.button_sound();
-        auto field = weak_field.lock();
-        auto error = weak_error.lock();
-        auto box = weak_box.lock();
+        auto field = form.field.lock();
+        auto error = form.error.lock();
+        auto box = form.box.lock();
         if (!field || !error || !box) return;
         error->set_text(text_entry("EMPTY_TEXT").text);
         const std::string address = field->text();
@@ -202,7 +175,7 @@ DialogPtr email(Data& data, panel::Reload reload) {
         }
         dialog.api.player_email(
             parameter().device_id, address, !box->is_on(), false,
-            dialog.guard([&dialog, weak_error, address, reload](const Json& reply) {
+            dialog.guard([&dialog, weak_error = form.error, address, reload](const Json& reply) {
               if (auto e = weak_error.lock()) e->set_text(text_entry("EMPTY_TEXT").text);
               dialog.data.player.update(uj::field(reply, "player"));
               dialog.data.player.email = address;

@@ -204,6 +204,38 @@ bool email_valid(const std::string& text) {
   return std::regex_search(text, kAddress);
 }
 
+namespace detail {
+
+EmailForm email_form(Dialog& d) {
+  const Parameter& p = parameter();
+  auto field_image = gui::widget::code_textfield_image(0, 40);
+  field_image->set_width(355);
+  d.body->insert(field_image);
+  auto field = platform::native::new_text_field(d.body.get(), 0, 40, 345, 42);
+  field->name = "email";
+  field->input_type = platform::InputType::Email;
+  field->set_placeholder("Email");
+  field->set_text("Email");
+  d.attach_text_entry(*field);
+  auto error_line = plain("", 0, 85, 400, 50, p.thinFont, 30, {1, 0.25f, 0.25f, 1});
+  error_line->name = "error_line";
+  d.body->insert(error_line);
+
+  platform::SwitchOptions box;
+  box.style = platform::SwitchStyle::Checkbox;
+  box.id = "Checkbox";
+  box.initial_on = true;
+  box.x = -230;
+  box.y = 125;
+  auto checkbox = platform::widget::new_switch(d.body.get(), box);
+  checkbox->name = "email_opt_in";
+  d.body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20, kWhite,
+                      platform::TextAlign::Left));
+  return {field, error_line, checkbox};
+}
+
+}  // namespace detail
+
 DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
   const Parameter& p = parameter();
   if (kDebug) spdlog::info("email award: {}", award.dump());
@@ -219,32 +251,10 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
   d->body->insert(
       plain(replaced("SUBSCRIBE_DESCRIPTION_PROMOTION", "<email_award>", email_award_list(award)),
             0, -60, 560, 200, p.thinFont, 32, kLightGrey));
-  auto field_image = gui::widget::code_textfield_image(0, 40);
-  field_image->set_width(355);
-  d->body->insert(field_image);
-  auto field = platform::native::new_text_field(d->body.get(), 0, 40, 345, 42);
-  field->name = "email";
-  field->input_type = platform::InputType::Email;
-  field->set_placeholder("Email");
-  field->set_text("Email");
-  d->attach_text_entry(*field);
-  auto error_line = plain("", 0, 85, 400, 50, p.thinFont, 30, {1, 0.25f, 0.25f, 1});
-  error_line->name = "error_line";
-  d->body->insert(error_line);
-
-  platform::SwitchOptions box;
-  box.style = platform::SwitchStyle::Checkbox;
-  box.id = "Checkbox";
-  box.initial_on = true;
-  box.x = -230;
-  box.y = 125;
-  auto checkbox = platform::widget::new_switch(d->body.get(), box);
-  d->body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20,
-                       kWhite, platform::TextAlign::Left));
-
-  std::weak_ptr<platform::TextField> weak_field = field;
-  std::weak_ptr<platform::Text> weak_error = error_line;
-  std::weak_ptr<platform::Switch> weak_box = checkbox;
+  const EmailForm form = email_form(*d);
+  std::weak_ptr<platform::TextField> weak_field = form.field;
+  std::weak_ptr<platform::Text> weak_error = form.error;
+  std::weak_ptr<platform::Switch> weak_box = form.box;
   d->body->insert(gui::general::button(
       text_entry("OK_BUTTON"), "green", 140, 110, 128, 62,
       on_release(d, [weak_field, weak_error, weak_box](Dialog& dialog) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "assets/gui.hpp"
+#include "platform/native_ui.hpp"
+#include "platform/widgets.hpp"
 #include "view/dialog.hpp"
 
 namespace app::util::shop {
@@ -44,6 +46,16 @@ void insert_frame(Dialog& d, const assets::gui::FramePtr& frame);
 // The mascot, playing, on the body.
 void insert_mascot(Dialog& d, float x, float y, bool mirrored);
 void set_enabled(const assets::gui::LabelledButtonPtr& b, bool on);
+
+// The address entry of the e-mail dialogs, on the body: the stretched field frame and the
+// field at (0, 40) showing "Email" as text and placeholder, the red error line below it and the
+// opt-in box, ticked, with SUBSCRIBE_EMAIL_OPT_IN beside it.
+struct EmailForm {
+  std::weak_ptr<platform::TextField> field;
+  std::weak_ptr<platform::Text> error;
+  std::weak_ptr<platform::Switch> box;
+};
+EmailForm email_form(Dialog& d);
 
 // The shop's dialogs built the dialog module's way.
 std::shared_ptr<util::shop::Dialogs> shop_dialogs();
