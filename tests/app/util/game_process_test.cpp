@@ -39,13 +39,10 @@ struct Shown {
   gp::Close close;
 };
 
-// Holds the record so that it outlives the stage's reset at the end of a test.
-struct DataHolder {
-  std::shared_ptr<app::Data> data = std::make_shared<app::Data>();
-};
-
-class GameProcessTest : public DataHolder, public app_test::AppTest {
+class GameProcessTest : public app_test::AppTest {
  protected:
+  // The app's own session record, not owned here.
+  std::shared_ptr<app::Data> data{std::shared_ptr<app::Data>(), &app().make_data()};
   // Every opener name a dialog or banner registers; the fixture records them all.
   static constexpr const char* kOpeners[] = {"level_up",
                                              "boost_result",

@@ -37,10 +37,10 @@ class ModelGuard {
 };
 
 // Holds the record so that it outlives the stage's reset at the end of a test.
-struct DataHolder {
-  std::shared_ptr<app::Data> data = std::make_shared<app::Data>();
+class ViewTest : public app_test::AppTest {
+ protected:
+  // The app's own session record, not owned here.
+  std::shared_ptr<app::Data> data{std::shared_ptr<app::Data>(), &app().make_data()};
 };
-
-class ViewTest : public DataHolder, public app_test::AppTest {};
 
 }  // namespace view_test
