@@ -198,8 +198,9 @@ TEST(StandinPaint, SheetFramesShowTheAnimationStep) {
 }
 
 TEST(StandinPaint, ContactSheetIsWritten) {
-  const fs::path out = fs::temp_directory_path() / "brimvale-standin-sheet.png";
-  fs::remove(out);
+  // A folder of its own: parallel runs of the suite must not share the file.
+  test_support::TestFolder folder("bv-standin-sheet");
+  const fs::path out = folder.path() / "sheet.png";
   ASSERT_TRUE(standin::write_contact_sheet(out.string()));
   EXPECT_GT(fs::file_size(out), 10000u);
 }
