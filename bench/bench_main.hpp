@@ -24,8 +24,9 @@ inline void report_pair(benchmark::State& state, const char* tree_name, double t
 }
 
 // Times every iteration of `state`: `step`, then one frame of the stage drawn through the
-// display tree; beside it, outside the benchmark's timing, the frame's recorded texture copies
-// replayed in plain SDL. Reports both as `report_pair` does, and the copies of a frame.
+// display tree; beside it, outside the benchmark's timing, the frame's recorded SDL calls
+// (copies, fills, clips) made again in plain SDL. Reports both as `report_pair` does, and the
+// calls of a frame.
 inline void time_tree_against_plain(benchmark::State& state, platform::Renderer& r,
                                     const std::function<void()>& step) {
   r.set_recording(true);

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "app.hpp"
-#include "bench_main.hpp"
+#include "app_bench.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -86,11 +86,5 @@ BENCHMARK(BM_HiloCountUp)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run_app(argc, argv);
 }

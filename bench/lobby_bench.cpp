@@ -7,13 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "assets/gui.hpp"
-#include "bench_main.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -79,25 +78,7 @@ void BM_LobbyList(benchmark::State& state) {
   runtime().advance(100);
   // One pixel of change per frame, so that every frame is drawn in full.
   auto mover = display::new_rect(layer, 100, 2, 2, 2);
-  r.set_recording(true);
-  for (int i = 0; i < 3; ++i) r.draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    mover->x = mover->x == 100 ? 101 : 100;
-    r.draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    r.replay_recorded();
-    auto t2 = clock::now();
-    state.ResumeTiming();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
-  state.counters["copies"] = static_cast<double>(r.recorded_copies());
-  r.set_recording(false);
+  bench_support::time_tree_against_plain(state, r, [&] { mover->x = mover->x == 100 ? 101 : 100; });
   app::view::reward::unload();
   stage().clear();
 }
@@ -106,11 +87,5 @@ BENCHMARK(BM_LobbyList)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run_app(argc, argv);
 }
