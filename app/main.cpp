@@ -89,9 +89,7 @@ int main(int argc, char** argv) {
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
                  "as JSON");
   CLI11_PARSE(cli, argc, argv);
-  // A server named on the command line hosts the assets too unless told otherwise.
-  if (o.assets_url.empty() && !o.server.empty())
-    o.assets_url = o.server.substr(0, o.server.find_last_not_of('/') + 1) + "/assets";
+  o.assets_url = app::shell::assets_url_option(o.server, o.assets_url);
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("brimvale"));
   spdlog::set_pattern("%H:%M:%S.%e %l %v");

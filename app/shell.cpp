@@ -81,4 +81,9 @@ bool write_state(const std::filesystem::path& file) {
   return static_cast<bool>(out);
 }
 
+std::string assets_url_option(const std::string& server, const std::string& assets_url) {
+  if (!assets_url.empty() || server.empty()) return assets_url;
+  return server.substr(0, server.find_last_not_of('/') + 1) + "/assets";
+}
+
 }  // namespace app::shell

@@ -22,4 +22,8 @@ nlohmann::json state_record();
 // Writes `state_record()` as JSON text; false when the file could not be written.
 bool write_state(const std::filesystem::path& file);
 
+// The asset host address the shell passes on: `assets_url` when given, else `<server>/assets`
+// when a server was named, else "" (the settings file's).
+std::string assets_url_option(const std::string& server, const std::string& assets_url);
+
 }  // namespace app::shell

@@ -55,4 +55,20 @@ TEST_F(ShellState, NamesTheSceneTheOverlayAndWhatIsShownAboveThem) {
   panels->close_wait();
 }
 
+TEST(ShellOptions, TheAssetHostFollowsANamedServer) {
+  struct Case {
+    const char* server;
+    const char* assets;
+    const char* expected;
+  };
+  for (const Case& c :
+       {Case{"", "", ""}, Case{"http://127.0.0.1:9000", "", "http://127.0.0.1:9000/assets"},
+        Case{"http://127.0.0.1:9000//", "", "http://127.0.0.1:9000/assets"},
+        Case{"http://127.0.0.1:9000", "https://cdn.example.test/b", "https://cdn.example.test/b"},
+        Case{"", "https://cdn.example.test/b", "https://cdn.example.test/b"}}) {
+    SCOPED_TRACE(std::string(c.server) + " | " + c.assets);
+    EXPECT_EQ(app::shell::assets_url_option(c.server, c.assets), c.expected);
+  }
+}
+
 }  // namespace
