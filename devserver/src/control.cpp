@@ -156,6 +156,18 @@ json op_force(const Body& b, Context& c) {
   return json::object();
 }
 
+// A video watched on the offer wall {id, reward}: the reward is credited and the notice of it
+// queued, as the offer wall's own server would report it.
+json op_offer_wall(const Body& b, Context& c) {
+  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  const std::int64_t reward = b.integer("reward", 0, 1000000000);
+  c.accounts.grant(p, Award{reward, 0, 0}, c.now_s);
+  c.accounts.save(p);
+  c.accounts.notify(p.player_id, "incentivized_ad", {{"credit", p.credits}, {"reward", reward}},
+                    c.now_s);
+  return {{"player", c.accounts.player_json(p, c.now_s)}};
+}
+
 json op_clock(const Body& b, Control& control) {
   constexpr std::int64_t kLimit = 100LL * 365 * 24 * 3600 * 1000;
   if (const auto offset = b.optional_integer("offset_ms", -kLimit, kLimit))
@@ -256,6 +268,7 @@ json handle_control(const std::string& path, const Body& body, Control& control,
   if (path == "/_control/notification") return op_notification(body, context);
   if (path == "/_control/requests") return {{"requests", control.requests()}};
   if (path == "/_control/force") return op_force(body, context);
+  if (path == "/_control/offer_wall") return op_offer_wall(body, context);
   if (path == "/_control/clock") return op_clock(body, control);
   if (path == "/_control/reset") return op_reset(body, control, context);
   if (path == "/_control/hilo") return op_hilo(body, context);

@@ -28,6 +28,7 @@
 #include "devserver/assets.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
+#include "devserver/games/round.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/rewards.hpp"
 
@@ -266,11 +267,14 @@ json op_wheel_round(Context& c, const Body& b) {
   auto found = c.accounts.find_by_id(b.text("id", kIdRule));
   if (!found) refuse(404, "unknown_player", "no player has this id");
   Player p = *found;
-  if (c.now_s < p.wheel_next)
-    return {{"offer_round", false}, {"next_poll_time", p.wheel_next - c.now_s}};
+  // A forced round is offered whatever the wait; a forced "none" offers nothing.
+  const auto forced = take_forced(c, p.player_id, "/wheel_round");
+  if (forced ? forced->contains("kind") : c.now_s < p.wheel_next)
+    return {{"offer_round", false},
+            {"next_poll_time", std::max<std::int64_t>(0, p.wheel_next - c.now_s)}};
 
   std::discrete_distribution<int> pick(rules.wheel_weights.begin(), rules.wheel_weights.end());
-  const int slice = pick(c.random);
+  const int slice = forced ? forced->at("slice_index").get<int>() : pick(c.random);
   const json& entry = rules.wheel_table.at(static_cast<std::size_t>(slice));
   const std::string type = entry["award_type"].get<std::string>();
   const std::int64_t value = entry["award_value"].get<std::int64_t>();
