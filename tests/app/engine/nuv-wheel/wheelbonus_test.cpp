@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "app/app_fixture.hpp"
@@ -488,6 +489,37 @@ TEST_F(WheelOverlayTest, ASecondOpeningStartsAfreshOnTheSameConfiguration) {
   advance(15000);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["awardValue"], 60);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the wheel for review: written only when BRIMVALE_SHOTS_DIR names a folder.
+class WheelShots : public WheelOverlayTest {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("BRIMVALE_SHOTS_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "BRIMVALE_SHOTS_DIR not set";
+    dir_ = dir;
+    WheelOverlayTest::SetUp();
+  }
+  void shot(const std::string& name) {
+    auto& r = renderer();
+    r.draw(platform::stage());
+    EXPECT_TRUE(r.save_png(dir_ + "/" + name + ".png")) << name;
+  }
+  std::string dir_;
+};
+
+TEST_F(WheelShots, SpinningAndYouWin) {
+  open_until_spin(round_of(6, 250));
+  shot("wheel_press_spin");
+  press_spin();
+  advance(500 + 1200);
+  shot("wheel_spinning");
+  advance(10000);
+  shot("wheel_you_win");
 }
 
 }  // namespace
