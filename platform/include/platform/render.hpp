@@ -53,8 +53,9 @@ class Renderer {
   std::size_t last_draw_calls() const;
 
   // Benchmark support: while recording, the SDL calls of a frame are noted (each textured copy
-  // with its modulation, each rectangle fill, each clip); replaying makes the noted calls of
-  // the last recorded frame again with plain SDL.
+  // with its modulation and as it was made: upright, turned, flipped or as two triangles; each
+  // rectangle fill, each clip); replaying makes the noted calls of the last recorded frame again
+  // with plain SDL.
   void set_recording(bool on);
   std::size_t recorded_copies() const;
   void replay_recorded();

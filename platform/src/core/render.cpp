@@ -262,13 +262,19 @@ void Renderer::replay_recorded() {
   SDL_RenderSetClipRect(im.sdl, nullptr);
   SDL_SetRenderDrawColor(im.sdl, 0, 0, 0, 255);
   SDL_RenderClear(im.sdl);
+  static constexpr int kQuad[6] = {0, 1, 2, 2, 3, 0};
   for (const RecordedCopy& c : im.state->recorded) {
     switch (c.kind) {
       case RecordedCopy::Kind::Copy:
         SDL_SetTextureColorMod(c.tex, c.color.r, c.color.g, c.color.b);
         SDL_SetTextureAlphaMod(c.tex, c.color.a);
         SDL_SetTextureBlendMode(c.tex, static_cast<SDL_BlendMode>(c.blend));
-        SDL_RenderCopyF(im.sdl, c.tex, &c.src, &c.dst);
+        if (c.triangles)
+          SDL_RenderGeometry(im.sdl, c.tex, c.quad, 4, kQuad, 6);
+        else if (c.angle != 0 || c.flip != SDL_FLIP_NONE)
+          SDL_RenderCopyExF(im.sdl, c.tex, &c.src, &c.dst, c.angle, nullptr, c.flip);
+        else
+          SDL_RenderCopyF(im.sdl, c.tex, &c.src, &c.dst);
         break;
       case RecordedCopy::Kind::Fill:
         SDL_SetRenderDrawBlendMode(im.sdl, static_cast<SDL_BlendMode>(c.blend));

@@ -89,7 +89,10 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     c.color = {r, g, b, a};
     c.flip = static_cast<std::uint8_t>(flip);
     c.blend = blend_of(tex);
-    if (st.recording) st.recorded.push_back({tex, src, dst, c.color, c.blend});
+    if (st.recording) {
+      st.recorded.push_back({tex, src, dst, c.color, c.blend});
+      st.recorded.back().flip = static_cast<SDL_RendererFlip>(flip);
+    }
     ++ctx.draw_calls;
     return;
   }
@@ -111,7 +114,11 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
     c.angle = angle;
     c.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
     c.blend = blend_of(tex);
-    if (st.recording) st.recorded.push_back({tex, src, dst, c.color, c.blend});
+    if (st.recording) {
+      st.recorded.push_back({tex, src, dst, c.color, c.blend});
+      st.recorded.back().angle = angle;
+      st.recorded.back().flip = static_cast<SDL_RendererFlip>(c.flip);
+    }
     ++ctx.draw_calls;
     return;
   }
@@ -130,11 +137,10 @@ void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float
   };
   push_geometry(st, tex, v, 4, kQuad, 6).blend = blend_of(tex);
   if (st.recording) {
-    float mnx = std::min({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
-    float mxx = std::max({v[0].position.x, v[1].position.x, v[2].position.x, v[3].position.x});
-    float mny = std::min({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
-    float mxy = std::max({v[0].position.y, v[1].position.y, v[2].position.y, v[3].position.y});
-    st.recorded.push_back({tex, src, {mnx, mny, mxx - mnx, mxy - mny}, {r, g, b, a}, blend_of(tex)});
+    // The vertices carry the modulation.
+    st.recorded.push_back({tex, src, {}, {255, 255, 255, 255}, blend_of(tex)});
+    st.recorded.back().triangles = true;
+    std::copy(std::begin(v), std::end(v), std::begin(st.recorded.back().quad));
   }
   ++ctx.draw_calls;
 }
@@ -169,8 +175,7 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
     cmd.dst = r;
     cmd.color = col;
     cmd.blend = blend;
-    if (st.recording)
-      st.recorded.push_back({nullptr, {}, r, col, blend, RecordedCopy::Kind::Fill});
+    if (st.recording) st.recorded.push_back({nullptr, {}, r, col, blend, RecordedCopy::Kind::Fill});
     ++ctx.draw_calls;
     return;
   }

@@ -80,6 +80,11 @@ struct RecordedCopy {
   SDL_Color color{255, 255, 255, 255};
   std::int32_t blend = SDL_BLENDMODE_BLEND;
   Kind kind = Kind::Copy;
+  // A Copy turned or flipped as the frame drew it, or drawn as two textured triangles.
+  double angle = 0;
+  SDL_RendererFlip flip = SDL_FLIP_NONE;
+  bool triangles = false;
+  SDL_Vertex quad[4] = {};
 };
 
 // [SECTION] frame commands -------------------------------------------------------
