@@ -162,6 +162,7 @@ std::shared_ptr<platform::Container> slice_container(int index, int count) {
 
 void SliceContent::show_highlight() const {
   highlight->visible = true;
+  holder->visible = true;
 }
 
 void SliceContent::show_winner() const {
