@@ -88,6 +88,15 @@ platform::TextPtr label(const gui::Entry& entry, float x, float y, float w, floa
   return t;
 }
 
+// A text whose left edge stands at x.
+platform::TextPtr left_label(const gui::Entry& entry, float x, float y, float w, float size,
+                             platform::Color color) {
+  auto t = label(entry, x, y, w, 0, size, color, platform::TextAlign::Left);
+  t->anchor_x = 0;
+  t->x = x;
+  return t;
+}
+
 void insert_mascot(Dialog& d, float x, float y) {
   auto mascot = gui::general::bofin_sprite(x, y);
   mascot->play();
@@ -245,9 +254,8 @@ GroupPtr card_final(const Json& record) {
                                                  p.boldFont, 26));
   d->body->insert(util::functions::newShadowText(detail::value_line(record), -90, -168, 320, 30,
                                                  p.thinFont, 22));
-  d->body->insert(label(text_entry("REWARD_ADDRESS"), -317, -88, 200, 0, 24, kWhite,
-                        platform::TextAlign::Left));
-  auto message = label({"", 1, 1}, 60, -88, 440, 30, 20, kRed, platform::TextAlign::Left);
+  d->body->insert(left_label(text_entry("REWARD_ADDRESS"), -317, -88, 0, 24, kWhite));
+  auto message = left_label({"", 1, 1}, -60, -88, 0, 20, kRed);
   message->name = "redeem_message";
   message->visible = false;
   d->body->insert(message);
@@ -268,18 +276,16 @@ GroupPtr card_final(const Json& record) {
   box_opt.y = 172;
   auto box = platform::widget::new_switch(d->body.get(), box_opt);
   form->opt_in = box;
-  d->body->insert(label(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), -275, 172, 300, 0, 20, kWhite,
-                        platform::TextAlign::Left));
+  d->body->insert(left_label(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), -275, 172, 0, 20, kWhite));
 
-  d->body->insert(gui::reward::gem_background_image(240, -80));
-  d->body->insert(label(text_entry("REWARD_CURRENCY"), 160, -80, 120, 0, 22, kWhite));
-  d->body->insert(gui::general::gem_default_image(250, -80));
-  auto cost = label({util::functions::commaInteger(detail::cost_of(record)), 1, 1}, 270, -80, 0, 0,
-                    26, kWhite, platform::TextAlign::Left);
-  cost->anchor_x = 0;
-  cost->x = 270;
-  d->body->insert(cost);
-  insert_mascot(*d, -370, -190);
+  auto gem_background = gui::reward::gem_background_image(290, 40);
+  gem_background->set_width(200);
+  d->body->insert(gem_background);
+  d->body->insert(left_label(text_entry("REWARD_CURRENCY"), 200, 40, 0, 22, kWhite));
+  d->body->insert(gui::general::gem_default_image(295, 40));
+  d->body->insert(left_label({util::functions::commaInteger(detail::cost_of(record)), 1, 1}, 315,
+                             40, 0, 26, kWhite));
+  insert_mascot(*d, -400, -230);
   d->body->insert(gui::general::button(text_entry("REDEEM_BUTTON"), "green", 170, 140, 200, 62,
                                        while_open(d, [form](Dialog&) { press_redeem(form); })));
 
@@ -451,7 +457,7 @@ void open_delivery(const Json& record, std::array<std::string, 8> texts, bool op
   auto frame = gui::reward::dialog_image(0, 0);
   frame->set_height(520);
   d->body->insert(frame);
-  insert_mascot(*d, -370, -200);
+  insert_mascot(*d, -400, -240);
   d->body->insert(label(text_entry("REWARDDELIVERY_HEADER"), 0, -195, 600, 0, 30, kWhite));
 
   Data& data = session();
@@ -474,9 +480,8 @@ void open_delivery(const Json& record, std::array<std::string, 8> texts, bool op
                                         {"<day_end>", std::to_string(kDayEnd[k])},
                                         {"<gems>", uj::get_str(entry, "value")}})
                            .text;
-    d->body->insert(label({text, 1, 1}, -250, y, 560, 0, 26,
-                          usable ? kWhite : platform::Color{0.5f, 0.5f, 0.5f, 1},
-                          platform::TextAlign::Left));
+    d->body->insert(left_label({text, 1, 1}, -250, y, 0, 26,
+                               usable ? kWhite : platform::Color{0.5f, 0.5f, 0.5f, 1}));
   }
   if (first_usable >= 0)
     del->options[static_cast<std::size_t>(first_usable)].lock()->set_state(true);

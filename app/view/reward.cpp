@@ -214,11 +214,11 @@ ScrollViewPtr grid(const Json& source) {
   auto view = platform::widget::new_scroll_view(nullptr, opt);
   const std::vector<Json> cards = listed(source);
   if (cards.empty()) {
-    view->insert(gui::reward::category_noitem_background(160, 85));
+    view->insert(gui::reward::category_noitem_background(155, 85));
   }
   for (std::size_t i = 0; i < cards.size(); ++i) {
     auto item = category_list_item(cards[i]);
-    item->x = 160 + kGridSpacingX * static_cast<float>(i % 2);
+    item->x = 155 + kGridSpacingX * static_cast<float>(i % 2);
     item->y = 85 + kGridSpacingY * static_cast<float>(i / 2);
     view->insert(item);
   }
@@ -229,21 +229,30 @@ ScrollViewPtr grid(const Json& source) {
 }
 
 // The gem icon and the cost with thousands commas, left-aligned from `x`.
-void insert_cost(platform::Group& g, const Json& record, float x, float y, float size) {
+void insert_cost(platform::Group& g, const Json& record, float x, float y, float size,
+                 platform::Color color) {
   const Parameter& p = parameter();
   g.insert(gui::general::gem_default_image(x, y));
   auto t = gui::general::text({util::functions::commaInteger(detail::cost_of(record)), 1, 1},
                               x + 20, y, 0, 0, p.boldFont, size, platform::TextAlign::Left);
   t->anchor_x = 0;
   t->x = x + 20;
+  t->set_color(color);
   g.insert(t);
 }
 
-platform::TextPtr left_text(const std::string& s, float x, float y, float width,
-                            const std::string& font, float size, float scale = 1) {
-  auto t = gui::general::text({s, scale, 1}, x, y, width, 0, font, size, platform::TextAlign::Left);
+// A one-line text whose left edge stands at x, narrowed by `scale`.
+platform::TextPtr left_text(const std::string& s, float x, float y, const std::string& font,
+                            float size, platform::Color color, float scale = 1) {
+  auto t = gui::general::text({s, scale, 1}, x, y, 0, 0, font, size, platform::TextAlign::Left);
+  t->anchor_x = 0;
+  t->x = x;
+  t->set_color(color);
   return t;
 }
+
+constexpr platform::Color kStripText{1, 1, 1, 1};
+constexpr platform::Color kCardText{0.12f, 0.14f, 0.22f, 1};
 
 gui::Handler redeem_handler(const Json& record) {
   return [record](const platform::TouchEvent&) { redeem_press(record); };
@@ -288,10 +297,10 @@ GroupPtr list_item(const Json& record) {
   auto g = platform::display::new_group();
   g->name = "reward_item." + uj::get_str(record, "id");
   g->insert(gui::reward::card_image(uj::get_str(record, "logo"), 70, 60));
-  g->insert(left_text(uj::get_str(record, "name"), 140, 30, 190, p.boldFont, 22));
-  g->insert(left_text(detail::value_line(record), 140, 58, 190, p.thinFont, 20,
+  g->insert(left_text(uj::get_str(record, "name"), 140, 30, p.boldFont, 22, kStripText));
+  g->insert(left_text(detail::value_line(record), 140, 58, p.thinFont, 20, kStripText,
                       language_scale(0.9f, 0.85f)));
-  insert_cost(*g, record, 150, 88, 22);
+  insert_cost(*g, record, 150, 88, 22, kStripText);
   g->insert(gui::reward::redeem_button(text_entry("REDEEM_BUTTON"), "green", 140, 108, 150, 50,
                                        redeem_handler(record), 24));
   g->insert(gui::reward::list_divider_image(335, 76));
@@ -304,10 +313,10 @@ GroupPtr category_list_item(const Json& record) {
   g->name = "reward_card." + uj::get_str(record, "id");
   g->insert(gui::reward::category_item_background(0, 0));
   g->insert(gui::reward::card_image(uj::get_str(record, "logo"), -75, -25));
-  g->insert(left_text(uj::get_str(record, "name"), -10, -50, 150, p.boldFont, 22));
-  g->insert(left_text(detail::value_line(record), -10, -22, 150, p.thinFont, 20,
+  g->insert(left_text(uj::get_str(record, "name"), -10, -50, p.boldFont, 22, kCardText));
+  g->insert(left_text(detail::value_line(record), -10, -22, p.thinFont, 20, kCardText,
                       language_scale(0.85f, 0.7f)));
-  insert_cost(*g, record, 0, 8, 22);
+  insert_cost(*g, record, 0, 8, 22, kCardText);
   g->insert(gui::reward::redeem_button(text_entry("REDEEM_BUTTON"), "green", -20, 25, 140, 44,
                                        redeem_handler(record), 22));
   return g;

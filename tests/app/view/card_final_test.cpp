@@ -429,6 +429,23 @@ TEST_F(CardFinalTest, ReplyDecidesTextStateAndButtons) {
   }
 }
 
+TEST_F(CardFinalTest, OddPlayerFieldsInASuccessKeepWhatTheyCannotSay) {
+  for (const char* reply :
+       {R"({"code":"success","player":"gems"})",
+        R"({"code":"success","player":{"gems":"lots","credits":null}})", R"({"code":"success"})"}) {
+    SCOPED_TRACE(reply);
+    data->player.gems = 900;
+    data->player.credits = 1000;
+    redeem_reply(reply);
+    to_delivery();
+    send("0");
+    advance(100);
+    EXPECT_FALSE(open_dialog("reward_delivery"));
+    EXPECT_EQ(data->player.gems, 900);
+    EXPECT_EQ(data->player.credits, 1000);
+  }
+}
+
 TEST_F(CardFinalTest, OptOutFollowsTheBox) {
   open_form();
   fill(kFilled);

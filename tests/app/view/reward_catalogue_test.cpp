@@ -102,6 +102,24 @@ TEST_F(RewardTest, StripPlacesFeaturedCardsAndPagesOnLimitReports) {
   EXPECT_FLOAT_EQ(strip->content().x, -1020);
 }
 
+TEST_F(RewardTest, ASwipeOnTheStripPagesInsteadOfScrolling) {
+  json list = json::array();
+  for (int i = 1; i <= 7; ++i) list.push_back(card(i, "Card " + std::to_string(i), 10, 1, true));
+  catalogue(list);
+  auto strip = reward::featured_view();
+  platform::stage().scene_layer()->insert(strip);
+  const platform::Point from{700, app::parameter().game_b - 150};
+  drag(from, {from.x - 300, from.y}, 6, Pace::FramePerStep);
+  advance(800);
+  EXPECT_FLOAT_EQ(strip->content().x, -1020);
+  drag(from, {from.x + 300, from.y}, 6, Pace::FramePerStep);
+  advance(800);
+  EXPECT_FLOAT_EQ(strip->content().x, 0);
+  drag(from, {from.x + 300, from.y}, 6, Pace::FramePerStep);
+  advance(800);
+  EXPECT_FLOAT_EQ(strip->content().x, -2040);
+}
+
 TEST_F(RewardTest, StripOnAnIpadSitsHigher) {
   view_test::ModelGuard ipad("iPad");
   catalogue(json::array({card(1, "A", 10, 1, true)}));
