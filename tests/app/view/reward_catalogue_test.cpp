@@ -148,3 +148,26 @@ TEST_F(RewardTest, RedeemPressNeedsGemsAtLeastTheCost) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace reward_test;
+
+TEST_F(RewardTest, UnsafeOrMissingLogosShowTheDefaultPicture) {
+  for (const char* logo : {"../../../etc/passwd", "/abs/card.png", "rewards/NoSuch.png", "a\\b"}) {
+    SCOPED_TRACE(logo);
+    json record = card(1, "A", 10, 1);
+    record["logo"] = logo;
+    auto item = reward::list_item(record);
+    std::vector<std::string> pictures;
+    platform::display::walk(*item, [&](const platform::DisplayObject& o, int) {
+      if (o.source.find("assets/reward/") == 0) pictures.push_back(o.source);
+    });
+    EXPECT_NE(
+        std::find(pictures.begin(), pictures.end(), "assets/reward/rewards/reward-all-default.png"),
+        pictures.end());
+    for (const auto& p : pictures) EXPECT_EQ(p.find(".."), std::string::npos) << p;
+  }
+}
+
+}  // namespace
