@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -84,25 +83,7 @@ void BM_RewardCategoryDialog(benchmark::State& state) {
   runtime().advance(100);
   // One pixel of change per frame, so that every frame is drawn in full.
   auto mover = display::new_rect(stage().scene_layer().get(), 100, 2, 2, 2);
-  r.set_recording(true);
-  for (int i = 0; i < 3; ++i) r.draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    mover->x = mover->x == 100 ? 101 : 100;
-    r.draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    r.replay_recorded();
-    auto t2 = clock::now();
-    state.ResumeTiming();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
-  state.counters["copies"] = static_cast<double>(r.recorded_copies());
-  r.set_recording(false);
+  bench_support::time_tree_against_plain(state, r, [&] { mover->x = mover->x == 100 ? 101 : 100; });
   dialog->remove_self();
   if (auto grid = app::view::reward::view_scroller()) grid->remove_self();
   app::view::reward::unload();
