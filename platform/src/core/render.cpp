@@ -298,6 +298,7 @@ void Renderer::replay_recorded() {
 
 namespace {
 std::atomic<std::uint64_t> g_sdl_allocs{0};
+bool g_counting_installed = false;
 SDL_malloc_func g_malloc = nullptr;
 SDL_calloc_func g_calloc = nullptr;
 SDL_realloc_func g_realloc = nullptr;
@@ -321,14 +322,14 @@ void SDLCALL counting_free(void* p) {
 }  // namespace
 
 std::uint64_t sdl_allocation_count() {
-  static const bool installed = [] {
-    // The wrappers hand every call to the functions in place before, so memory from
-    // either side is freed by the allocator that made it.
+  // SDL's allocator is the process's, so the counting wrappers are installed once for it.
+  // They hand every call to the functions in place before, so memory from either side is
+  // freed by the allocator that made it.
+  if (!g_counting_installed) {
     SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
     SDL_SetMemoryFunctions(counting_malloc, counting_calloc, counting_realloc, counting_free);
-    return true;
-  }();
-  (void)installed;
+    g_counting_installed = true;
+  }
   return g_sdl_allocs.load();
 }
 

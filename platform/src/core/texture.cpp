@@ -44,6 +44,9 @@ struct detail::Images {
   std::string root = default_root();  // the folder relative asset paths resolve against
   std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
   std::size_t missing_at_last_report_call = 0;
+  // Renderers made under this Platform, so that what an object cached for one is never taken
+  // for another's (objects live on this Platform's stage only).
+  std::uint64_t renderers_made = 0;
   ~Images() {
     for (auto& [path, info] : infos)
       if (info.pending) SDL_FreeSurface(info.pending);
@@ -94,8 +97,7 @@ std::string resolve_resource_path(const std::string& path) {
 }
 
 std::uint64_t next_render_generation() {
-  static std::atomic<std::uint64_t> next{1};
-  return next++;
+  return ++library().renderers_made;
 }
 
 SDL_Surface* load_rgba_surface(const std::string& path) {
