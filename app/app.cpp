@@ -25,8 +25,8 @@
 #include "scene/gameloading.hpp"
 #include "scene/init.hpp"
 #include "scene/lobby.hpp"
-#include "scene/profile.hpp"
 #include "scene/lobbyloading.hpp"
+#include "scene/profile.hpp"
 #include "scene/transition.hpp"
 #include "util/apiClient.hpp"
 #include "util/debugger.hpp"
@@ -34,6 +34,7 @@
 #include "util/json.hpp"
 #include "util/shop.hpp"
 #include "view/dialog.hpp"
+#include "view/friend.hpp"
 #include "view/hud.hpp"
 
 namespace app {
@@ -215,6 +216,10 @@ void start() {
   util::shop::init();
   // The dialogs: the shop's panels, the header bar's store, the post-play queue's openers.
   view::dialog::load();
+  // A name given on the way to recruiting goes on to the friends panel's recruitment dialog;
+  // the lobby sets the notice step when it runs.
+  view::dialog::set_name_hooks(
+      [](Data& data, const view::dialog::HudPtr& hud) { view::friend_::new_(data, hud); }, {});
   platform::scenes().goto_scene("scene.init");
 }
 

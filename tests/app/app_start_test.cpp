@@ -20,11 +20,14 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
+#include "platform/native_ui.hpp"
+#include "platform/widgets.hpp"
 #include "support/harness.hpp"
 #include "support/test_folder.hpp"
 #include "util/debugger.hpp"
 #include "util/developer_console.hpp"
 #include "util/shop.hpp"
+#include "view/dialog.hpp"
 #include "view/hud.hpp"
 
 namespace {
@@ -215,6 +218,35 @@ TEST_F(AppStart, ADisabledAccountEndsEveryAppWideListener) {
   platform::input().app_event(platform::AppEventKind::Resume);
   advance(500);
   EXPECT_EQ(net().requests_to("/session/start").size(), sessions);
+}
+
+// The name dialog asked to go on to recruiting opens the friends panel's recruitment dialog
+// once the name is stored.
+TEST_F(AppStart, NamingOnTheWayToRecruitingOpensTheRecruitmentDialog) {
+  start_app();
+  reach_lobby();
+  app::Data& data = *app::data();
+  data.player.username = "";
+  app::view::dialog::player_name(data, app::App::current().hudView(),
+                                 static_cast<int>(app::view::dialog::NameNext::FriendAdd));
+  auto field = find_if([](const platform::DisplayObject& o) { return o.name == "player_name"; });
+  ASSERT_TRUE(field) << dump();
+  auto text_field = std::dynamic_pointer_cast<platform::TextField>(field);
+  ASSERT_TRUE(text_field) << dump();
+  tap(*text_field);
+  ASSERT_TRUE(type("Bo"));
+  // The OK button is the button beside its label.
+  auto label = find_text(app::parameter().locale->get("OK_BUTTON").text);
+  ASSERT_TRUE(label) << dump();
+  platform::Button* ok = nullptr;
+  for (const auto& c : label->parent()->children())
+    if (auto b = dynamic_cast<platform::Button*>(c.get())) ok = b;
+  ASSERT_TRUE(ok) << dump();
+  tap(*ok);
+  advance(500);
+  EXPECT_EQ(data.player.username, "Bo");
+  EXPECT_TRUE(find_if([](const platform::DisplayObject& o) { return o.name == "friend_new"; }))
+      << dump();
 }
 
 }  // namespace
