@@ -24,6 +24,7 @@
 #include "util/json.hpp"
 #include "util/shop.hpp"
 #include "view/dialog.hpp"
+#include "view/dialog_detail.hpp"
 #include "view/hud.hpp"
 #include "view/reward.hpp"
 #include "view/reward_detail.hpp"
@@ -73,12 +74,8 @@ DialogPtr open_dialog(const std::string& name) {
   return d;
 }
 
-gui::Handler while_open(const DialogPtr& d, std::function<void(Dialog&)> fn) {
-  std::weak_ptr<Dialog> weak = d;
-  return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
-    if (auto dialog = weak.lock(); dialog && !dialog->closed()) fn(*dialog);
-  };
-}
+// A handler that runs `fn` while the dialog is open.
+const auto& while_open = dialog::detail::on_release;
 
 platform::TextPtr label(const gui::Entry& entry, float x, float y, float w, float h, float size,
                         platform::Color color,
@@ -98,9 +95,7 @@ platform::TextPtr left_label(const gui::Entry& entry, float x, float y, float w,
 }
 
 void insert_mascot(Dialog& d, float x, float y) {
-  auto mascot = gui::general::bofin_sprite(x, y);
-  mascot->play();
-  d.body->insert(mascot);
+  dialog::detail::insert_mascot(d, x, y, false);
 }
 
 // The saved form values, or an empty record.

@@ -22,6 +22,7 @@
 #include "util/functions.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
+#include "view/dialog_detail.hpp"
 #include "view/reward_detail.hpp"
 
 namespace app::view::reward {
@@ -351,25 +352,10 @@ DialogPtr open_dialog(const std::string& name, dialog::OnClose on_close = {}) {
   return d;
 }
 
+using dialog::detail::insert_frame;
+using dialog::detail::insert_mascot;
 // A handler that runs `fn` while the dialog is open.
-gui::Handler while_open(const DialogPtr& d, std::function<void(Dialog&)> fn) {
-  std::weak_ptr<Dialog> weak = d;
-  return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
-    if (auto dialog = weak.lock(); dialog && !dialog->closed()) fn(*dialog);
-  };
-}
-
-void insert_frame(Dialog& d, const gui::FramePtr& frame) {
-  d.body->insert(frame);
-  if (frame->button) d.body->insert(frame->button);
-}
-
-void insert_mascot(Dialog& d, float x, float y, bool mirrored) {
-  auto mascot = gui::general::bofin_sprite(x, y);
-  if (mirrored) mascot->x_scale = -mascot->x_scale;
-  mascot->play();
-  d.body->insert(mascot);
-}
+const auto& while_open = dialog::detail::on_release;
 
 platform::TextPtr label(const gui::Entry& entry, float x, float y, float w, float h,
                         const std::string& font, float size, platform::Color color,
