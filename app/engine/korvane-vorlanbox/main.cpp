@@ -291,7 +291,7 @@ void MainObject::safe_selection_next(std::optional<int> position) {
   const pelmora::Config& c = *config;
   if (position && (*position < 1 || *position > static_cast<int>(safe_selection_list.size())))
     return;
-  if (c.audio.button && position) audio::play(c.audio.button);
+  if (c.audio.button) audio::play(c.audio.button);
   safe_index += 1;
   vault->tap_listener_clear(safe_selection_list);
   vault->animation_listener_clear(safe_selection_list);

@@ -410,7 +410,10 @@ TEST_F(VorlanboxScene, TheTwoPicksAndTheWinnerRevealTheWonMultiplierLast) {
   EXPECT_FALSE(main().pack->box_list[0]->box_matched) << "the won entry stays unmarked";
   for (int n = 2; n <= 24; ++n) EXPECT_TRUE(main().pack->box_list[n - 1]->box_matched) << n;
   EXPECT_EQ(main().pack->box_list[1]->text->color(), platform::Color::rgb255(64, 64, 64));
-  EXPECT_EQ(calls("play").size(), 1u) << "the complete sound";
+  const auto plays = calls("play");
+  ASSERT_EQ(plays.size(), 2u) << "the button sound of the last step, then the complete sound";
+  EXPECT_NE(plays[0].sound.find("audio/button.mp3"), std::string::npos);
+  EXPECT_NE(plays[1].sound.find("audio/complete.mp3"), std::string::npos);
 }
 
 TEST_F(VorlanboxScene, EqualMultipliersAreMarkedInRevealOrderNotByValue) {
