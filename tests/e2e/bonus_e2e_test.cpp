@@ -1,0 +1,325 @@
+// The real client against an in-process dev server over HTTP: a forced pelmora chest spin hands
+// its case-picking bonus over, the player opens three halves and picks two safes by taps, the
+// last safe shows the server's multiplier, and back in the slot scene the spin completes with
+// the reply's win and the server's credits. A refused award refunds the spin and opens nothing.
+//
+// The client runs on the virtual clock: frames run flat out, and while a request is in flight
+// the loop waits for its answer in real time instead. With BRIMVALE_SHOTS_DIR set it writes
+// pictures of the safes and board, the last two safes and the winner there.
+
+#include <httplib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app.hpp"
+#include "app/app_fixture.hpp"
+#include "data.hpp"
+#include "devserver/server.hpp"
+#include "engine/korvane-slot/lib/console.hpp"
+#include "engine/korvane-slot/main.hpp"
+#include "engine/korvane-vorlanbox/lib/console.hpp"
+#include "engine/korvane-vorlanbox/lib/pack.hpp"
+#include "engine/korvane-vorlanbox/lib/vault.hpp"
+#include "engine/korvane-vorlanbox/main.hpp"
+#include "parameter.hpp"
+#include "platform/files.hpp"
+#include "platform/input.hpp"
+#include "platform/net.hpp"
+#include "platform/render.hpp"
+#include "platform/scene.hpp"
+#include "platform/store.hpp"
+#include "support/harness.hpp"
+#include "support/test_folder.hpp"
+#include "util/game_process.hpp"
+#include "util/shop.hpp"
+#include "view/led_new.hpp"
+
+namespace {
+
+namespace vb = app::engine::korvane_vorlanbox;
+using SlotMain = app::engine::korvane_slot::main::MainObject;
+using nlohmann::json;
+
+// The digits an LED field shows, left to right, without the unlit places.
+std::string shown(const app::view::led_new::led_widget& w) {
+  std::string out;
+  for (auto it = w.led_list.rbegin(); it != w.led_list.rend(); ++it)
+    if ((*it)->sequence() != "off") out += (*it)->sequence();
+  return out;
+}
+
+class BonusEndToEnd : public app_test::AppTest {
+ protected:
+  void SetUp() override {
+    folder_.emplace("bv-e2e-bonus");
+    platform::files::FolderOptions folders;
+    folders.documents = folder_->path() / "docs";
+    folders.temporary = folder_->path() / "tmp";
+    platform::files::configure(folders);
+    devserver::Config config;
+    config.port = 0;
+    config.db_path = (folder_->path() / "server.sqlite").string();
+    config.control = true;
+    config.log_requests = false;
+    config.seed = 15;
+    server_ = std::make_unique<devserver::Server>(config);
+    port_ = server_->bind();
+    thread_ = std::thread([this] { server_->run(); });
+    app::parameter().device_id = "e2e-bonus-" + std::to_string(::getpid());
+    platform::http::set_backend(platform::http::make_curl_backend());
+    if (const char* dir = std::getenv("BRIMVALE_SHOTS_DIR"); dir && *dir) shots_ = dir;
+  }
+  void TearDown() override {
+    platform::http::shutdown();
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+    platform::store::store().reset();
+    platform::files::configure({});
+    folder_.reset();
+  }
+
+  json post(const std::string& path, const json& body) {
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(std::chrono::seconds(10));
+    auto r = cli.Post(path, body.dump(), "application/json");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  }
+  const std::string& id() const { return app::parameter().device_id; }
+  std::int64_t server_credits() {
+    return post("/player", {{"id", id()}})["player"].value("credits", std::int64_t{-1});
+  }
+  void control(const std::string& path, json body) {
+    body["id"] = id();
+    const json r = post(path, body);
+    ASSERT_FALSE(r.is_null()) << path << " " << body;
+    ASSERT_FALSE(r.contains("code") && r["code"] != "success") << path << " " << r;
+  }
+  // This player's requests, in the order the server got them.
+  std::vector<json> requests() {
+    std::vector<json> out;
+    const json log = post("/_control/requests", json::object());
+    for (const auto& r : log.value("requests", json::array()))
+      if (r["body"].is_object() && r["body"].value("id", "") == id()) out.push_back(r);
+    return out;
+  }
+
+  void step() {
+    if (platform::http::in_flight() > 0 && platform::http::wait_for_replies(50)) {
+      platform::runtime().advance(0);
+      return;
+    }
+    platform::runtime().frames(1);
+  }
+  bool run_until(const std::function<bool()>& done, int max_steps = 20000) {
+    for (int i = 0; i < max_steps; ++i) {
+      if (done()) return true;
+      step();
+    }
+    return done();
+  }
+  void wait_ms(double ms) {
+    const double until = now() + ms;
+    run_until([&] { return now() >= until; });
+  }
+  void shot(const std::string& name) {
+    if (shots_.empty()) return;
+    auto& r = renderer();
+    r.draw(platform::stage());
+    EXPECT_TRUE(r.save_png(shots_ + "/" + name + ".png")) << name;
+  }
+
+  SlotMain* slot() const { return app::engine::korvane_slot::main::running(); }
+  bool slot_idle() const {
+    SlotMain* s = slot();
+    return s && !platform::scenes().busy() && !s->playing && platform::http::in_flight() == 0 &&
+           app::util::game_process::queue_size() == 0;
+  }
+
+  // Into the lobby, then pelmora's slot scene with plenty of credits.
+  void reach_slot() {
+    app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
+    app::util::shop::reset();
+    app::start();
+    platform::input().app_event(platform::AppEventKind::Start);
+    auto flag = [&] { return find_source("assets/general/flag-germany.png"); };
+    ASSERT_TRUE(run_until([&] { return flag() != nullptr; })) << dump();
+    tap(*flag());
+    ASSERT_TRUE(run_until([] {
+      return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
+    }));
+    control("/_control/player", {{"set", {{"credits", 1'000'000}}}});
+    app::Data* data = app::data();
+    data->player.credits = 1'000'000;
+    json game;
+    for (const json& g : (*data->game_list)["slot"])
+      if (g.value("index", "") == "pelmora") game = g;
+    ASSERT_TRUE(game.is_object());
+    data->game = game;
+    platform::scenes().goto_scene("scene.gameloading",
+                                  {platform::SceneEffect::Fade, 200, std::any(data)});
+    ASSERT_TRUE(run_until([&] { return slot_idle(); })) << dump();
+  }
+
+  // Presses console pair n of the bonus once the console takes presses again.
+  void choose(int n) {
+    ASSERT_TRUE(run_until([&] {
+      vb::MainObject* m = vb::running();
+      return m && m->console && m->console->button_list[0].normal->button->enabled() &&
+             !platform::scenes().busy();
+    }));
+    auto& pair = vb::running()->console->button_list[static_cast<std::size_t>(n - 1)];
+    tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
+  }
+  // Taps the safe at position p of the single picks once the safes take taps.
+  void pick(int p) {
+    ASSERT_TRUE(run_until([&] {
+      vb::MainObject* m = vb::running();
+      if (!m || m->safe_selection_list.size() < static_cast<std::size_t>(p)) return false;
+      for (int n : m->safe_selection_list)
+        if (!m->vault->safe(n).tap_event_listener) return false;
+      return true;
+    }));
+    vb::MainObject& m = *vb::running();
+    tap(*m.vault->safe(m.safe_selection_list[static_cast<std::size_t>(p - 1)]).sprite);
+  }
+
+  std::optional<test_support::TestFolder> folder_;
+  std::unique_ptr<devserver::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string shots_;
+};
+
+// How the server answers the boost reset at the end of the bonus.
+enum class Reset { Success, CodeError, Html };
+
+class BonusPlay : public BonusEndToEnd, public ::testing::WithParamInterface<Reset> {};
+
+TEST_P(BonusPlay, AForcedChestSpinPlaysTheBonusByTapsAndCompletesWithTheServersWin) {
+  reach_slot();
+  const bool pictures = GetParam() == Reset::Success;
+  if (!pictures) shots_.clear();
+  const int index = GetParam() == Reset::Success ? 17 : 3;
+  control("/_control/force",
+          {{"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", index}}}});
+  tap(*slot()->console->play_button);
+  ASSERT_TRUE(run_until([] { return vb::running() && !platform::scenes().busy(); }, 100000))
+      << dump();
+  // Only the bonus's own reset gets the bad answer, not what the slot scene sent as it left.
+  ASSERT_TRUE(run_until([] { return platform::http::in_flight() == 0; }));
+  if (GetParam() == Reset::CodeError)
+    control("/_control/script", {{"path", "/boost_update"}, {"body", {{"code", "server_error"}}}});
+  if (GetParam() == Reset::Html)
+    control("/_control/script", {{"path", "/boost_update"}, {"raw", "<html>busy</html>"}});
+  app::Data& data = *app::data();
+  const json award = (*data.game_result)["bonus_award"];
+  ASSERT_EQ(award["index"], index);
+  const std::int64_t multiplier = award["list"][index].get<std::int64_t>();
+  const std::int64_t win = (*data.game_result)["win"].get<std::int64_t>();
+  EXPECT_EQ(award["value"], multiplier);
+
+  wait_ms(1100);
+  shot("vorlanbox_e2e_safes_and_board");
+  choose(2);  // TOP: 13-24 stay
+  choose(3);  // BOTTOM
+  choose(4);  // RIGHT
+  pick(3);
+  pick(1);
+  ASSERT_TRUE(run_until([] {
+    vb::MainObject* m = vb::running();
+    return m && m->safe_last_list.size() == 2;
+  }));
+  shot("vorlanbox_e2e_last_two");
+  vb::MainObject* m = vb::running();
+  const int last = m->safe_selection_list.front();
+  ASSERT_TRUE(run_until(
+      [&] { return vb::running() && vb::running()->vault->safe(last).content_text->visible; }));
+  EXPECT_EQ(vb::running()->vault->safe(last).content_text->text(),
+            std::to_string(multiplier) + "X");
+  EXPECT_EQ(vb::running()->pack->box_index, 24);
+  shot("vorlanbox_e2e_winner");
+
+  ASSERT_TRUE(run_until([&] { return slot_idle() && !vb::running(); }, 100000)) << dump();
+  EXPECT_EQ(shown(*slot()->console->win_widget), std::to_string(win));
+  EXPECT_FALSE(data.game_continue);
+  EXPECT_TRUE(slot()->result_json["bonus_award"].value("complete", false));
+  wait_ms(3000);
+  EXPECT_EQ(vb::running(), nullptr) << "the bonus does not open again";
+  ASSERT_TRUE(run_until([] { return platform::http::in_flight() == 0; }));
+  const auto sent = requests();
+  const auto play = std::find_if(sent.begin(), sent.end(),
+                                 [](const json& r) { return r.value("path", "") == "/slot_play"; });
+  ASSERT_NE(play, sent.end());
+  const auto resets = std::count_if(play, sent.end(), [](const json& r) {
+    return r.value("path", "") == "/boost_update" &&
+           r["body"].value("key", "") == app::parameter().boost_reset;
+  });
+  EXPECT_EQ(resets, 1) << "one boost reset follows the spin";
+  EXPECT_EQ(data.player.credits, server_credits());
+}
+
+INSTANTIATE_TEST_SUITE_P(ResetReplies, BonusPlay,
+                         ::testing::Values(Reset::Success, Reset::CodeError, Reset::Html),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Reset::Success:
+                               return std::string("success");
+                             case Reset::CodeError:
+                               return std::string("code_error");
+                             case Reset::Html:
+                               return std::string("html");
+                           }
+                           return std::string();
+                         });
+
+TEST_F(BonusEndToEnd, ARefusedAwardRefundsTheSpinAndOpensNothing) {
+  reach_slot();
+  json list24 = json::array(), list23 = json::array(), list25 = json::array();
+  for (int i = 0; i < 25; ++i) {
+    if (i < 23) list23.push_back(5);
+    if (i < 24) list24.push_back(5);
+    list25.push_back(5);
+  }
+  json text_entry = list24;
+  text_entry[4] = "5";
+  const std::pair<const char*, json> awards[] = {
+      {"list of 23", {{"list", list23}, {"index", 0}}},
+      {"list of 25", {{"list", list25}, {"index", 0}}},
+      {"index -1", {{"list", list24}, {"index", -1}}},
+      {"index 24", {{"list", list24}, {"index", 24}}},
+      {"a text", {{"list", text_entry}, {"index", 3}}},
+  };
+  // A genuine chest spin's results, played past the client, carry each bad award in turn.
+  SlotMain& s = *slot();
+  control("/_control/force",
+          {{"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", 2}}}});
+  const json genuine = post("/slot_play", {{"id", id()},
+                                           {"id_game", s.game_record.id},
+                                           {"line_bet", s.line_bet},
+                                           {"lines", s.line_count}});
+  ASSERT_TRUE(genuine.contains("results")) << genuine;
+  for (const auto& [name, award] : awards) {
+    SCOPED_TRACE(name);
+    const std::int64_t before = app::data()->player.credits;
+    const std::int64_t server_before = server_credits();
+    json reply = genuine;
+    reply["results"]["bonus_award"] = award;
+    control("/_control/script", {{"path", "/slot_play"}, {"body", reply}});
+    tap(*slot()->console->play_button);
+    ASSERT_TRUE(
+        run_until([&] { return slot_idle() && slot()->console->play_button->enabled(); }, 100000))
+        << dump();
+    wait_ms(500);
+    EXPECT_EQ(vb::running(), nullptr);
+    EXPECT_EQ(platform::scenes().current_scene_name(), "engine.korvane-slot.main");
+    EXPECT_EQ(app::data()->player.credits, before) << "the stake came back";
+    EXPECT_EQ(server_credits(), server_before);
+  }
+}
+
+}  // namespace
