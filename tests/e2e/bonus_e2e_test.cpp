@@ -20,6 +20,7 @@
 #include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "devserver/server.hpp"
+#include "e2e/in_process_server.hpp"
 #include "engine/korvane-slot/lib/console.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
@@ -53,51 +54,11 @@ std::string shown(const app::view::led_new::led_widget& w) {
   return out;
 }
 
-class BonusEndToEnd : public app_test::AppTest {
+class BonusEndToEnd : public e2e::InProcessServerTest {
  protected:
   void SetUp() override {
-    folder_.emplace("bv-e2e-bonus");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "docs";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
-    devserver::Config config;
-    config.port = 0;
-    config.db_path = (folder_->path() / "server.sqlite").string();
-    config.control = true;
-    config.log_requests = false;
-    config.seed = 15;
-    server_ = std::make_unique<devserver::Server>(config);
-    port_ = server_->bind();
-    thread_ = std::thread([this] { server_->run(); });
-    app::parameter().device_id = "e2e-bonus-" + std::to_string(::getpid());
-    platform::http::set_backend(platform::http::make_curl_backend());
+    start_server("bonus", 15);
     if (const char* dir = std::getenv("BRIMVALE_SHOTS_DIR"); dir && *dir) shots_ = dir;
-  }
-  void TearDown() override {
-    platform::http::shutdown();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    platform::store::store().reset();
-    platform::files::configure({});
-    folder_.reset();
-  }
-
-  json post(const std::string& path, const json& body) {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(std::chrono::seconds(10));
-    auto r = cli.Post(path, body.dump(), "application/json");
-    return r ? json::parse(r->body, nullptr, false) : json();
-  }
-  const std::string& id() const { return app::parameter().device_id; }
-  std::int64_t server_credits() {
-    return post("/player", {{"id", id()}})["player"].value("credits", std::int64_t{-1});
-  }
-  void control(const std::string& path, json body) {
-    body["id"] = id();
-    const json r = post(path, body);
-    ASSERT_FALSE(r.is_null()) << path << " " << body;
-    ASSERT_FALSE(r.contains("code") && r["code"] != "success") << path << " " << r;
   }
   // This player's requests, in the order the server got them.
   std::vector<json> requests() {
@@ -188,10 +149,6 @@ class BonusEndToEnd : public app_test::AppTest {
     tap(*m.vault->safe(m.safe_selection_list[static_cast<std::size_t>(p - 1)]).sprite);
   }
 
-  std::optional<test_support::TestFolder> folder_;
-  std::unique_ptr<devserver::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
   std::string shots_;
 };
 

@@ -16,6 +16,7 @@
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "devserver/server.hpp"
+#include "e2e/in_process_server.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
@@ -33,45 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class DialogsEndToEnd : public app_test::AppTest {
+class DialogsEndToEnd : public e2e::InProcessServerTest {
  protected:
   void SetUp() override {
-    folder_.emplace("bv-e2e-dialogs");
     // Preferences and the store's journal of this test stay in its own folder.
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "docs";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
-    devserver::Config config;
-    config.port = 0;
-    config.db_path = (folder_->path() / "server.sqlite").string();
-    config.control = true;
-    config.log_requests = false;
-    server_ = std::make_unique<devserver::Server>(config);
-    port_ = server_->bind();
-    thread_ = std::thread([this] { server_->run(); });
-    app::parameter().device_id = "e2e-dialogs-" + std::to_string(::getpid());
+    start_server("dialogs");
     platform::runtime().use_system_clock();
-    platform::http::set_backend(platform::http::make_curl_backend());
-  }
-  void TearDown() override {
-    platform::http::shutdown();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    platform::store::store().reset();
-    platform::files::configure({});
-    folder_.reset();
-  }
-
-  json post(const std::string& path, const json& body) {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(std::chrono::seconds(10));
-    auto r = cli.Post(path, body.dump(), "application/json");
-    return r ? json::parse(r->body, nullptr, false) : json();
-  }
-  std::int64_t server_credits() {
-    json r = post("/player", {{"id", app::parameter().device_id}});
-    return r["player"].value("credits", std::int64_t{-1});
   }
   bool run_until(const std::function<bool()>& done, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -137,11 +105,6 @@ class DialogsEndToEnd : public app_test::AppTest {
         15000));
     ASSERT_TRUE(app::hudView() && app::data());
   }
-
-  std::optional<test_support::TestFolder> folder_;
-  std::unique_ptr<devserver::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
 };
 
 TEST_F(DialogsEndToEnd, StoreBonusAndDoubleUpsKeepTheCreditsOfTheServer) {

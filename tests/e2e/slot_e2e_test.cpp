@@ -22,6 +22,7 @@
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "devserver/server.hpp"
+#include "e2e/in_process_server.hpp"
 #include "engine/korvane-slot/lib/console.hpp"
 #include "engine/korvane-slot/lib/reel.hpp"
 #include "engine/korvane-slot/main.hpp"
@@ -63,54 +64,17 @@ std::int64_t field(const std::string& line, const std::string& key) {
   return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 1));
 }
 
-class SlotEndToEnd : public app_test::AppTest {
+class SlotEndToEnd : public e2e::InProcessServerTest {
  protected:
   void SetUp() override {
-    folder_.emplace("bv-e2e-slot");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "docs";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
-    devserver::Config config;
-    config.port = 0;
-    config.db_path = (folder_->path() / "server.sqlite").string();
-    config.control = true;
-    config.log_requests = false;
-    config.seed = 14;
-    server_ = std::make_unique<devserver::Server>(config);
-    port_ = server_->bind();
-    thread_ = std::thread([this] { server_->run(); });
-    app::parameter().device_id = "e2e-slot-" + std::to_string(::getpid());
-    platform::http::set_backend(platform::http::make_curl_backend());
+    start_server("slot", 14);
     sink_ = std::make_shared<LineSink>();
     spdlog::default_logger()->sinks().push_back(sink_);
   }
   void TearDown() override {
     auto& sinks = spdlog::default_logger()->sinks();
     std::erase(sinks, sink_);
-    platform::http::shutdown();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    platform::store::store().reset();
-    platform::files::configure({});
-    folder_.reset();
-  }
-
-  json post(const std::string& path, const json& body) {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(std::chrono::seconds(10));
-    auto r = cli.Post(path, body.dump(), "application/json");
-    return r ? json::parse(r->body, nullptr, false) : json();
-  }
-  const std::string& id() const { return app::parameter().device_id; }
-  std::int64_t server_credits() {
-    return post("/player", {{"id", id()}})["player"].value("credits", std::int64_t{-1});
-  }
-  void control(const std::string& path, json body) {
-    body["id"] = id();
-    const json r = post(path, body);
-    ASSERT_FALSE(r.is_null()) << path << " " << body;
-    ASSERT_FALSE(r.contains("code") && r["code"] != "success") << path << " " << r;
+    InProcessServerTest::TearDown();
   }
 
   // One loop step: waits for the answers while a request is in flight, else runs one frame.
@@ -191,10 +155,6 @@ class SlotEndToEnd : public app_test::AppTest {
     release(touch);
   }
 
-  std::optional<test_support::TestFolder> folder_;
-  std::unique_ptr<devserver::Server> server_;
-  std::thread thread_;
-  int port_ = 0;
   std::function<void()> on_step;
   std::shared_ptr<LineSink> sink_;
   std::map<const platform::DisplayObject*, double> opened_at;

@@ -1,0 +1,40 @@
+#pragma once
+// A dev server run in this process on a free loopback port, with its control API, beside the
+// app of this process on the real network (libcurl); the app's files and the server's database
+// are in a test folder of their own.
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/app_fixture.hpp"
+#include "devserver/server.hpp"
+#include "support/test_folder.hpp"
+
+namespace e2e {
+
+class InProcessServerTest : public app_test::AppTest {
+ protected:
+  // Starts the server; `name` names the folder and the player's device id, `seed` fixes the
+  // server's generator (0: drawn).
+  void start_server(const std::string& name, std::uint64_t seed = 0);
+  void TearDown() override;
+
+  // A POST to the server; null when it gave no decodable answer.
+  nlohmann::json post(const std::string& path, const nlohmann::json& body);
+  const std::string& id() const;
+  // The player's credits as the server keeps them, or -1.
+  std::int64_t server_credits();
+  // A control call for this player that must succeed.
+  void control(const std::string& path, nlohmann::json body);
+
+  std::optional<test_support::TestFolder> folder_;
+  std::unique_ptr<devserver::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace e2e
