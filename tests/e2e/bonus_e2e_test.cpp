@@ -69,20 +69,6 @@ class BonusEndToEnd : public e2e::InProcessServerTest {
     return out;
   }
 
-  void step() {
-    if (platform::http::in_flight() > 0 && platform::http::wait_for_replies(50)) {
-      platform::runtime().advance(0);
-      return;
-    }
-    platform::runtime().frames(1);
-  }
-  bool run_until(const std::function<bool()>& done, int max_steps = 20000) {
-    for (int i = 0; i < max_steps; ++i) {
-      if (done()) return true;
-      step();
-    }
-    return done();
-  }
   void wait_ms(double ms) {
     const double until = now() + ms;
     run_until([&] { return now() >= until; });
@@ -103,26 +89,8 @@ class BonusEndToEnd : public e2e::InProcessServerTest {
 
   // Into the lobby, then pelmora's slot scene with plenty of credits.
   void reach_slot() {
-    app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
-    app::util::shop::reset();
-    app::start();
-    platform::input().app_event(platform::AppEventKind::Start);
-    auto flag = [&] { return find_source("assets/general/flag-germany.png"); };
-    ASSERT_TRUE(run_until([&] { return flag() != nullptr; })) << dump();
-    tap(*flag());
-    ASSERT_TRUE(run_until([] {
-      return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
-    }));
-    control("/_control/player", {{"set", {{"credits", 1'000'000}}}});
-    app::Data* data = app::data();
-    data->player.credits = 1'000'000;
-    json game;
-    for (const json& g : (*data->game_list)["slot"])
-      if (g.value("index", "") == "pelmora") game = g;
-    ASSERT_TRUE(game.is_object());
-    data->game = game;
-    platform::scenes().goto_scene("scene.gameloading",
-                                  {platform::SceneEffect::Fade, 200, std::any(data)});
+    open_slot_title("pelmora", 1'000'000);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(run_until([&] { return slot_idle(); })) << dump();
   }
 

@@ -5,10 +5,17 @@
 
 #include <chrono>
 
+#include "app.hpp"
+#include "data.hpp"
+#include "engine/korvane-slot/main.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
+#include "platform/input.hpp"
 #include "platform/net.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
 #include "platform/store.hpp"
+#include "util/shop.hpp"
 
 namespace e2e {
 
@@ -62,6 +69,49 @@ void InProcessServerTest::control(const std::string& path, json body) {
   const json r = post(path, body);
   ASSERT_FALSE(r.is_null()) << path << " " << body;
   ASSERT_FALSE(r.contains("code") && r["code"] != "success") << path << " " << r;
+}
+
+void InProcessServerTest::step() {
+  if (platform::http::in_flight() > 0 && platform::http::wait_for_replies(50)) {
+    platform::runtime().advance(0);
+    return;
+  }
+  platform::runtime().frames(1);
+}
+
+bool InProcessServerTest::run_until(const std::function<bool()>& done, int max_steps) {
+  for (int i = 0; i < max_steps; ++i) {
+    if (done()) return true;
+    step();
+    if (on_step) on_step();
+  }
+  return done();
+}
+
+void InProcessServerTest::open_slot_title(const std::string& index, std::int64_t credits) {
+  app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
+  app::util::shop::reset();
+  app::start();
+  platform::input().app_event(platform::AppEventKind::Start);
+  auto flag = [&] { return find_source("assets/general/flag-germany.png"); };
+  ASSERT_TRUE(run_until([&] { return flag() != nullptr; })) << dump();
+  tap(*flag());
+  ASSERT_TRUE(run_until([] {
+    return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
+  }));
+  control("/_control/player", {{"set", {{"credits", credits}}}});
+  app::Data* data = app::data();
+  data->player.credits = credits;
+  json game;
+  for (const json& g : (*data->game_list)["slot"])
+    if (g.value("index", "") == index) game = g;
+  ASSERT_TRUE(game.is_object()) << index;
+  data->game = game;
+  platform::scenes().goto_scene("scene.gameloading",
+                                {platform::SceneEffect::Fade, 200, std::any(data)});
+  ASSERT_TRUE(run_until([] {
+    return app::engine::korvane_slot::main::running() && !platform::scenes().busy();
+  })) << dump();
 }
 
 }  // namespace e2e

@@ -4,6 +4,7 @@
 // are in a test folder of their own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,6 +31,15 @@ class InProcessServerTest : public app_test::AppTest {
   std::int64_t server_credits();
   // A control call for this player that must succeed.
   void control(const std::string& path, nlohmann::json body);
+
+  // One step of the virtual clock: a wait for the replies in flight, else one frame.
+  void step();
+  // Steps until `done` holds (then `on_step` after each step) or `max_steps` passed.
+  bool run_until(const std::function<bool()>& done, int max_steps = 20000);
+  std::function<void()> on_step;
+  // Starts the app against the server, picks the German flag, gives the player `credits` on
+  // both sides and opens the slot title `index` from the lobby, until its scene stands.
+  void open_slot_title(const std::string& index, std::int64_t credits);
 
   std::optional<test_support::TestFolder> folder_;
   std::unique_ptr<devserver::Server> server_;

@@ -78,21 +78,6 @@ class SlotEndToEnd : public e2e::InProcessServerTest {
   }
 
   // One loop step: waits for the answers while a request is in flight, else runs one frame.
-  void step() {
-    if (platform::http::in_flight() > 0 && platform::http::wait_for_replies(50)) {
-      platform::runtime().advance(0);
-      return;
-    }
-    platform::runtime().frames(1);
-  }
-  bool run_until(const std::function<bool()>& done, int max_steps = 20000) {
-    for (int i = 0; i < max_steps; ++i) {
-      if (done()) return true;
-      step();
-      if (on_step) on_step();
-    }
-    return done();
-  }
 
   MainObject* slot() const { return app::engine::korvane_slot::main::running(); }
 
@@ -155,35 +140,15 @@ class SlotEndToEnd : public e2e::InProcessServerTest {
     release(touch);
   }
 
-  std::function<void()> on_step;
   std::shared_ptr<LineSink> sink_;
   std::map<const platform::DisplayObject*, double> opened_at;
   std::set<std::string> seen;
 };
 
 TEST_F(SlotEndToEnd, TwoHundredAutomaticSpinsKeepTheCreditsOfTheServer) {
-  app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
-  app::util::shop::reset();
-  app::start();
-  platform::input().app_event(platform::AppEventKind::Start);
-  auto flag = [&] { return find_source("assets/general/flag-germany.png"); };
-  ASSERT_TRUE(run_until([&] { return flag() != nullptr; })) << dump();
-  tap(*flag());
-  ASSERT_TRUE(run_until([] {
-    return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
-  }));
-  control("/_control/player", {{"set", {{"credits", 5'000'000}}}});
+  open_slot_title("bayrunner", 5'000'000);
+  if (HasFatalFailure()) return;
   app::Data* data = app::data();
-  data->player.credits = 5'000'000;
-
-  json game;
-  for (const json& g : (*data->game_list)["slot"])
-    if (g.value("index", "") == "bayrunner") game = g;
-  ASSERT_TRUE(game.is_object());
-  data->game = game;
-  platform::scenes().goto_scene("scene.gameloading",
-                                {platform::SceneEffect::Fade, 200, std::any(data)});
-  ASSERT_TRUE(run_until([&] { return slot() && !platform::scenes().busy(); })) << dump();
 
   // What each spin gets, by its number: forced rounds, scripted failures, account changes.
   std::map<int, std::function<void()>> plan = {
