@@ -10,11 +10,7 @@ namespace bench_support {
 inline int run_app(int argc, char** argv) {
   platform::Platform platform({platform::Clock::Virtual});
   app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return run_benchmarks(argc, argv);
 }
 
 }  // namespace bench_support

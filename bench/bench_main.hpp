@@ -50,14 +50,19 @@ inline void time_tree_against_plain(benchmark::State& state, platform::Renderer&
   r.set_recording(false);
 }
 
-// Runs the program's benchmarks inside one Platform on `clock`.
-inline int run(int argc, char** argv, platform::Clock clock) {
-  platform::Platform platform({clock});
+// Runs the benchmarks the command line selects.
+inline int run_benchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// Runs the program's benchmarks inside one Platform on `clock`.
+inline int run(int argc, char** argv, platform::Clock clock) {
+  platform::Platform platform({clock});
+  return run_benchmarks(argc, argv);
 }
 
 }  // namespace bench_support

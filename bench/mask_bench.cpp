@@ -8,7 +8,6 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "bench_main.hpp"
+#include "plain_mask.hpp"
 #include "platform/display.hpp"
 #include "platform/platform.hpp"
 #include "platform/render.hpp"
@@ -115,18 +115,7 @@ struct PlainReels {
         SDL_RenderCopyF(sdl, sheet, &src, &dst);
       }
       SDL_RenderReadPixels(sdl, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kMaskW * 4);
-      for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const Uint32 p = pixels[i];
-        const unsigned a = p >> 24, c = cover[i];
-        if (a == 0 || c == 0) {
-          pixels[i] = 0;
-          continue;
-        }
-        const unsigned r = std::min(255u, ((p >> 16) & 0xFF) * 255 / a);
-        const unsigned g = std::min(255u, ((p >> 8) & 0xFF) * 255 / a);
-        const unsigned b = std::min(255u, (p & 0xFF) * 255 / a);
-        pixels[i] = ((a * c / 255) << 24) | (r << 16) | (g << 8) | b;
-      }
+      bench_support::apply_cover(pixels, cover);
       SDL_UpdateTexture(layer, &all, pixels.data(), kMaskW * 4);
       SDL_SetRenderTarget(sdl, nullptr);
       SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "assets/gui.hpp"
-#include "bench_main.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -65,11 +65,5 @@ BENCHMARK(BM_CompetitionPanel)->Arg(20)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run_app(argc, argv);
 }

@@ -12,7 +12,7 @@
 #include <random>
 
 #include "app.hpp"
-#include "bench_main.hpp"
+#include "app_bench.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
@@ -94,11 +94,5 @@ BENCHMARK(BM_RewardCategoryDialog)->Arg(40)->Arg(200)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run_app(argc, argv);
 }

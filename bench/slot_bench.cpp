@@ -12,7 +12,6 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "engine/korvane-slot/main.hpp"
 #include "engine/slot_core/record.hpp"
 #include "parameter.hpp"
+#include "plain_mask.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/net.hpp"
@@ -156,18 +156,7 @@ struct PlainWindow {
       SDL_RenderCopyF(sdl, tiles[static_cast<std::size_t>(ids[i]) % tiles.size()], nullptr, &dst);
     }
     SDL_RenderReadPixels(sdl, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kW * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      const Uint32 p = pixels[i];
-      const unsigned a = p >> 24, c = cover[i];
-      if (a == 0 || c == 0) {
-        pixels[i] = 0;
-        continue;
-      }
-      const unsigned r = std::min(255u, ((p >> 16) & 0xFF) * 255 / a);
-      const unsigned g = std::min(255u, ((p >> 8) & 0xFF) * 255 / a);
-      const unsigned b = std::min(255u, (p & 0xFF) * 255 / a);
-      pixels[i] = ((a * c / 255) << 24) | (r << 16) | (g << 8) | b;
-    }
+    bench_support::apply_cover(pixels, cover);
     SDL_UpdateTexture(layer, &all, pixels.data(), kW * 4);
     SDL_SetRenderTarget(sdl, nullptr);
     SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);

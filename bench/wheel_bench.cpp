@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
-#include "bench_main.hpp"
+#include "app_bench.hpp"
 #include "data.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "platform/display.hpp"
@@ -111,11 +111,5 @@ BENCHMARK(BM_WheelSpin)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Platform platform({platform::Clock::Virtual});
-  app::App app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::run_app(argc, argv);
 }
