@@ -183,4 +183,38 @@ std::int64_t get_int_in(const Json& j, std::string_view key, std::int64_t lo, st
   return has_int_in(j, key, lo, hi) ? get_int(j, key, def) : def;
 }
 
+std::optional<std::int64_t> as_whole(const Json& v, std::int64_t lo, std::int64_t hi) {
+  std::int64_t n = 0;
+  switch (v.type()) {
+    case Json::value_t::number_integer:
+      n = v.get<std::int64_t>();
+      break;
+    case Json::value_t::number_unsigned: {
+      const auto u = v.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+      n = static_cast<std::int64_t>(u);
+      break;
+    }
+    case Json::value_t::number_float: {
+      const double d = v.get<double>();
+      // 2^63 is the first double past the 64-bit range; the cast below stays defined.
+      constexpr double kLimit = 9223372036854775808.0;
+      if (!std::isfinite(d) || d != std::floor(d) || d < -kLimit || d >= kLimit)
+        return std::nullopt;
+      n = static_cast<std::int64_t>(d);
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  if (n < lo || n > hi) return std::nullopt;
+  return n;
+}
+
+std::optional<std::int64_t> get_whole(const Json& j, std::string_view key, std::int64_t lo,
+                                      std::int64_t hi) {
+  return as_whole(field(j, key), lo, hi);
+}
+
 }  // namespace app::util::json

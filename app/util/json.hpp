@@ -15,10 +15,14 @@
 // - get_obj / get_arr: a reference to the record or list, or to a shared empty one.
 // - get_int_in: get_int checked against bounds; a value outside them is the default (the
 //   bounds checks that replies need before a value is used as an index or count).
+// - as_whole / get_whole: the strict reader for amounts, stops, counts and indexes of game
+//   replies: an integer, or a finite float with no fraction, within the bounds. Texts,
+//   booleans, fractions and values out of bounds are nothing; nothing is truncated or clamped.
 
 #include <cstdint>
 #include <initializer_list>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,5 +56,11 @@ std::int64_t get_int_in(const Json& j, std::string_view key, std::int64_t lo, st
                         std::int64_t def);
 // Whether `key` is present and holds a usable whole number within [lo, hi].
 bool has_int_in(const Json& j, std::string_view key, std::int64_t lo, std::int64_t hi);
+
+// `v` when it is a JSON number with no fraction within [lo, hi]; never a text or a boolean.
+std::optional<std::int64_t> as_whole(const Json& v, std::int64_t lo, std::int64_t hi);
+// The member `key` of `j` read by `as_whole`.
+std::optional<std::int64_t> get_whole(const Json& j, std::string_view key, std::int64_t lo,
+                                      std::int64_t hi);
 
 }  // namespace app::util::json

@@ -31,7 +31,7 @@ constexpr std::int64_t kMaxAward = 1'000'000'000'000;
 
 // Whether `key` holds a JSON number that is a whole number within [lo, hi].
 bool number_in(const Json& reply, std::string_view key, std::int64_t lo, std::int64_t hi) {
-  return uj::field(reply, key).is_number() && uj::has_int_in(reply, key, lo, hi);
+  return uj::get_whole(reply, key, lo, hi).has_value();
 }
 
 // The reply's times when usable: both whole numbers of seconds from 0, or both -1 (no bonus

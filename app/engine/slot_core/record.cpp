@@ -22,10 +22,9 @@ struct Failure {
 };
 
 bool whole_in(const Json& v, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
-  constexpr auto kBad = std::numeric_limits<std::int64_t>::min();
-  const std::int64_t n = json::as_int(v, kBad);
-  if (n == kBad || n < lo || n > hi) return false;
-  out = n;
+  const auto n = json::as_whole(v, lo, hi);
+  if (!n) return false;
+  out = *n;
   return true;
 }
 

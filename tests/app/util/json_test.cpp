@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace {
 
@@ -178,6 +179,44 @@ TEST(JsonBounds, ValuesOutsideTheirBoundsGiveTheDefault) {
   EXPECT_FALSE(uj::has_int_in(reply, "word", kMin, kMax));
   EXPECT_FALSE(uj::has_int_in(reply, "missing", kMin, kMax));
   EXPECT_TRUE(uj::has_int_in(Json{{"z", 0}}, "z", 0, 0)) << "0 is a usable value";
+}
+
+struct WholeCase {
+  const char* what;
+  Json value;
+  std::optional<std::int64_t> expected;  // read within [-5, 100]
+};
+
+// The strict reader of game replies: a number with no fraction inside the bounds, nothing else.
+TEST(JsonWhole, OnlyIntegralNumbersWithinTheBounds) {
+  const WholeCase cases[] = {
+      {"integer", 42, 42},
+      {"lower bound", -5, -5},
+      {"upper bound", 100, 100},
+      {"integral float", 42.0, 42},
+      {"fraction is not truncated", 2.5, std::nullopt},
+      {"negative fraction", -0.5, std::nullopt},
+      {"below the bounds", -6, std::nullopt},
+      {"above the bounds", 101, std::nullopt},
+      {"whole text", "42", std::nullopt},
+      {"boolean", true, std::nullopt},
+      {"null", nullptr, std::nullopt},
+      {"list", Json::array({1}), std::nullopt},
+      {"record", Json::object(), std::nullopt},
+      {"infinity", std::numeric_limits<double>::infinity(), std::nullopt},
+      {"NaN", std::nan(""), std::nullopt},
+      {"float past 64 bits", 1e30, std::nullopt},
+      {"unsigned past 64 bits", std::numeric_limits<std::uint64_t>::max(), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(uj::as_whole(c.value, -5, 100), c.expected) << c.what;
+    EXPECT_EQ(uj::get_whole(reply_with(c.value), "v", -5, 100), c.expected) << c.what;
+  }
+  EXPECT_EQ(uj::get_whole(Json::object(), "v", -5, 100), std::nullopt) << "missing";
+  EXPECT_EQ(uj::as_whole(Json(kMax), kMin, kMax), kMax);
+  EXPECT_EQ(uj::as_whole(Json(kMin), kMin, kMax), kMin);
+  EXPECT_EQ(uj::as_whole(Json(-9223372036854775808.0), kMin, kMax), kMin);
+  EXPECT_EQ(uj::as_whole(Json(9223372036854775808.0), kMin, kMax), std::nullopt);
 }
 
 }  // namespace

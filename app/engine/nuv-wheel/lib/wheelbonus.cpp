@@ -38,20 +38,11 @@ namespace aui = basicwheel::aui;
 namespace {
 
 // Award values stay exact as JSON numbers and far from overflowing the player's credits.
-constexpr double kMaxAward = 9007199254740992.0;  // 2^53
+constexpr std::int64_t kMaxAward = std::int64_t{1} << 53;
 
 // A JSON number with no fraction, from lo to hi.
-bool whole_in(const json& v, double lo, double hi) {
-  double d = 0;
-  if (v.is_number_unsigned())
-    d = static_cast<double>(v.get<std::uint64_t>());
-  else if (v.is_number_integer())
-    d = static_cast<double>(v.get<std::int64_t>());
-  else if (v.is_number_float())
-    d = v.get<double>();
-  else
-    return false;
-  return std::isfinite(d) && d == std::floor(d) && d >= lo && d <= hi;
+bool whole_in(const json& v, std::int64_t lo, std::int64_t hi) {
+  return rd::as_whole(v, lo, hi).has_value();
 }
 
 }  // namespace
@@ -283,9 +274,7 @@ class WheelBonus final : public platform::Scene {
                                                                           : none_;
   }
 
-  std::int64_t award_value() const {
-    return rd::get_int(winning_entry(), "award_value", 0);
-  }
+  std::int64_t award_value() const { return rd::get_int(winning_entry(), "award_value", 0); }
 
   // Hands the completion event to the owner, once.
   void post_bonus_result() {
