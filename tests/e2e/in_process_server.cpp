@@ -14,6 +14,7 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
+#include "support/test_support.hpp"
 #include "util/shop.hpp"
 
 namespace e2e {
@@ -22,10 +23,7 @@ using nlohmann::json;
 
 void InProcessServerTest::start_server(const std::string& name, std::uint64_t seed) {
   folder_.emplace("bv-e2e-" + name);
-  platform::files::FolderOptions folders;
-  folders.documents = folder_->path() / "docs";
-  folders.temporary = folder_->path() / "tmp";
-  platform::files::configure(folders);
+  test_support::use_folders_in(folder_->path());
   devserver::Config config;
   config.port = 0;
   config.db_path = (folder_->path() / "server.sqlite").string();
