@@ -11,6 +11,7 @@
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/runtime.hpp"
+#include "platform/scene.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -139,6 +140,28 @@ TEST_F(ScriptTargetReach, AButtonUnderADialogsDimIsNotChosen) {
   open->remove_self();
   dialog(Dim::PassThrough);
   EXPECT_EQ(script_target("btn-shop.png"), lobby_button) << "a dim that lets touches through";
+}
+
+TEST_F(ScriptTargetReach, AModalOverlayKeepsTheSceneBelowFromBeingChosen) {
+  class Panel : public Scene {
+   public:
+    void create(const SceneEvent&) override {
+      auto close = display::new_rect(&view(), 800, 100, 40, 40);
+      close->source = "assets/overlay/close.png";
+    }
+  };
+  scenes().register_scene("test.panel", [] { return std::make_unique<Panel>(); });
+  auto lobby_button = keeps_touches(rect(stage().scene_layer().get(), "lobby/btn-shop.png", 100));
+  OverlayOptions modal;
+  modal.modal = true;
+  ASSERT_TRUE(scenes().show_overlay("test.panel", modal));
+  advance(100);
+  ASSERT_EQ(scenes().overlay_name(), "test.panel");
+  EXPECT_EQ(script_target("btn-shop.png"), nullptr);
+  EXPECT_NE(script_target("close.png"), nullptr);
+  scenes().hide_overlay(SceneEffect::None);
+  advance(100);
+  EXPECT_EQ(script_target("btn-shop.png"), lobby_button);
 }
 
 TEST_F(ScriptTargetReach, ACardClippedOutOfAListIsNotChosen) {
