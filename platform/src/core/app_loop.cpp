@@ -111,7 +111,7 @@ std::vector<ObjectPtr> named_objects(const std::string& name) {
   auto matches = [&](const DisplayObject& o) {
     if (o.source.ends_with(name)) return true;
     auto* text = dynamic_cast<const Text*>(&o);
-    return text && text->text().ends_with(name);
+    return text != nullptr && text->text().ends_with(name);
   };
   // Drawn last is top-most: walk children from the last one down.
   std::function<void(const ObjectPtr&)> walk = [&](const ObjectPtr& o) {
