@@ -255,6 +255,29 @@ TEST(SlotMaths, EveryTitleReturnsEightyFiveToNinetyEightPercent) {
       << "the bonus is a part of the return";
 }
 
+TEST(SlotMaths, EachTitlesReturnUnderOneSeedStaysAsRecorded) {
+  // Credits paid and won by part over 50000 rounds; a change here changes the titles' maths
+  // or the generator's draw order.
+  struct Case {
+    const char* index;
+    SlotReturn expected;
+  };
+  const Case cases[] = {
+      {"bayrunner", {1250000, 911039, 86400, 144823, 0}},
+      {"pelmora", {1250000, 772206, 104175, 300713, 17750}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const SlotReturn r =
+        measure_return(title_maths(Catalogue::builtin(), c.index), 50000, 20261227);
+    EXPECT_EQ(r.paid, c.expected.paid);
+    EXPECT_EQ(r.lines, c.expected.lines);
+    EXPECT_EQ(r.scatters, c.expected.scatters);
+    EXPECT_EQ(r.free_spins, c.expected.free_spins);
+    EXPECT_EQ(r.bonus, c.expected.bonus);
+  }
+}
+
 TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
   for (const auto& game : Catalogue::builtin().game_list().at("slot")) {
     for (const char* field : {"pays", "scatter_pays", "free_spins", "free_spin_cap", "wild",
