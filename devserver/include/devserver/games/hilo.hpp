@@ -24,9 +24,6 @@ struct Rules {
 };
 Rules rules();
 
-// Creates the tables of the double-up and of the free-spin sessions.
-void create_tables(Db& db);
-
 // What one play leaves for later requests; every play operation reports it with one call.
 struct PlayOutcome {
   std::int64_t win = 0;
