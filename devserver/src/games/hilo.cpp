@@ -101,25 +101,22 @@ Rules rules() {
   return r;
 }
 
-void record_play(Context& c, const std::string& player_id, const PlayOutcome& outcome) {
-  if (auto old = load(c.db, player_id); old && old->debited && !old->settled) {
+void record_play(Context& c, Player& p, const PlayOutcome& outcome) {
+  if (auto old = load(c.db, p.player_id); old && old->debited && !old->settled) {
     // A game left without its complete: what stood is paid, so no debit is lost.
-    if (auto p = c.accounts.find_by_id(player_id)) {
-      p->credits += payout(*old);
-      c.accounts.save(*p);
-    }
+    p.credits += payout(*old);
   }
   if (outcome.big_win && outcome.win > 0) {
     Stake s;
     s.stake = outcome.win;
-    store(c.db, player_id, s);
+    store(c.db, p.player_id, s);
   } else {
     Stmt q(c.db, "DELETE FROM hilo_stakes WHERE player_id = ?1");
-    q.bind(player_id);
+    q.bind(p.player_id);
     q.run();
   }
   if (outcome.session_total_win)
-    record_session(c, player_id, *outcome.session_total_win, outcome.session_freespin_count);
+    record_session(c, p.player_id, *outcome.session_total_win, outcome.session_freespin_count);
 }
 
 void record_session(Context& c, const std::string& player_id, std::int64_t total_win,

@@ -108,16 +108,18 @@ void debit_stake(Player& p, std::int64_t stake) {
   p.credits -= stake;
 }
 
-json settle_round(Context& c, Player& p, std::int64_t paid_stake, std::int64_t win,
-                  RoundOrigin origin, RoundExtras extras) {
+json finish_round(Context& c, Player& p, const RoundEnd& end) {
+  hilo::record_play(c, p, end.play);
   const Rules& rules = c.catalogue.rules();
+  const std::int64_t paid_stake = end.paid_stake;
+  const RoundExtras& extras = end.extras;
   json awards = json::array();
-  p.credits += win;
+  p.credits += end.win;
   if (paid_stake > 0) {
     c.accounts.set_credit_played(
         p.player_id, c.accounts.credit_played(p.player_id, c.now_s) + paid_stake, c.now_s);
   }
-  if (paid_stake > 0 && origin == RoundOrigin::Drawn) {
+  if (paid_stake > 0 && end.origin == RoundOrigin::Drawn) {
     p.level_xp += paid_stake;
     while (p.level_xp >= level_xp_needed(rules, p.level)) {
       p.level_xp -= level_xp_needed(rules, p.level);
@@ -138,7 +140,6 @@ json settle_round(Context& c, Player& p, std::int64_t paid_stake, std::int64_t w
     p.gems += extras.gems;
     awards.push_back({{"name", "random_gem"}, {"gems", extras.gems}});
   }
-  // Hi-lo stake and other per-round game state are settled by their own game before this.
   c.accounts.save(p);
   return awards;
 }

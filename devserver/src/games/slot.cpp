@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
 
 namespace devserver {
@@ -382,18 +381,15 @@ json op_slot_play(Context& c, const Body& b) {
   const FreeSpinStep step = advance_free_spins(m, session, out, spin_bet, spin_lines);
   save_free_spins(c.db, p.player_id, id_game, session);
 
-  hilo::PlayOutcome play;
-  play.win = out.win();
-  play.big_win = out.win() > 0 && out.win() >= kBigWinMultiple * stake;
+  RoundEnd end{free ? 0 : stake, out.win(), forced ? RoundOrigin::Forced : RoundOrigin::Drawn,
+               forced ? forced_extras(*forced) : RoundExtras{}};
+  end.play.win = out.win();
+  end.play.big_win = out.win() > 0 && out.win() >= kBigWinMultiple * stake;
   if (step.code == 4) {
-    play.session_total_win = session.total_win;
-    play.session_freespin_count = session.played;
+    end.play.session_total_win = session.total_win;
+    end.play.session_freespin_count = session.played;
   }
-  hilo::record_play(c, p.player_id, play);
-
-  const json awards = settle_round(c, p, free ? 0 : stake, out.win(),
-                                   forced ? RoundOrigin::Forced : RoundOrigin::Drawn,
-                                   forced ? forced_extras(*forced) : RoundExtras{});
+  const json awards = finish_round(c, p, end);
   json results = {{"reel_spin", stops},
                   {"win", out.win()},
                   {"bet", stake},
