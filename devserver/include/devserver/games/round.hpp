@@ -25,11 +25,8 @@ struct RoundExtras {
   std::int64_t gems = 0;
 };
 
-// Queues a forced outcome for the player's next request on that path (tests only). Checks the
-// form every game family shares: an object holding either `stops` or a `kind` (for
-// "/wheel_round": a `slice_index` of the wheel, or the kind "none"), and optional
-// `level_up` (true or false), `gems` (0 to 1000) and `index` (a whole number from 0, checked by
-// the game against its own list); throws RequestError (400) otherwise.
+// Queues a forced outcome for the player's next request on that path (tests only), once the
+// path's form checker took it; throws RequestError (400) naming the field otherwise.
 void queue_forced(Context& c, const std::string& player_id, const std::string& path,
                   const nlohmann::json& outcome);
 
