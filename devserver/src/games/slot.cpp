@@ -1,3 +1,15 @@
+// The reel slot family: reading and checking each title's maths, a spin, the bonus, free spins,
+// the forced forms and /slot_play.
+//
+// Index
+//   [checked readers and the families]             field readers, each family's window and bonus
+//   [stored sessions and forced spins]              free-spin sessions, forced stops and kinds
+//   [reading a title]                               slot_maths
+//   [one spin]                                      evaluate_spin
+//   [the default engine's bonus, free spins ...]    MultiplierBonus, sessions, draws, return
+//   [titles read at start and their forced forms]   SlotTitles, add_slot_forms
+//   [the /slot_play operation]                      op_slot_play
+
 #include "devserver/games/slot.hpp"
 
 #include <algorithm>
@@ -10,6 +22,8 @@ namespace devserver {
 namespace {
 
 using nlohmann::json;
+
+// [SECTION] checked readers and the families ---
 
 [[noreturn]] void bad_field(const std::string& field, const std::string& why) {
   throw std::runtime_error("field '" + field + "': " + why);
@@ -131,6 +145,8 @@ int row_offset(WindowLayout layout, int row) {
   return 0;
 }
 
+// [SECTION] stored sessions and forced spins ---
+
 FreeSpinSession load_free_spins(Db& db, const std::string& player_id, std::int64_t id_game) {
   Stmt s(db,
          "SELECT remaining, line_bet, lines, total_win, played FROM free_spins WHERE player_id = "
@@ -225,6 +241,8 @@ std::optional<int> forced_bonus_index(const SlotMaths& m, const json& outcome) {
 
 }  // namespace
 
+// [SECTION] reading a title ---
+
 SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   SlotMaths m;
   m.family = family;
@@ -290,6 +308,8 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   }
   return m;
 }
+
+// [SECTION] one spin ---
 
 json SlotOutcome::payline_win_list() const {
   json list = json::object();
@@ -357,6 +377,8 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
   }
   return out;
 }
+
+// [SECTION] the default engine's bonus, free spins and the return ---
 
 bool MultiplierBonus::found(const SlotMaths& m, const SlotOutcome& out) const {
   return std::all_of(reels.begin(), reels.end(), [&](int k) {
@@ -444,6 +466,8 @@ SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t
   return r;
 }
 
+// [SECTION] titles read at start and their forced forms ---
+
 SlotTitles::SlotTitles(const Catalogue& catalogue) {
   for (const auto& game : catalogue.game_list().value("slot", json::array())) {
     const std::string index = game.value("index", "");
@@ -529,6 +553,8 @@ void check_slot_form(const SlotTitles& titles, const json& outcome) {
 void add_slot_forms(ForcedForms& forms, const SlotTitles& titles) {
   forms.add("/slot_play", [&titles](const json& outcome) { check_slot_form(titles, outcome); });
 }
+
+// [SECTION] the /slot_play operation ---
 
 json op_slot_play(Context& c, const Body& b) {
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
