@@ -55,20 +55,8 @@ MainObject*& running_main() {
   return App::current().state<Running>().main;
 }
 
-bool bonus_pending(const Json& award) {
-  return award.is_object() && !jsn::get_bool(award, "complete", false);
-}
-
-// The title's check of a reply's bonus award: an award already played (the bonus came back)
-// or one of a title with no bonus theme is taken as it is; the theme checks every other.
-core::BonusCheck bonus_check(const std::string& title) {
-  return [title](const Json& award) {
-    if (!bonus_pending(award)) return award.is_object();
-    const core::BonusTheme* theme = core::find_bonus(title);
-    if (!theme) return true;
-    return !theme->check || theme->check(award);
-  };
-}
+using core::bonus_check;
+using core::bonus_pending;
 
 }  // namespace
 
@@ -534,9 +522,7 @@ void MainObject::bonus_game() {
     play_channel = 0;
   }
   console->play_mode(config_ptr->play.MODE_NORMAL);
-  data.game_result = result_json;
-  data.game_continue = true;
-  platform::scenes().goto_scene(theme->scene, {platform::SceneEffect::None, 200, std::any(&data)});
+  core::bonus_enter(data, *theme, result_json);
 }
 
 // [SECTION] free spins and automatic play ---------------------------------------------------
@@ -638,7 +624,7 @@ class SlotScene final : public platform::Scene {
     config->symbol = &config->symbol_list.find(index)->second;
     globals().config = config;
     config->audio_init();
-    if (index == "pelmora") config->audio_bonus_init();
+    if (core::find_bonus(index)) config->audio_bonus_init();
     main_ = std::make_unique<MainObject>(*data, config, std::move(*record), view());
   }
 
