@@ -128,7 +128,7 @@ void MainObject::build() {
   reel_view = platform::display::new_group(view.get());
   for (int k = 0; k < core::kReelCount; ++k) {
     const auto& at = c.reel_position[static_cast<std::size_t>(k)];
-    reel_list.push_back(std::make_unique<lib::Reel>(
+    reel_list.push_back(lib::new_reel(
         *this, *reel_view, k + 1, game_record.reel_list[static_cast<std::size_t>(k)], at.x, at.y,
         kReelTargets[k]));
   }

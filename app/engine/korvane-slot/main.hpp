@@ -32,6 +32,10 @@ enum class FreespinState;
 }  // namespace util::game_process
 }  // namespace app
 
+namespace app::engine::slot_core {
+class Reel;
+}
+
 namespace app::engine::korvane_slot {
 namespace generic_5x5 {
 struct Config;
@@ -40,7 +44,6 @@ namespace lib {
 class Console;
 class PaylineControl;
 class PaylineWin;
-class Reel;
 }  // namespace lib
 
 namespace main {
@@ -93,7 +96,7 @@ class MainObject : public lib::SlotMain {
   platform::ImagePtr background_image, background_freespin_image;
   platform::GroupPtr reel_view;
   float mask_offset = 1;
-  std::vector<std::unique_ptr<lib::Reel>> reel_list;
+  std::vector<std::unique_ptr<slot_core::Reel>> reel_list;
   int reel_complete_index = 0;
   platform::ImagePtr payline_left_image, payline_right_image;
   std::unique_ptr<lib::PaylineControl> payline_control;

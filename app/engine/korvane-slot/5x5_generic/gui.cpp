@@ -128,7 +128,7 @@ platform::ImagePtr symbol_image(const Config& c, int index, const std::string& f
 }
 
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y) {
+                                  float y, slot_core::SpritePlay play) {
   const TitleSymbol* e = entry(c, index);
   const TitleSymbol fallback;
   const TitleSymbol& art = e ? *e : fallback;
@@ -140,7 +140,7 @@ platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string&
   loop.start = 1;
   loop.count = std::max(1, art.frame_count);
   loop.time = art.frame_time;
-  loop.loop_count = 0;
+  loop.loop_count = play == slot_core::SpritePlay::Once ? 1 : 0;
   auto s = platform::display::new_sprite(nullptr, sheet, {loop});
   s->x = x;
   s->y = y;

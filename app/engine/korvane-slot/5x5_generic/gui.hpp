@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "engine/slot_core/symbol.hpp"
 #include "platform/display.hpp"
 #include "platform/widgets.hpp"
 
@@ -41,10 +42,11 @@ platform::ButtonPtr slot_paytable_image(const Config& c, int page, float left, f
 // The still picture of art entry `index` (1-based) of the title's list, at the entry's size.
 platform::ImagePtr symbol_image(const Config& c, int index, const std::string& file, float x,
                                 float y);
-// The entry's animation: one sequence "loop" over all frames in `frame_time`, repeating;
-// returned stopped.
+// The entry's animation: one sequence "loop" over all frames in `frame_time`, repeating or
+// played once; returned stopped.
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y);
+                                  float y,
+                                  slot_core::SpritePlay play = slot_core::SpritePlay::Repeat);
 
 }  // namespace gui
 }  // namespace app::engine::korvane_slot::generic_5x5
