@@ -9,8 +9,8 @@
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
+#include "engine/korvane-slot/5x5_generic/console_layout.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
-#include "engine/korvane-slot/lib/console.hpp"
 #include "engine/korvane-slot/lib/payline_control.hpp"
 #include "engine/korvane-slot/lib/payline_win.hpp"
 #include "engine/korvane-slot/lib/reel.hpp"
@@ -128,9 +128,9 @@ void MainObject::build() {
   reel_view = platform::display::new_group(view.get());
   for (int k = 0; k < core::kReelCount; ++k) {
     const auto& at = c.reel_position[static_cast<std::size_t>(k)];
-    reel_list.push_back(lib::new_reel(
-        *this, *reel_view, k + 1, game_record.reel_list[static_cast<std::size_t>(k)], at.x, at.y,
-        kReelTargets[k]));
+    reel_list.push_back(lib::new_reel(*this, *reel_view, k + 1,
+                                      game_record.reel_list[static_cast<std::size_t>(k)], at.x,
+                                      at.y, kReelTargets[k]));
   }
   bonus_symbol = 0;
   if (c.symbol)
@@ -164,13 +164,13 @@ void MainObject::build() {
   hud_view = view::hud::init(Parameter::typeGame, data, c.game_path);
   App::current().set_hudView(hud_view);
   queue_main_->hud_view = hud_view;
-  lib::ConsoleMain handlers{
+  core::ConsoleMain handlers{
       [this] { bet_button_press(); },     [this] { payline_button_press(); },
       [this] { bet_max_button_press(); }, [this] { play_button_press(); },
       [this] { boost_button_press(); },
   };
-  console = std::make_unique<lib::Console>(std::move(handlers), c, p.game_r, c.console.position_x,
-                                           p.game_b - 407);
+  console = std::make_unique<core::Console>(std::move(handlers), generic_5x5::kConsoleLayout,
+                                            p.game_r, c.console.position_x, p.game_b - 407);
   update_fields();
   console->win_update(0);
 
@@ -533,7 +533,7 @@ void MainObject::bonus_game() {
     audio::stop(play_channel);
     play_channel = 0;
   }
-  console->play_mode(config_ptr->play.MODE_NORMAL);
+  console->play_mode(core::PlayMode::Normal);
   data.game_result = result_json;
   data.game_continue = true;
   platform::scenes().goto_scene(theme->scene, {platform::SceneEffect::None, 200, std::any(&data)});

@@ -33,15 +33,15 @@ enum class FreespinState;
 }  // namespace app
 
 namespace app::engine::slot_core {
+class Console;
 class Reel;
-}
+}  // namespace app::engine::slot_core
 
 namespace app::engine::korvane_slot {
 namespace generic_5x5 {
 struct Config;
 }
 namespace lib {
-class Console;
 class PaylineControl;
 class PaylineWin;
 }  // namespace lib
@@ -92,7 +92,7 @@ class MainObject : public lib::SlotMain {
 
   platform::GroupPtr view;
   std::shared_ptr<view::hud::Hud> hud_view;
-  std::unique_ptr<lib::Console> console;
+  std::unique_ptr<slot_core::Console> console;
   platform::ImagePtr background_image, background_freespin_image;
   platform::GroupPtr reel_view;
   float mask_offset = 1;

@@ -36,12 +36,6 @@ struct TitleSymbol {
   const std::string& file_for_reel(int reel) const;
 };
 
-struct Play {
-  int auto_timeout = 1000;
-  int MODE_NORMAL = 0;
-  int MODE_AUTO = 1;
-};
-
 struct ConsolePlace {
   float position_x = 0;
   float position_y = 0;
@@ -80,7 +74,6 @@ struct Config : GameConfig {
   std::array<platform::Point, 25> payline_position{};
   std::array<platform::Color, 25> line_color{};
   ConsolePlace console;
-  Play play;
   // Title key -> its art list, parallel to the game record's symbol list.
   std::map<std::string, std::vector<TitleSymbol>, std::less<>> symbol_list;
   Audio audio;

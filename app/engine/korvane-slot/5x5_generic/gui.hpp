@@ -1,8 +1,8 @@
 #pragma once
 // The default slot engine's skin: one constructor per piece, each building a new display object
-// that the caller inserts into its own group. Console pieces come from the app's resources,
-// title pieces from the title's folder of the configuration given. Images are centred on
-// (x, y); buttons are placed by their top-left corner.
+// that the caller inserts into its own group, from the title's folder of the configuration
+// given. Images are centred on (x, y); buttons are placed by their top-left corner. The
+// console's pieces are the shared ones of slot_core's console skin.
 
 #include <functional>
 
@@ -17,21 +17,6 @@ struct Config;
 namespace gui {
 
 using Handler = std::function<void(const platform::TouchEvent&)>;
-
-platform::ImagePtr bet_line_background(float x, float y);
-platform::ImagePtr payline_background(float x, float y);
-platform::ImagePtr bet_total_background(float x, float y);
-platform::ImagePtr win_background(float x, float y);
-platform::ButtonPtr bet_button(float left, float top, Handler on_release);
-platform::ImagePtr bet_button_disabled(float x, float y);
-platform::ButtonPtr payline_button(float left, float top, Handler on_release);
-platform::ImagePtr payline_button_disabled(float x, float y);
-platform::ButtonPtr bet_max_button(float left, float top, Handler on_release);
-platform::ImagePtr bet_max_button_disabled(float x, float y);
-platform::ButtonPtr play_button(float left, float top, Handler on_press, Handler on_release);
-platform::ImagePtr play_button_disabled(float x, float y);
-platform::ButtonPtr auto_button(float left, float top, Handler on_release);
-platform::ImagePtr auto_button_disabled(float x, float y);
 
 platform::ImagePtr slot_background_image(const Config& c, float x, float y);
 platform::ImagePtr slot_background_freespin_image(const Config& c, float x, float y);
