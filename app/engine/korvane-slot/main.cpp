@@ -11,10 +11,9 @@
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/5x5_generic/console_layout.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
-#include "engine/korvane-slot/lib/payline_control.hpp"
-#include "engine/korvane-slot/lib/payline_win.hpp"
 #include "engine/korvane-slot/lib/reel.hpp"
 #include "engine/slot_core/bonus.hpp"
+#include "engine/slot_core/payline.hpp"
 #include "lib/tapjoy.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -149,7 +148,7 @@ void MainObject::build() {
   view->insert(payline_left_image);
   payline_right_image = assets::gui::slot::reelline_right_image(p.game_r / 1.3f - 364, -6);
   view->insert(payline_right_image);
-  payline_control = std::make_unique<lib::PaylineControl>(c, game_record);
+  payline_control = std::make_unique<core::PaylineControl>(generic_5x5::line_table(c), game_record);
   payline_control->init(view.get());
 
   if (gp::tutorial_running()) {
@@ -487,9 +486,9 @@ void MainObject::play_complete() {
   const bool manual_outside_session = manual() && (fs == 0 || fs == 4);
   if (r.win > 0) {
     play_sound(c.audio.win);
-    payline_win_widget = std::make_unique<lib::PaylineWin>(
-        c, game_record, r,
-        manual_outside_session ? lib::PaylineWin::MODE_ITERATE : lib::PaylineWin::MODE_ALL);
+    payline_win_widget = std::make_unique<core::PaylineWin>(
+        generic_5x5::line_table(c), game_record, r,
+        manual_outside_session ? core::WinDisplay::Iterate : core::WinDisplay::All);
     view->insert(payline_win_widget->view);
     if (manual_outside_session) payline_win_widget->start();
   }

@@ -34,6 +34,8 @@ enum class FreespinState;
 
 namespace app::engine::slot_core {
 class Console;
+class PaylineControl;
+class PaylineWin;
 class Reel;
 }  // namespace app::engine::slot_core
 
@@ -41,10 +43,6 @@ namespace app::engine::korvane_slot {
 namespace generic_5x5 {
 struct Config;
 }
-namespace lib {
-class PaylineControl;
-class PaylineWin;
-}  // namespace lib
 
 namespace main {
 
@@ -99,8 +97,8 @@ class MainObject : public lib::SlotMain {
   std::vector<std::unique_ptr<slot_core::Reel>> reel_list;
   int reel_complete_index = 0;
   platform::ImagePtr payline_left_image, payline_right_image;
-  std::unique_ptr<lib::PaylineControl> payline_control;
-  std::unique_ptr<lib::PaylineWin> payline_win_widget;
+  std::unique_ptr<slot_core::PaylineControl> payline_control;
+  std::unique_ptr<slot_core::PaylineWin> payline_win_widget;
   view::led_new::LedPtr freespin_widget;
 
   std::vector<std::int64_t> bet_list;

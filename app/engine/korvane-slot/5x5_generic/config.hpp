@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/slot_core/geometry.hpp"
 #include "game_config.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -98,6 +99,9 @@ struct Config : GameConfig {
 
 // Builds a record with the geometry for a screen whose right edge is at `game_r`.
 std::shared_ptr<Config> build(float game_r);
+
+// The tables the record's lines are drawn from; they live as long as the record.
+slot_core::LineTable line_table(const Config& c);
 
 // The run's record, built on the first call from the settings of that moment.
 const std::shared_ptr<Config>& config();
