@@ -21,9 +21,10 @@
 #include "bench_main.hpp"
 #include "counting_new.hpp"
 #include "data.hpp"
-#include "engine/korvane-slot/lib/payline_win.hpp"
+#include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/lib/reel.hpp"
 #include "engine/korvane-slot/main.hpp"
+#include "engine/slot_core/payline.hpp"
 #include "engine/slot_core/record.hpp"
 #include "parameter.hpp"
 #include "plain_mask.hpp"
@@ -262,8 +263,9 @@ void BM_TaggedLines(benchmark::State& state) {
   r.payline_win_reel.assign(15, 1);
   r.scatter_win_reel.assign(15, 0);
   s.main->result = r;
-  slot::lib::PaylineWin lines(*s.main->config, s.main->game_record, *s.main->result,
-                              slot::lib::PaylineWin::MODE_ALL);
+  app::engine::slot_core::PaylineWin lines(slot::generic_5x5::line_table(*s.main->config),
+                                           s.main->game_record, *s.main->result,
+                                           app::engine::slot_core::WinDisplay::All);
   s.main->view->insert(lines.view);
   for (auto& reel : s.main->reel_list) reel->play_complete();
   // The same frame in plain SDL: the masked window, the lines' quads, the tags and figures.

@@ -9,12 +9,11 @@
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
+#include "engine/korvane-slot/5x5_generic/console_layout.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
-#include "engine/korvane-slot/lib/console.hpp"
-#include "engine/korvane-slot/lib/payline_control.hpp"
-#include "engine/korvane-slot/lib/payline_win.hpp"
 #include "engine/korvane-slot/lib/reel.hpp"
 #include "engine/slot_core/bonus.hpp"
+#include "engine/slot_core/payline.hpp"
 #include "lib/tapjoy.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -116,9 +115,9 @@ void MainObject::build() {
   reel_view = platform::display::new_group(view.get());
   for (int k = 0; k < core::kReelCount; ++k) {
     const auto& at = c.reel_position[static_cast<std::size_t>(k)];
-    reel_list.push_back(std::make_unique<lib::Reel>(
-        *this, *reel_view, k + 1, game_record.reel_list[static_cast<std::size_t>(k)], at.x, at.y,
-        kReelTargets[k]));
+    reel_list.push_back(lib::new_reel(*this, *reel_view, k + 1,
+                                      game_record.reel_list[static_cast<std::size_t>(k)], at.x,
+                                      at.y, kReelTargets[k]));
   }
   bonus_symbol = 0;
   if (c.symbol)
@@ -137,7 +136,7 @@ void MainObject::build() {
   view->insert(payline_left_image);
   payline_right_image = assets::gui::slot::reelline_right_image(p.game_r / 1.3f - 364, -6);
   view->insert(payline_right_image);
-  payline_control = std::make_unique<lib::PaylineControl>(c, game_record);
+  payline_control = std::make_unique<core::PaylineControl>(generic_5x5::line_table(c), game_record);
   payline_control->init(view.get());
 
   if (gp::tutorial_running()) {
@@ -152,13 +151,13 @@ void MainObject::build() {
   hud_view = view::hud::init(Parameter::typeGame, data, c.game_path);
   App::current().set_hudView(hud_view);
   queue_main_->hud_view = hud_view;
-  lib::ConsoleMain handlers{
+  core::ConsoleMain handlers{
       [this] { bet_button_press(); },     [this] { payline_button_press(); },
       [this] { bet_max_button_press(); }, [this] { play_button_press(); },
       [this] { boost_button_press(); },
   };
-  console = std::make_unique<lib::Console>(std::move(handlers), c, p.game_r, c.console.position_x,
-                                           p.game_b - 407);
+  console = std::make_unique<core::Console>(std::move(handlers), generic_5x5::kConsoleLayout,
+                                            p.game_r, c.console.position_x, p.game_b - 407);
   update_fields();
   console->win_update(0);
 
@@ -475,9 +474,9 @@ void MainObject::play_complete() {
   const bool manual_outside_session = manual() && (fs == 0 || fs == 4);
   if (r.win > 0) {
     play_sound(c.audio.win);
-    payline_win_widget = std::make_unique<lib::PaylineWin>(
-        c, game_record, r,
-        manual_outside_session ? lib::PaylineWin::MODE_ITERATE : lib::PaylineWin::MODE_ALL);
+    payline_win_widget = std::make_unique<core::PaylineWin>(
+        generic_5x5::line_table(c), game_record, r,
+        manual_outside_session ? core::WinDisplay::Iterate : core::WinDisplay::All);
     view->insert(payline_win_widget->view);
     if (manual_outside_session) payline_win_widget->start();
   }
@@ -521,7 +520,7 @@ void MainObject::bonus_game() {
     audio::stop(play_channel);
     play_channel = 0;
   }
-  console->play_mode(config_ptr->play.MODE_NORMAL);
+  console->play_mode(core::PlayMode::Normal);
   core::bonus_enter(data, *theme, result_json);
 }
 

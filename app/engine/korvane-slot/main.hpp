@@ -32,16 +32,17 @@ enum class FreespinState;
 }  // namespace util::game_process
 }  // namespace app
 
-namespace app::engine::korvane_slot {
-namespace generic_5x5 {
-struct Config;
-}
-namespace lib {
+namespace app::engine::slot_core {
 class Console;
 class PaylineControl;
 class PaylineWin;
 class Reel;
-}  // namespace lib
+}  // namespace app::engine::slot_core
+
+namespace app::engine::korvane_slot {
+namespace generic_5x5 {
+struct Config;
+}
 
 namespace main {
 
@@ -89,15 +90,15 @@ class MainObject : public lib::SlotMain {
 
   platform::GroupPtr view;
   std::shared_ptr<view::hud::Hud> hud_view;
-  std::unique_ptr<lib::Console> console;
+  std::unique_ptr<slot_core::Console> console;
   platform::ImagePtr background_image, background_freespin_image;
   platform::GroupPtr reel_view;
   float mask_offset = 1;
-  std::vector<std::unique_ptr<lib::Reel>> reel_list;
+  std::vector<std::unique_ptr<slot_core::Reel>> reel_list;
   int reel_complete_index = 0;
   platform::ImagePtr payline_left_image, payline_right_image;
-  std::unique_ptr<lib::PaylineControl> payline_control;
-  std::unique_ptr<lib::PaylineWin> payline_win_widget;
+  std::unique_ptr<slot_core::PaylineControl> payline_control;
+  std::unique_ptr<slot_core::PaylineWin> payline_win_widget;
   view::led_new::LedPtr freespin_widget;
 
   std::vector<std::int64_t> bet_list;

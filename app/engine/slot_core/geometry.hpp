@@ -3,6 +3,8 @@
 // and the polyline of a payline.
 
 #include <array>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -35,11 +37,26 @@ constexpr int window_rows(WindowLayout layout) {
 // wrapping at the strip's ends. `stop` must lie in 0 ... length-1.
 std::vector<int> window(WindowLayout layout, int length, int stop);
 
-// The points of a payline drawn from its label point: a 20-point stub towards the reels, then
-// the centres of its cells, reels 1 to 5 for a label on the left (x <= 0), 5 to 1 for one on
-// the right. `lift` raises every cell point by that much.
+// The points of a payline: its start points (the first is its tab; a tab at x <= 0 is on the
+// left), then the centres of its cells, reels 1 to 5 from a left tab and 5 to 1 from a right
+// one, then its end points. `pad` moves the start points after the second and the cells.
+std::vector<platform::Point> line_points(std::span<const platform::Point> start,
+                                         const std::array<platform::Point, 5>& cells_by_reel,
+                                         std::span<const platform::Point> end,
+                                         platform::Point pad = {0, 0});
+
+// The points of a payline drawn from its label point: a `stub` towards the reels, then the
+// centres of its cells as above. `lift` raises every cell point by that much.
 std::vector<platform::Point> line_points(platform::Point label,
                                          const std::array<platform::Point, 5>& cells_by_reel,
                                          float lift = 0, float stub = 20);
+
+// What a title's lines are drawn from; the tables outlive whatever draws with them.
+struct LineTable {
+  std::span<const platform::Point> label;  // per line (0-based), its tab
+  std::span<const platform::Point> cell;   // per window cell (0-based), its centre
+  std::span<const platform::Color> color;  // per line
+  std::string font;                        // the captions' and tags' font
+};
 
 }  // namespace app::engine::slot_core

@@ -92,7 +92,7 @@ std::optional<GameRecord> read_game(const Json& game, const Shape& shape, std::s
     return fail.operator()<GameRecord>("symbol_list");
   for (const Json& s : symbols) {
     if (!s.is_object()) return fail.operator()<GameRecord>("symbol_list");
-    GameSymbol sym{json::get_str(s, "id"), json::get_str(s, "display"), {}};
+    GameSymbol sym{json::get_str(s, "id"), json::get_str(s, "display"), {}, s};
     const Json& dist = json::field(s, "distribution");
     if (!dist.is_null()) {
       if (!dist.is_array() || dist.size() != kReelCount)
@@ -106,7 +106,13 @@ std::optional<GameRecord> read_game(const Json& game, const Shape& shape, std::s
   }
   const int symbol_count = static_cast<int>(g.symbol_list.size());
 
-  const Json& reels = json::field(game, "reel_list");
+  const Json* chosen = &json::field(game, "reel_list");
+  if (shape.strip_set) {
+    if (!chosen->is_array() || *shape.strip_set >= chosen->size())
+      return fail.operator()<GameRecord>("reel_list");
+    chosen = &(*chosen)[*shape.strip_set];
+  }
+  const Json& reels = *chosen;
   if (!reels.is_array() || reels.size() != kReelCount)
     return fail.operator()<GameRecord>("reel_list");
   for (const Json& strip : reels) {

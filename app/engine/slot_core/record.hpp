@@ -24,12 +24,16 @@ struct Shape {
   int rows = 3;        // window rows
   int max_lines = 25;  // paylines the engine can draw
   std::size_t min_strip = 5;
+  // None: `reel_list` holds one strip per reel. Given: it holds a list of such strip sets and
+  // the record takes the set at this 0-based position.
+  std::optional<std::size_t> strip_set;
 };
 
 struct GameSymbol {
   std::string id;                                 // the server's name of the symbol
   std::string display;                            // its name in the win caption
   std::array<double, kReelCount> distribution{};  // per reel; above 0: the reel can show it
+  Json record;  // the whole entry, for the fields an engine reads of its own
 };
 
 struct GameRecord {
@@ -73,8 +77,9 @@ struct Results {
 using BonusCheck = std::function<bool(const Json& bonus_award)>;
 
 // The slot fields of a game record, when every one is usable by an engine of `shape`: 5 reels,
-// `shape.rows` rows, 1 to `max_lines` lines, strips of at least `min_strip` known symbols, each
-// line's cells inside the window. Otherwise nothing, with the first bad field in `error`.
+// `shape.rows` rows, 1 to `max_lines` lines, strips (of the chosen strip set) of at least
+// `min_strip` known symbols, each line's cells inside the window. Otherwise nothing, with the first
+// bad field in `error`.
 std::optional<GameRecord> read_game(const Json& game, const Shape& shape,
                                     std::string* error = nullptr);
 

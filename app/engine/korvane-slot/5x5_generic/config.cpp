@@ -137,6 +137,10 @@ std::shared_ptr<Config> build(float game_r) {
   return c;
 }
 
+slot_core::LineTable line_table(const Config& c) {
+  return {c.payline_position, c.symbol_position, c.line_color, c.font_result};
+}
+
 const std::shared_ptr<Config>& config() {
   auto& record = App::current().state<ConfigRecord>();
   if (!record.config) record.config = build(parameter().game_r);

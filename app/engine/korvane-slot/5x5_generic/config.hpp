@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/game_core/title_files.hpp"
+#include "engine/slot_core/geometry.hpp"
 #include "game_config.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -35,12 +36,6 @@ struct TitleSymbol {
   bool wild = false, scatter = false, bonus = false;
   // The file this symbol shows on reel 1 ... 5.
   const std::string& file_for_reel(int reel) const;
-};
-
-struct Play {
-  int auto_timeout = 1000;
-  int MODE_NORMAL = 0;
-  int MODE_AUTO = 1;
 };
 
 struct ConsolePlace {
@@ -81,7 +76,6 @@ struct Config : GameConfig {
   std::array<platform::Point, 25> payline_position{};
   std::array<platform::Color, 25> line_color{};
   ConsolePlace console;
-  Play play;
   // Title key -> its art list, parallel to the game record's symbol list.
   std::map<std::string, std::vector<TitleSymbol>, std::less<>> symbol_list;
   Audio audio;
@@ -106,6 +100,9 @@ struct Config : GameConfig {
 
 // Builds a record with the geometry for a screen whose right edge is at `game_r`.
 std::shared_ptr<Config> build(float game_r);
+
+// The tables the record's lines are drawn from; they live as long as the record.
+slot_core::LineTable line_table(const Config& c);
 
 // The run's record, built on the first call from the settings of that moment.
 const std::shared_ptr<Config>& config();

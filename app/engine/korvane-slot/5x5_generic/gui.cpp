@@ -11,11 +11,6 @@ namespace app::engine::korvane_slot::generic_5x5::gui {
 
 namespace {
 
-// A piece of the app's resources, found by the renderer under the resource folder.
-std::string resource(const std::string& relative) {
-  return relative;
-}
-
 std::string title(const Config& c, const std::string& relative) {
   const auto p = c.title_file(relative);
   return p ? p->string() : std::string();
@@ -28,73 +23,12 @@ platform::ImagePtr image(const std::string& path, float x, float y, float w, flo
   return img;
 }
 
-platform::ImagePtr console_image(const char* name, float x, float y, float w, float h) {
-  return image(resource(std::string("assets/console/") + name), x, y, w, h);
-}
-
-platform::ButtonPtr console_button(const char* face, float left, float top, Handler on_press,
-                                   Handler on_release) {
-  platform::ButtonOptions opt;
-  opt.id = face;
-  opt.default_file = resource(std::string("assets/console/") + face + "-button-default.png");
-  opt.over_file = resource(std::string("assets/console/") + face + "-button-pressed.png");
-  opt.left = left;
-  opt.top = top;
-  auto b = platform::widget::new_button(nullptr, opt);
-  b->on_press = std::move(on_press);
-  b->on_release = std::move(on_release);
-  return b;
-}
-
 const TitleSymbol* entry(const Config& c, int index) {
   if (!c.symbol || index < 1 || index > static_cast<int>(c.symbol->size())) return nullptr;
   return &(*c.symbol)[static_cast<std::size_t>(index - 1)];
 }
 
 }  // namespace
-
-platform::ImagePtr bet_line_background(float x, float y) {
-  return console_image("bet_line-background.png", x, y, 76, 69);
-}
-platform::ImagePtr payline_background(float x, float y) {
-  return console_image("payline-background.png", x, y, 60, 69);
-}
-platform::ImagePtr bet_total_background(float x, float y) {
-  return console_image("bet_total-background.png", x, y, 97, 69);
-}
-platform::ImagePtr win_background(float x, float y) {
-  return console_image("win-background.png", x, y, 131, 69);
-}
-platform::ButtonPtr bet_button(float left, float top, Handler on_release) {
-  return console_button("bet", left, top, nullptr, std::move(on_release));
-}
-platform::ImagePtr bet_button_disabled(float x, float y) {
-  return console_image("bet-button-disabled.png", x, y, 86, 86);
-}
-platform::ButtonPtr payline_button(float left, float top, Handler on_release) {
-  return console_button("payline", left, top, nullptr, std::move(on_release));
-}
-platform::ImagePtr payline_button_disabled(float x, float y) {
-  return console_image("payline-button-disabled.png", x, y, 86, 86);
-}
-platform::ButtonPtr bet_max_button(float left, float top, Handler on_release) {
-  return console_button("bet_max", left, top, nullptr, std::move(on_release));
-}
-platform::ImagePtr bet_max_button_disabled(float x, float y) {
-  return console_image("bet_max-button-disabled.png", x, y, 126, 86);
-}
-platform::ButtonPtr play_button(float left, float top, Handler on_press, Handler on_release) {
-  return console_button("spin", left, top, std::move(on_press), std::move(on_release));
-}
-platform::ImagePtr play_button_disabled(float x, float y) {
-  return console_image("spin-button-disabled.png", x, y, 126, 86);
-}
-platform::ButtonPtr auto_button(float left, float top, Handler on_release) {
-  return console_button("spin_auto", left, top, nullptr, std::move(on_release));
-}
-platform::ImagePtr auto_button_disabled(float x, float y) {
-  return console_image("spin_auto-button-disabled.png", x, y, 126, 86);
-}
 
 platform::ImagePtr slot_background_image(const Config& c, float x, float y) {
   const Parameter& p = *c.nuv;
@@ -128,7 +62,7 @@ platform::ImagePtr symbol_image(const Config& c, int index, const std::string& f
 }
 
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y) {
+                                  float y, slot_core::SpritePlay play) {
   const TitleSymbol* e = entry(c, index);
   const TitleSymbol fallback;
   const TitleSymbol& art = e ? *e : fallback;
@@ -140,7 +74,7 @@ platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string&
   loop.start = 1;
   loop.count = std::max(1, art.frame_count);
   loop.time = art.frame_time;
-  loop.loop_count = 0;
+  loop.loop_count = play == slot_core::SpritePlay::Once ? 1 : 0;
   auto s = platform::display::new_sprite(nullptr, sheet, {loop});
   s->x = x;
   s->y = y;

@@ -1,11 +1,12 @@
 #pragma once
 // The default slot engine's skin: one constructor per piece, each building a new display object
-// that the caller inserts into its own group. Console pieces come from the app's resources,
-// title pieces from the title's folder of the configuration given. Images are centred on
-// (x, y); buttons are placed by their top-left corner.
+// that the caller inserts into its own group, from the title's folder of the configuration
+// given. Images are centred on (x, y); buttons are placed by their top-left corner. The
+// console's pieces are the shared ones of slot_core's console skin.
 
 #include <functional>
 
+#include "engine/slot_core/symbol.hpp"
 #include "platform/display.hpp"
 #include "platform/widgets.hpp"
 
@@ -17,21 +18,6 @@ namespace gui {
 
 using Handler = std::function<void(const platform::TouchEvent&)>;
 
-platform::ImagePtr bet_line_background(float x, float y);
-platform::ImagePtr payline_background(float x, float y);
-platform::ImagePtr bet_total_background(float x, float y);
-platform::ImagePtr win_background(float x, float y);
-platform::ButtonPtr bet_button(float left, float top, Handler on_release);
-platform::ImagePtr bet_button_disabled(float x, float y);
-platform::ButtonPtr payline_button(float left, float top, Handler on_release);
-platform::ImagePtr payline_button_disabled(float x, float y);
-platform::ButtonPtr bet_max_button(float left, float top, Handler on_release);
-platform::ImagePtr bet_max_button_disabled(float x, float y);
-platform::ButtonPtr play_button(float left, float top, Handler on_press, Handler on_release);
-platform::ImagePtr play_button_disabled(float x, float y);
-platform::ButtonPtr auto_button(float left, float top, Handler on_release);
-platform::ImagePtr auto_button_disabled(float x, float y);
-
 platform::ImagePtr slot_background_image(const Config& c, float x, float y);
 platform::ImagePtr slot_background_freespin_image(const Config& c, float x, float y);
 // The reel mask's file in the title's folder (empty when the folder name is unusable).
@@ -41,10 +27,11 @@ platform::ButtonPtr slot_paytable_image(const Config& c, int page, float left, f
 // The still picture of art entry `index` (1-based) of the title's list, at the entry's size.
 platform::ImagePtr symbol_image(const Config& c, int index, const std::string& file, float x,
                                 float y);
-// The entry's animation: one sequence "loop" over all frames in `frame_time`, repeating;
-// returned stopped.
+// The entry's animation: one sequence "loop" over all frames in `frame_time`, repeating or
+// played once; returned stopped.
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y);
+                                  float y,
+                                  slot_core::SpritePlay play = slot_core::SpritePlay::Repeat);
 
 }  // namespace gui
 }  // namespace app::engine::korvane_slot::generic_5x5

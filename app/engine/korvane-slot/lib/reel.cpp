@@ -1,146 +1,111 @@
 #include "engine/korvane-slot/lib/reel.hpp"
 
 #include "engine/korvane-slot/5x5_generic/config.hpp"
+#include "engine/korvane-slot/5x5_generic/gui.hpp"
 #include "engine/korvane-slot/lib/slot_main.hpp"
-#include "engine/slot_core/geometry.hpp"
 #include "platform/audio.hpp"
-#include "platform/runtime.hpp"
 
 namespace app::engine::korvane_slot::lib {
 
 namespace {
+
+namespace gui = generic_5x5::gui;
+
 void play_sound(const platform::audio::SoundPtr& sound) {
   if (sound) platform::audio::play(sound);
 }
-}  // namespace
 
-Reel::Reel(SlotMain& main, platform::Group& parent, int id_, std::vector<int> strip, float x_,
-           float y_, int target_count_)
-    : id(id_), reel_list(std::move(strip)), x(x_), y(y_), target_count(target_count_), main_(main) {
-  reel_length = static_cast<int>(reel_list.size());
-  view = platform::display::new_group(&parent);
-  view->x = x;
-  view->y = y;
-  const auto& c = *main.config;
-  position_list = {platform::Point{0, -c.SYMBOL_EXIT},
-                   {0, c.SYMBOL_LINE_1},
-                   {0, c.SYMBOL_LINE_2},
-                   {0, c.SYMBOL_LINE_3},
-                   {0, c.SYMBOL_EXIT}};
-  for (int i = 0; i < symbol_count && i < reel_length; ++i)
-    symbol_list[i] = make_symbol(i + 1, position_list[i].y, 0);
+const generic_5x5::TitleSymbol* art_entry(const generic_5x5::Config& c, int index) {
+  if (!c.symbol || index < 1 || index > static_cast<int>(c.symbol->size())) return nullptr;
+  return &(*c.symbol)[static_cast<std::size_t>(index - 1)];
 }
 
-Reel::~Reel() {
-  for (auto& s : symbol_list) s.reset();
-  if (view) view->remove_self();
+slot_core::SymbolArt symbol_art(SlotMain& main) {
+  slot_core::SymbolArt art;
+  art.file = [&main](int index, int reel) {
+    const auto* e = art_entry(*main.config, index);
+    return e ? e->file_for_reel(reel) : std::string();
+  };
+  art.name = [&main](int index) {
+    if (main.game && index >= 1 && index <= static_cast<int>(main.game->symbol_list.size()))
+      return main.game->symbol_list[static_cast<std::size_t>(index - 1)].id;
+    return std::string();
+  };
+  art.still = [&main](int index, const std::string& file, float x, float y) {
+    return platform::ObjectPtr(gui::symbol_image(*main.config, index, file, x, y));
+  };
+  art.sprite = [&main](int index, const std::string& file, float x, float y,
+                       slot_core::SpritePlay play) {
+    return gui::symbol_sprite(*main.config, index, file, x, y, play);
+  };
+  return art;
 }
 
-std::unique_ptr<Symbol> Reel::make_symbol(int strip_position, float sy, int from_index) {
-  const int symbol_id = reel_list[static_cast<std::size_t>(strip_position - 1)];
-  return std::make_unique<Symbol>(main_, *view, symbol_id + 1, 0.f, sy, id, from_index);
+slot_core::ReelTrack track(const generic_5x5::Config& c) {
+  return {{-c.SYMBOL_EXIT, c.SYMBOL_LINE_1, c.SYMBOL_LINE_2, c.SYMBOL_LINE_3, c.SYMBOL_EXIT},
+          c.SYMBOL_EXIT,
+          c.SYMBOL_ENTER,
+          c.stop_position - 1};
 }
 
-int Reel::next_index(int n) const {
-  int i = reel_index + n;
-  if (i < 1) i += reel_length;
-  if (i > reel_length) i -= reel_length;
-  return i;
+// Whether reel `id` can show the title's bonus symbol at all.
+bool can_show_bonus(const SlotMain& main, int id) {
+  if (main.bonus_symbol == 0 || !main.game ||
+      main.bonus_symbol > static_cast<int>(main.game->symbol_list.size()))
+    return false;
+  return main.game->symbol_list[static_cast<std::size_t>(main.bonus_symbol - 1)]
+             .distribution[static_cast<std::size_t>(id - 1)] > 0;
 }
 
-void Reel::play(int t) {
-  const double n = id;
-  target_index = t;
-  target_queue = target_count;
-  time_run = 0;
-  first_frame_ = true;
-  speed = -28;
-  speed_max = 50 * (2 - 1 / n) + n;
-  acceleration = 15 + (1 - 1 / n);
-  reel_index = t;
-  reel_index = next_index(((-target_count) % reel_length + reel_length) % reel_length);
-  active = true;
-}
-
-void Reel::update() {
-  if (!active) return;
-  const double now = platform::runtime().now();
-  if (first_frame_) {
-    time_run = now;
-    first_frame_ = false;
-  }
-  time_delta = (now - time_run) / time_fps;
-  time_run = now;
-  speed += acceleration * time_delta * 10;
-  if (speed > speed_max) speed = speed_max;
-
-  const auto& c = *main_.config;
-  int stop = -1;
-  for (int k = 0; k < symbol_count; ++k) {
-    Symbol& s = *symbol_list[k];
-    const float ny = s.y + static_cast<float>(speed);
-    s.position(0, ny);
-    if (s.reel_index == target_index && ny >= 0 && ny < speed && target_queue <= 0) stop = k;
-    if (ny > c.SYMBOL_EXIT) {
-      reel_index = next_index(1);
-      target_queue -= 1;
-      symbol_list[k] = make_symbol(reel_index, -c.SYMBOL_ENTER + (ny - c.SYMBOL_EXIT), reel_index);
-    }
-  }
-  if (stop >= 0) complete(stop);
-}
-
-void Reel::complete(int k) {
-  active = false;
-  const auto& c = *main_.config;
-  bool can_show_bonus = false;
-  if (main_.bonus_symbol != 0 && main_.game &&
-      main_.bonus_symbol <= static_cast<int>(main_.game->symbol_list.size()))
-    can_show_bonus = main_.game->symbol_list[static_cast<std::size_t>(main_.bonus_symbol - 1)]
-                         .distribution[static_cast<std::size_t>(id - 1)] > 0;
-  bool landed = false;
-
-  constexpr int kSlots[5] = {2, 3, 4, 0, 1};  // middle, bottom, hidden bottom, hidden top, top
-  for (int step = 0; step < symbol_count; ++step) {
-    Symbol& s = *symbol_list[(k + step) % symbol_count];
-    const int slot = kSlots[step];
-    s.position(position_list[slot].x, position_list[slot].y);
-    s.identity_index = 0;
-    if (slot < 1 || slot > 3) continue;
-    s.identity_index = slot_core::cell_of(id, slot);
-    const generic_5x5::TitleSymbol* art =
-        c.symbol && s.id >= 1 && s.id <= static_cast<int>(c.symbol->size())
-            ? &(*c.symbol)[static_cast<std::size_t>(s.id - 1)]
-            : nullptr;
-    if (!art) continue;
+slot_core::ReelHooks hooks(SlotMain& main, int id) {
+  auto landed = std::make_shared<bool>(false);  // a bonus symbol came into this stop's window
+  slot_core::ReelHooks h;
+  h.symbol_stopped = [&main, id, landed](slot_core::Symbol& s) {
+    const generic_5x5::Config& c = *main.config;
+    const auto* art = art_entry(c, s.id);
+    if (!art) return;
     if (art->wild) {
       play_sound(c.audio.wild);
     } else if (art->scatter) {
       play_sound(c.audio.scatter);
     } else if (art->bonus) {
-      landed = true;
-      if (main_.bonus_valid) {
+      *landed = true;
+      if (main.bonus_valid) {
         play_sound(c.audio.bonus_list[static_cast<std::size_t>(id - 1)]);
         s.animate_start();
       }
     }
-  }
-  if (can_show_bonus && !landed) main_.bonus_valid = false;
-  if (main_.reel_complete) main_.reel_complete();
+  };
+  h.stopped = [&main, id, landed] {
+    if (can_show_bonus(main, id) && !*landed) main.bonus_valid = false;
+    *landed = false;
+    if (main.reel_complete) main.reel_complete();
+  };
+  h.winning_cell = [&main](int cell) {
+    if (!main.result) return false;
+    const auto& r = *main.result;
+    const auto i = static_cast<std::size_t>(cell - 1);
+    const bool line = i < r.payline_win_reel.size() && r.payline_win_reel[i] == 1;
+    const bool scatter =
+        i < r.scatter_win_reel.size() && r.scatter_win_reel[i] == 1 && r.scatter_win > 0;
+    return line || scatter;
+  };
+  return h;
 }
 
-void Reel::play_complete() {
-  if (!main_.result) return;
-  const auto& r = *main_.result;
-  for (auto& s : symbol_list) {
-    if (s->identity_index <= 0) continue;
-    const auto cell = static_cast<std::size_t>(s->identity_index - 1);
-    const bool line = cell < r.payline_win_reel.size() && r.payline_win_reel[cell] == 1;
-    const bool scatter =
-        cell < r.scatter_win_reel.size() && r.scatter_win_reel[cell] == 1 && r.scatter_win > 0;
-    if (line) s->animate_start();
-    if (scatter) s->animate_start();
-  }
+}  // namespace
+
+slot_core::SpeedLaw speed_law(int id) {
+  const double n = id;
+  return {-28, 50 * (2 - 1 / n) + n, 15 + (1 - 1 / n)};
+}
+
+std::unique_ptr<slot_core::Reel> new_reel(SlotMain& main, platform::Group& parent, int id,
+                                          std::vector<int> strip, float x, float y,
+                                          int target_count) {
+  return std::make_unique<slot_core::Reel>(parent, id, std::move(strip), x, y, target_count,
+                                           track(*main.config), speed_law(id), symbol_art(main),
+                                           hooks(main, id));
 }
 
 }  // namespace app::engine::korvane_slot::lib

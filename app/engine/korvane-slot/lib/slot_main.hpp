@@ -1,5 +1,5 @@
 #pragma once
-// What the reels, the win display and the console read of the slot scene's main object.
+// What the default engine's reel hooks read of the slot scene's main object.
 
 #include <functional>
 #include <optional>

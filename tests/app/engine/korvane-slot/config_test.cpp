@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
+#include "engine/slot_core/console_skin.hpp"
 #include "parameter.hpp"
 #include "platform/scene.hpp"
 #include "scene/routing.hpp"
@@ -175,7 +176,7 @@ TEST_F(KorvaneSlotTitles, SkinBuildsSymbolsAtTheirEntrysSize) {
   EXPECT_NE(still->path().find("bayrunner/image/symbols/ace.png"), std::string::npos);
   const auto anim = cfg::gui::symbol_sprite(*config, 7, "ace.png", 0, 0);
   EXPECT_FALSE(anim->is_playing());
-  const auto button = cfg::gui::bet_button(5, 6, nullptr);
+  const auto button = app::engine::slot_core::console_skin::bet_button(5, 6, nullptr);
   EXPECT_EQ(button->default_image()->path(), "assets/console/bet-button-default.png");
 }
 

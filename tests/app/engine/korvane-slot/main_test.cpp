@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/korvane-slot/lib/payline_win.hpp"
+#include "engine/slot_core/payline.hpp"
 #include "engine/slot_core/record.hpp"
 #include "globals.hpp"
 #include "scene/routing.hpp"
@@ -435,8 +435,7 @@ TEST_F(SlotTest, TheCreditsCountUpOnlyAtTheCompletion) {
   advance(3000);
   EXPECT_EQ(slot()->hud_view->credit_text->text(), "5,000");
   EXPECT_TRUE(slot()->payline_win_widget);
-  EXPECT_EQ(slot()->payline_win_widget->mode,
-            app::engine::korvane_slot::lib::PaylineWin::MODE_ITERATE);
+  EXPECT_EQ(slot()->payline_win_widget->mode, app::engine::slot_core::WinDisplay::Iterate);
 }
 
 // ---- leaving -------------------------------------------------------------------------------

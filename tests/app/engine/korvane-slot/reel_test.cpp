@@ -19,8 +19,8 @@ namespace {
 
 namespace cfg = app::engine::korvane_slot::generic_5x5;
 namespace core = app::engine::slot_core;
-using app::engine::korvane_slot::lib::Reel;
 using app::engine::korvane_slot::lib::SlotMain;
+using app::engine::slot_core::Reel;
 namespace audio = platform::audio;
 using nlohmann::json;
 
@@ -73,8 +73,8 @@ class ReelTest : public app_test::AppTest {
     main.game = &game;
     reels.clear();
     for (int k = 0; k < 5; ++k)
-      reels.push_back(std::make_unique<Reel>(main, *root, k + 1, game.reel_list[k],
-                                             config->reel_position[k].x, -14, kTargets[k]));
+      reels.push_back(app::engine::korvane_slot::lib::new_reel(
+          main, *root, k + 1, game.reel_list[k], config->reel_position[k].x, -14, kTargets[k]));
   }
 
   // Spins every reel to the 0-based stops, one update per frame; returns each reel's frame.

@@ -16,9 +16,9 @@
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
-#include "engine/korvane-slot/lib/console.hpp"
-#include "engine/korvane-slot/lib/payline_control.hpp"
 #include "engine/korvane-slot/main.hpp"
+#include "engine/slot_core/console.hpp"
+#include "engine/slot_core/payline.hpp"
 #include "game_config.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -164,7 +164,7 @@ class SlotTest : public app_test::AppTest {
     ASSERT_TRUE(slot()) << dump();
   }
   MainObject* slot() const { return app::engine::korvane_slot::main::running(); }
-  app::engine::korvane_slot::lib::Console& console() const { return *slot()->console; }
+  app::engine::slot_core::Console& console() const { return *slot()->console; }
 
   void answer(const json& r) { replies.push_back(http::Reply::answer(reply(r))); }
   void tap_spin() { tap(*console().play_button); }

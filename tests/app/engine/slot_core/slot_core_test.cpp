@@ -113,6 +113,46 @@ TEST(SlotCoreGame, ReadsAUsableRecord) {
   EXPECT_DOUBLE_EQ(game->symbol_list[2].distribution[2], 1);
 }
 
+TEST(SlotCoreGame, ASymbolKeepsItsWholeRecord) {
+  json g = fixture_game();
+  g["symbol_list"][2]["game_boards"] = {{"board", 1}};
+  const auto game = read_game(g, Shape{});
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->symbol_list[2].record["game_boards"]["board"], 1);
+  EXPECT_TRUE(game->symbol_list[0].record.is_object());
+}
+
+TEST(SlotCoreGame, AShapeWithAStripSetReadsTheNestedList) {
+  const json flat = fixture_game()["reel_list"];
+  json alt = flat;
+  alt[0] = {2, 2, 2, 2, 2, 2};
+  json nested = fixture_game();
+  nested["reel_list"] = {flat, alt};
+
+  std::string error;
+  EXPECT_FALSE(read_game(nested, Shape{}, &error)) << "a flat shape refuses sets";
+  EXPECT_EQ(error, "reel_list");
+  struct Case {
+    std::size_t set;
+    std::size_t first_strip;  // entries of reel 1's strip; 0: refused
+  };
+  for (const Case c : {Case{0, 20}, Case{1, 6}, Case{2, 0}}) {
+    Shape shape;
+    shape.strip_set = c.set;
+    const auto game = read_game(nested, shape, &error);
+    if (c.first_strip == 0) {
+      EXPECT_FALSE(game) << "set " << c.set;
+      EXPECT_EQ(error, "reel_list");
+      continue;
+    }
+    ASSERT_TRUE(game) << error;
+    EXPECT_EQ(game->reel_list[0].size(), c.first_strip) << "set " << c.set;
+  }
+  Shape shape;
+  shape.strip_set = 0;
+  EXPECT_FALSE(read_game(fixture_game(), shape)) << "a set shape refuses a flat list";
+}
+
 TEST(SlotCoreGame, RefusesEveryUnusableField) {
   struct Case {
     const char* name;

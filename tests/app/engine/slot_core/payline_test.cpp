@@ -1,3 +1,5 @@
+#include "engine/slot_core/payline.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,16 +7,15 @@
 
 #include "app/app_fixture.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
-#include "engine/korvane-slot/lib/payline_control.hpp"
-#include "engine/korvane-slot/lib/payline_win.hpp"
 #include "platform/display.hpp"
 
 namespace {
 
 namespace cfg = app::engine::korvane_slot::generic_5x5;
 namespace core = app::engine::slot_core;
-using app::engine::korvane_slot::lib::PaylineControl;
-using app::engine::korvane_slot::lib::PaylineWin;
+using app::engine::slot_core::PaylineControl;
+using app::engine::slot_core::PaylineWin;
+using app::engine::slot_core::WinDisplay;
 using nlohmann::json;
 
 class PaylineTest : public app_test::AppTest {
@@ -61,7 +62,7 @@ class PaylineTest : public app_test::AppTest {
 };
 
 TEST_F(PaylineTest, PreviewShowsExactlyTheLinesAsked) {
-  PaylineControl preview(*config, game);
+  PaylineControl preview(cfg::line_table(*config), game);
   preview.init(root.get());
   preview.draw_lines(25);
   EXPECT_EQ(lines_in(*root).size(), 25u);
@@ -73,7 +74,7 @@ TEST_F(PaylineTest, PreviewShowsExactlyTheLinesAsked) {
 }
 
 TEST_F(PaylineTest, LinesRunFromTheirLabelSide) {
-  PaylineControl preview(*config, game);
+  PaylineControl preview(cfg::line_table(*config), game);
   preview.init(root.get());
   preview.draw_lines(10);
   const auto& line1 = *preview.line_shape_list[0];
@@ -92,7 +93,7 @@ TEST_F(PaylineTest, LinesRunFromTheirLabelSide) {
 
 TEST_F(PaylineTest, OneLineAtATimeStepsAndStartsOver) {
   const auto r = result_with({{0, 50, 0, 3}, {2, 12500, 2, 4}, {9, 7, 1, 5}});
-  PaylineWin win(*config, game, r, PaylineWin::MODE_ITERATE);
+  PaylineWin win(cfg::line_table(*config), game, r, WinDisplay::Iterate);
   EXPECT_EQ(caption(win), "");
   win.start();
   EXPECT_EQ(caption(win), "3x Ace pays 50");
@@ -115,7 +116,7 @@ TEST_F(PaylineTest, OneLineAtATimeStepsAndStartsOver) {
 }
 
 TEST_F(PaylineTest, ScattersOnlyShowNoLineAndAnEmptyCaption) {
-  PaylineWin win(*config, game, result_with({}, 40), PaylineWin::MODE_ITERATE);
+  PaylineWin win(cfg::line_table(*config), game, result_with({}, 40), WinDisplay::Iterate);
   win.start();
   advance(3000);
   EXPECT_EQ(caption(win), "");
@@ -124,7 +125,7 @@ TEST_F(PaylineTest, ScattersOnlyShowNoLineAndAnEmptyCaption) {
 
 TEST_F(PaylineTest, AllLinesAtOnceWithTagsAndNoCaption) {
   const auto r = result_with({{0, 50, 0, 3}, {2, 12500, 2, 4}, {9, 7, 1, 5}});
-  PaylineWin win(*config, game, r, PaylineWin::MODE_ALL);
+  PaylineWin win(cfg::line_table(*config), game, r, WinDisplay::All);
   EXPECT_EQ(caption(win), "<none>");
   EXPECT_EQ(lines_in(*win.view).size(), 3u);
   win.draw_next_line();  // past the last line: nothing more
@@ -132,12 +133,93 @@ TEST_F(PaylineTest, AllLinesAtOnceWithTagsAndNoCaption) {
 }
 
 TEST_F(PaylineTest, AStoppedOrDroppedDisplayStepsNoMore) {
-  auto win = std::make_unique<PaylineWin>(*config, game, result_with({{0, 50, 0, 3}}),
-                                          PaylineWin::MODE_ITERATE);
+  auto win = std::make_unique<PaylineWin>(cfg::line_table(*config), game,
+                                          result_with({{0, 50, 0, 3}}), WinDisplay::Iterate);
   win->start();
   win.reset();
   advance(3000);  // the dropped display's timer is gone (ASan would tell)
   SUCCEED();
+}
+
+TEST_F(PaylineTest, AHandOffEndsThePassWithTheLastLineOn) {
+  const auto r = result_with({{0, 50, 0, 3}, {2, 12500, 2, 4}});
+  struct Case {
+    const char* name;
+    std::vector<core::LineWin> lines;
+    double pass_ms;  // when the pass ends
+  };
+  for (const Case& c :
+       {Case{"two lines", r.payline_win_list, 1500}, Case{"one line", {{9, 7, 1, 5}}, 0}}) {
+    int hand_offs = 0;
+    core::WinPolicy policy;
+    policy.pass_end = [&] { ++hand_offs; };
+    PaylineWin win(cfg::line_table(*config), game, result_with(c.lines), WinDisplay::Iterate,
+                   policy);
+    win.start();
+    advance(c.pass_ms);
+    EXPECT_EQ(hand_offs, 1) << c.name;
+    EXPECT_EQ(lines_in(*win.view).size(), 1u) << c.name;
+    advance(4500);
+    EXPECT_EQ(hand_offs, 1) << c.name << ": the stepping stopped";
+  }
+}
+
+TEST_F(PaylineTest, AHandOffMayDropTheDisplay) {
+  std::unique_ptr<PaylineWin> win;
+  core::WinPolicy policy;
+  policy.pass_end = [&] { win.reset(); };
+  win = std::make_unique<PaylineWin>(cfg::line_table(*config), game,
+                                     result_with({{0, 50, 0, 3}, {2, 12500, 2, 4}}),
+                                     WinDisplay::Iterate, policy);
+  win->start();
+  advance(3000);  // ASan would tell of a display touched after its hand-off
+  EXPECT_FALSE(win);
+}
+
+TEST_F(PaylineTest, CaptionAndTagsFollowThePolicy) {
+  const auto r = result_with({{0, 50, 0, 3}});
+  core::WinPolicy bare;
+  bare.caption = core::Caption::Never;
+  bare.tags = core::Tags::Hidden;
+  PaylineWin plain(cfg::line_table(*config), game, r, WinDisplay::Iterate, bare);
+  plain.start();
+  EXPECT_EQ(caption(plain), "<none>");
+  EXPECT_FALSE(plain.line_win_image);
+  EXPECT_EQ(lines_in(*plain.view).size(), 1u);
+
+  core::WinPolicy excited;
+  excited.caption_end = "!";
+  PaylineWin loud(cfg::line_table(*config), game, r, WinDisplay::Iterate, excited);
+  loud.start();
+  EXPECT_EQ(caption(loud), "3x Ace pays 50!");
+  EXPECT_TRUE(loud.line_win_image);
+}
+
+// The points as (x, y) pairs, to compare whole polylines.
+std::vector<std::pair<float, float>> pairs(const std::vector<platform::Point>& points) {
+  std::vector<std::pair<float, float>> out;
+  for (const auto& p : points) out.emplace_back(p.x, p.y);
+  return out;
+}
+
+TEST(LinePoints, StartPointsCellsAndEndPointsWithPadding) {
+  const std::array<platform::Point, 5> cells{{{-2, 1}, {-1, 2}, {0, 3}, {1, 4}, {2, 5}}};
+  const platform::Point left_start[3] = {{-10, 0}, {-8, 0}, {-6, 0}};
+  const platform::Point end[1] = {{12, 12}};
+  using P = std::vector<std::pair<float, float>>;
+  // The two first start points and the end points stay; the rest moves by the padding.
+  EXPECT_EQ(pairs(core::line_points(left_start, cells, end, {1, -18})), (P{{-10, 0},
+                                                                           {-8, 0},
+                                                                           {-5, -18},
+                                                                           {-1, -17},
+                                                                           {0, -16},
+                                                                           {1, -15},
+                                                                           {2, -14},
+                                                                           {3, -13},
+                                                                           {12, 12}}));
+  const platform::Point right_start[2] = {{10, 0}, {8, 0}};
+  EXPECT_EQ(pairs(core::line_points(right_start, cells, {})),
+            (P{{10, 0}, {8, 0}, {2, 5}, {1, 4}, {0, 3}, {-1, 2}, {-2, 1}}));
 }
 
 }  // namespace

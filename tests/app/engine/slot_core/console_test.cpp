@@ -1,19 +1,32 @@
-#include "engine/korvane-slot/lib/console.hpp"
+#include "engine/slot_core/console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/app_fixture.hpp"
-#include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 
 namespace {
 
-namespace cfg = app::engine::korvane_slot::generic_5x5;
-using app::engine::korvane_slot::lib::Console;
-using app::engine::korvane_slot::lib::ConsoleMain;
+using app::engine::slot_core::Console;
+using app::engine::slot_core::ConsoleLayout;
+using app::engine::slot_core::ConsoleMain;
+using app::engine::slot_core::PlayMode;
+
+// A console laid out as the default engine's.
+constexpr ConsoleLayout kLayout{
+    .bet_line = {"bet_line", 3, {-0.5f, 130, 40}},
+    .payline = {"payline", 2, {-0.25f, 65, 40}},
+    .bet_total = {"bet_total", 4, {0.25f, -100, 40}},
+    .win = {"win", 6, {0.25f, 30, 40}},
+    .bet_button = {-0.5f, 185, 0},
+    .payline_button = {-0.25f, 105, 0},
+    .bet_max_button = {0, -45, 0},
+    .play_button = {0.5f, -135, 0},
+    .boost_button = {1, -560, -470},
+};
 
 // The digits a field shows, left to right, without the unlit places.
 std::string shown(const app::view::led_new::led_widget& w) {
@@ -26,16 +39,14 @@ std::string shown(const app::view::led_new::led_widget& w) {
 class ConsoleTest : public app_test::AppTest {
  protected:
   void SetUp() override {
-    config = cfg::build(960);
     ConsoleMain m;
     m.play_button_press = [this] { ++spins; };
     m.bet_button_press = [this] { ++bets; };
-    console = std::make_unique<Console>(m, *config, 960, 480, 233);
+    console = std::make_unique<Console>(m, kLayout, 960, 480, 233);
     platform::stage().scene_layer()->insert(console->view);
   }
   void TearDown() override { console.reset(); }
 
-  std::shared_ptr<cfg::Config> config;
   std::unique_ptr<Console> console;
   int spins = 0;
   int bets = 0;
@@ -85,7 +96,7 @@ TEST_F(ConsoleTest, AReleaseDoesNotStopTheHoldTimer) {
 }
 
 TEST_F(ConsoleTest, LockAndUnlockLeaveAutoAlone) {
-  console->play_mode(config->play.MODE_AUTO);
+  console->play_mode(PlayMode::Auto);
   console->disable();
   EXPECT_FALSE(console->bet_button->enabled());
   EXPECT_FALSE(console->boost_button->enabled());
@@ -99,7 +110,7 @@ TEST_F(ConsoleTest, LockAndUnlockLeaveAutoAlone) {
   EXPECT_TRUE(console->play_button->enabled());
   EXPECT_FALSE(console->play_button_disabled->visible);
   EXPECT_TRUE(console->auto_button->visible);
-  console->play_mode(config->play.MODE_NORMAL);
+  console->play_mode(PlayMode::Normal);
   console->disable();
   console->enable();
   EXPECT_FALSE(console->auto_button->visible);
@@ -129,6 +140,57 @@ TEST_F(ConsoleTest, TheHoldTimerEndsWithTheConsole) {
   console.reset();
   advance(2000);  // nothing of the dropped console runs (ASan would tell)
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+class ConsoleLayoutTest : public app_test::AppTest {};
+
+float left_of(const platform::Button& b) {
+  return b.x - b.width() * b.anchor_x;
+}
+float top_of(const platform::Button& b) {
+  return b.y - b.height() * b.anchor_y;
+}
+
+TEST_F(ConsoleLayoutTest, PiecesFollowTheTableAndTheRightEdge) {
+  for (float game_r : {960.f, 1136.f}) {
+    Console c({}, kLayout, game_r, 0, 0);
+    EXPECT_FLOAT_EQ(left_of(*c.bet_button), -game_r / 2 + 185) << game_r;
+    EXPECT_FLOAT_EQ(left_of(*c.payline_button), -game_r / 4 + 105) << game_r;
+    EXPECT_FLOAT_EQ(left_of(*c.bet_max_button), -45) << game_r;
+    EXPECT_FLOAT_EQ(left_of(*c.play_button), game_r / 2 - 135) << game_r;
+    EXPECT_FLOAT_EQ(left_of(*c.auto_button), left_of(*c.play_button)) << game_r;
+    EXPECT_FLOAT_EQ(top_of(*c.boost_button), -470) << game_r;
+    EXPECT_FLOAT_EQ(c.win_widget->view->x, game_r / 4 + 30) << game_r;
+    EXPECT_FLOAT_EQ(c.bet_line_widget->view->y, 40) << game_r;
+  }
+}
+
+TEST_F(ConsoleLayoutTest, TheHoldTimeIsTheTables) {
+  ConsoleLayout quick = kLayout;
+  quick.auto_timeout = 300;
+  Console c({}, quick, 960, 0, 0);
+  platform::stage().scene_layer()->insert(c.view);
+  const int touch = press(*c.play_button);
+  advance(299);
+  EXPECT_FALSE(c.play_auto);
+  advance(1);
+  EXPECT_TRUE(c.play_auto);
+  release(touch);
+}
+
+TEST_F(ConsoleLayoutTest, TheReelstopOptionOutlivesTheConsoleForTheRun) {
+  EXPECT_FALSE(Console::reelstop_option());
+  {
+    Console c({}, kLayout, 960, 0, 0);
+    Console::set_reelstop_option("");
+  }
+  Console later({}, kLayout, 960, 0, 0);
+  ASSERT_TRUE(Console::reelstop_option());
+  EXPECT_EQ(*Console::reelstop_option(), "");
 }
 
 }  // namespace
