@@ -8,6 +8,7 @@
 #include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "engine/game_core/awards.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
 #include "engine/korvane-slot/lib/console.hpp"
@@ -517,7 +518,7 @@ void MainObject::play_complete() {
       gp::push(Json{{"type", "gem_result"}, {"award", jsn::get_int(award, "gems", 0)}});
     }
   }
-  if (core::is_big_win(r.win, r.bet, parameter().bigwin_value)) {
+  if (game_core::is_big_win(r.win, r.bet, parameter().bigwin_value)) {
     gp::push(Json{{"type", "bigwin"}, {"bigwin_win", r.win}});
     gp::push(Json{{"type", "hilo"}, {"win", r.win}});
   }
