@@ -72,7 +72,7 @@ void register_scenes() {
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
-  engine::korvane_vorlanbox::register_scene();
+  engine::korvane_vorlanbox::register_scene(std::string(engine::korvane_slot::main::kSceneName));
   scene::profile::register_scene();
 }
 

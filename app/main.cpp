@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
                  "write a picture of every stand-in art rule to FILE.png and exit");
   cli.add_option("--script", o.script,
                  "play the lines of FILE: tap X Y, drag X1 Y1 X2 Y2, wait MS, key NAME, "
-                 "screenshot FILE, tap_source NAME, hold_source MS NAME, type TEXT");
+                 "screenshot FILE, tap_source NAME, hold_source MS NAME (the object whose text "
+                 "or asset path ends with NAME that a tap at its centre reaches), type TEXT "
+                 "(into the focused text field), state FILE (the --state-out record now); a "
+                 "step that cannot be done fails the run");
   cli.add_option("--game", o.game, "open the game with this index once the lobby is up");
   cli.add_option("--state-out", o.state_out,
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
@@ -140,6 +143,9 @@ int main(int argc, char** argv) {
   // before the network does; the state record is written while it still stands.
   std::optional<app::App> application;
   bool game_missing = false;
+  loop.write_state = [&application](const std::string& file) {
+    return application && app::shell::write_state(file);
+  };
   int status = platform::run_app_loop(loop, [&] {
     platform::audio::init();  // without a device the program runs silent
     application.emplace();

@@ -39,7 +39,7 @@ void BM_TwelveSafesOpening(benchmark::State& state) {
   data.game = nlohmann::json{{"index", "pelmora"}, {"id", 7}};
   data.game_result = nlohmann::json{{"bonus_award", {{"list", list}, {"index", 3}}}};
   data.game_continue = true;
-  vb::register_scene();
+  vb::register_scene("engine.korvane-slot.main");
   scenes().goto_scene(vb::kSceneName, {SceneEffect::None, 0, std::any(&data)});
   runtime().advance(1020);  // the glide is over, the guide has started
   vb::MainObject* main = vb::running();

@@ -24,7 +24,6 @@
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
-#include "scene/routing.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -98,6 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (platform::scenes().current_scene_name() == "scene.lobby") ++lobby;
   }
   app::remove_app_listeners();
-  app::scene::routing::clear_engines();
   return 0;
 }

@@ -38,10 +38,6 @@ void register_engine(const std::string& scene_name, TitleCheck accepts) {
   engines()[scene_name] = std::move(accepts);
 }
 
-void clear_engines() {
-  engines().clear();
-}
-
 std::optional<std::string> playable_scene(std::string_view type, std::string_view index,
                                           const nlohmann::json& game) {
   auto name = engine_scene(type, index);

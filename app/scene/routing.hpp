@@ -18,10 +18,9 @@ std::optional<std::string> engine_scene(std::string_view type, std::string_view 
 using TitleCheck = std::function<bool(std::string_view index, const nlohmann::json& game)>;
 
 // Registers an engine's main scene as playable; `accepts` (when given) says which titles it
-// can play. Engines register themselves when the app starts.
+// can play, most often by the title's pack. Engines register themselves when the app starts; a
+// fresh App has none.
 void register_engine(const std::string& scene_name, TitleCheck accepts = {});
-// Drops every registration (tests).
-void clear_engines();
 
 // The scene to enter for a game record, or nothing when no registered engine plays it or the
 // engine refuses the record.

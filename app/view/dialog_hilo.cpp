@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "assets/gui.hpp"
 #include "data.hpp"
@@ -394,7 +395,9 @@ void HiloGame::activate(int p) {
   stake_text = st;
   body->insert(st);
 
-  auto start_y = std::make_shared<float>(0);
+  // Where the touch that began on the card went down; a touch that began elsewhere (an arrow,
+  // beside the card) and slides over it guesses nothing.
+  auto start_y = std::make_shared<std::optional<float>>();
   platform::DisplayObject* target = card.get();
   swipe = card->add_touch_listener(guard([this, start_y, target](const platform::TouchEvent& ev) {
     if (ending || guess_pending) return true;
@@ -403,7 +406,10 @@ void HiloGame::activate(int p) {
       platform::input().set_focus(target, ev.id);
       return true;
     }
-    const float dy = ev.y - *start_y;
+    if (!*start_y) return true;
+    const float dy = ev.y - **start_y;
+    if (ev.phase == platform::TouchPhase::Ended || ev.phase == platform::TouchPhase::Cancelled)
+      start_y->reset();
     const float threshold = parameter().hilo_swipe_length;
     if (dy < -threshold)
       guess(1);

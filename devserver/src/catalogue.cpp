@@ -1,5 +1,6 @@
 #include "devserver/catalogue.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace devserver {
@@ -101,6 +102,24 @@ Catalogue::Catalogue(const std::string& text, const std::string& maths_text) {
         throw std::runtime_error("catalogue: bad game record in " + type);
     }
   }
+  // Which family plays a slot title is the server's own knowledge; the client's records never
+  // carry it.
+  if (doc.contains("slot_families")) {
+    const json slots = games_.value("slot", json::array());
+    for (const auto& [family, list] :
+         section(doc, "slot_families", json::value_t::object).items()) {
+      if (family != "animated" && family != "board_bonus")
+        throw std::runtime_error("catalogue: unknown slot family " + family);
+      if (!list.is_array()) throw std::runtime_error("catalogue: slot family " + family);
+      for (const auto& index : list) {
+        const bool listed =
+            index.is_string() && std::any_of(slots.begin(), slots.end(),
+                                             [&](const json& g) { return g["index"] == index; });
+        if (!listed || !slot_families_.emplace(index.get<std::string>(), family).second)
+          throw std::runtime_error("catalogue: slot family " + family + " lists " + index.dump());
+      }
+    }
+  }
   products_ = section(doc, "products", json::value_t::array);
   for (const auto& p : products_) {
     for (const char* f : {"id", "key", "store", "price_view"})
@@ -151,6 +170,11 @@ const json* Catalogue::find_game(std::int64_t id) const {
       if (game["id"].get<std::int64_t>() == id) return &game;
   }
   return nullptr;
+}
+
+std::string Catalogue::slot_family(const std::string& index) const {
+  const auto it = slot_families_.find(index);
+  return it == slot_families_.end() ? "default" : it->second;
 }
 
 const json* Catalogue::find_maths(const std::string& index) const {

@@ -180,12 +180,7 @@ json op_clock(const Body& b, Control& control) {
 json op_reset(const Body& b, Control& control, Context& c) {
   control.reset();
   if (b.has("accounts") && b.boolean("accounts")) {
-    c.db.exec(
-        "DELETE FROM notifications; DELETE FROM player_achievements; DELETE FROM friends; "
-        "DELETE FROM purchases; DELETE FROM redemptions; DELETE FROM wheel_rounds; "
-        "DELETE FROM sessions; DELETE FROM welcome_redeemed; DELETE FROM competition; "
-        "DELETE FROM events; DELETE FROM replies; DELETE FROM free_spins; "
-        "DELETE FROM forced_outcomes; DELETE FROM devices; DELETE FROM players;");
+    clear_accounts(c.db);
   }
   return json::object();
 }

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 namespace devserver {
 
@@ -143,11 +145,12 @@ void Transaction::commit() {
 
 namespace devserver {
 
-void create_schema(Db& db) {
-  db.exec(R"sql(
-PRAGMA journal_mode = WAL;
-PRAGMA synchronous = NORMAL;
-PRAGMA foreign_keys = ON;
+namespace {
+
+// Every table, parents before the tables that refer to them; a reset of the accounts empties
+// them in the reverse order.
+constexpr TableSpec kTables[] = {
+    {"players", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS players (
   player_id TEXT PRIMARY KEY,
   code TEXT NOT NULL UNIQUE,
@@ -176,22 +179,30 @@ CREATE TABLE IF NOT EXISTS players (
   share_reward INTEGER NOT NULL DEFAULT 0,
   created INTEGER NOT NULL
 );
+)sql"},
+    {"devices", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS devices (
   device_id TEXT PRIMARY KEY,
   player_id TEXT NOT NULL REFERENCES players(player_id)
 );
+)sql"},
+    {"player_achievements", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS player_achievements (
   player_id TEXT NOT NULL REFERENCES players(player_id),
   id_achievement INTEGER NOT NULL,
   collected INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (player_id, id_achievement)
 );
+)sql"},
+    {"friends", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS friends (
   player_id TEXT NOT NULL REFERENCES players(player_id),
   friend_id TEXT NOT NULL REFERENCES players(player_id),
   created INTEGER NOT NULL,
   PRIMARY KEY (player_id, friend_id)
 );
+)sql"},
+    {"purchases", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS purchases (
   store TEXT NOT NULL,
   transaction_id TEXT NOT NULL,
@@ -202,6 +213,8 @@ CREATE TABLE IF NOT EXISTS purchases (
   created INTEGER NOT NULL,
   PRIMARY KEY (store, transaction_id)
 );
+)sql"},
+    {"redemptions", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS redemptions (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
@@ -211,6 +224,8 @@ CREATE TABLE IF NOT EXISTS redemptions (
   details TEXT NOT NULL,
   created INTEGER NOT NULL
 );
+)sql"},
+    {"wheel_rounds", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS wheel_rounds (
   round_index INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
@@ -221,6 +236,8 @@ CREATE TABLE IF NOT EXISTS wheel_rounds (
   completed INTEGER NOT NULL DEFAULT 0,
   created INTEGER NOT NULL
 );
+)sql"},
+    {"notifications", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS notifications (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
@@ -228,6 +245,8 @@ CREATE TABLE IF NOT EXISTS notifications (
   data TEXT NOT NULL,
   created INTEGER NOT NULL
 );
+)sql"},
+    {"sessions", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS sessions (
   id_session INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
@@ -235,18 +254,24 @@ CREATE TABLE IF NOT EXISTS sessions (
   started INTEGER NOT NULL,
   ended INTEGER
 );
+)sql"},
+    {"welcome_redeemed", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS welcome_redeemed (
   player_id TEXT NOT NULL REFERENCES players(player_id),
   code TEXT NOT NULL,
   created INTEGER NOT NULL,
   PRIMARY KEY (player_id, code)
 );
+)sql"},
+    {"competition", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS competition (
   period INTEGER NOT NULL,
   player_id TEXT NOT NULL REFERENCES players(player_id),
   credit_played INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (period, player_id)
 );
+)sql"},
+    {"events", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS events (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT,
@@ -255,6 +280,8 @@ CREATE TABLE IF NOT EXISTS events (
   created INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS events_by_player ON events (player_id, kind, id);
+)sql"},
+    {"replies", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS replies (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
@@ -264,6 +291,8 @@ CREATE TABLE IF NOT EXISTS replies (
   created INTEGER NOT NULL,
   UNIQUE (player_id, request_id)
 );
+)sql"},
+    {"free_spins", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS free_spins (
   player_id TEXT NOT NULL REFERENCES players(player_id),
   id_game INTEGER NOT NULL,
@@ -274,17 +303,73 @@ CREATE TABLE IF NOT EXISTS free_spins (
   played INTEGER NOT NULL,
   PRIMARY KEY (player_id, id_game)
 );
+)sql"},
+    {"forced_outcomes", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS forced_outcomes (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   player_id TEXT NOT NULL REFERENCES players(player_id),
   path TEXT NOT NULL,
   outcome TEXT NOT NULL
 );
+)sql"},
+    {"hilo_stakes", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS hilo_stakes (
+  player_id TEXT PRIMARY KEY,
+  stake INTEGER NOT NULL,
+  debited INTEGER NOT NULL DEFAULT 0,
+  place INTEGER NOT NULL DEFAULT 1,
+  correct INTEGER NOT NULL DEFAULT 0,
+  lost INTEGER NOT NULL DEFAULT 0,
+  judged INTEGER NOT NULL DEFAULT 0,
+  verdict INTEGER NOT NULL DEFAULT -1,
+  forced TEXT NOT NULL DEFAULT '[]',
+  settled INTEGER NOT NULL DEFAULT 0,
+  reply TEXT
+);
+)sql"},
+    {"freespin_sessions", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS freespin_sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL,
+  total_win INTEGER NOT NULL,
+  freespin_count INTEGER NOT NULL,
+  shared INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL
+);
+)sql"},
+    {"redeem_replies", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS redeem_replies (
+  player_id TEXT NOT NULL,
+  body_digest TEXT NOT NULL,
+  reply TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+)sql"},
+    // Server bookkeeping that outlives the accounts.
+    {"meta", OnReset::Kept, R"sql(
 CREATE TABLE IF NOT EXISTS meta (
   key TEXT PRIMARY KEY,
   value INTEGER NOT NULL
 );
-)sql");
+)sql"},
+};
+
+}  // namespace
+
+std::span<const TableSpec> tables() {
+  return kTables;
+}
+
+void create_schema(Db& db) {
+  db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;");
+  for (const TableSpec& table : kTables) db.exec(table.create);
+}
+
+void clear_accounts(Db& db) {
+  for (auto it = std::rbegin(kTables); it != std::rend(kTables); ++it) {
+    if (it->on_reset != OnReset::Emptied) continue;
+    db.exec((std::string("DELETE FROM ") + it->name + ";").c_str());
+  }
 }
 
 }  // namespace devserver

@@ -17,6 +17,7 @@
 #include "devserver/connections.hpp"
 #include "devserver/control.hpp"
 #include "devserver/db.hpp"
+#include "devserver/games/games.hpp"
 #include "devserver/operations.hpp"
 #include "devserver/replies.hpp"
 #include "devserver/request.hpp"
@@ -73,6 +74,7 @@ struct Server::Impl {
       : config(std::move(cfg)),
         clock(clk ? std::move(clk) : std::make_shared<SystemClock>()),
         catalogue(Catalogue::builtin()),
+        games(catalogue),
         http(clock, ArrivalLimits{config.request_deadline_ms, config.max_body_bytes},
              [this](int status, const std::string& code) {
                log->info("- - {} {}", status == 0 ? "-" : std::to_string(status), code);
@@ -248,7 +250,7 @@ struct Server::Impl {
           tx.commit();
         }
         Transaction tx(*db);
-        Context context{*db, *accounts, catalogue, guard, random, now_s, assets.get()};
+        Context context{*db, *accounts, catalogue, games, guard, random, now_s, assets.get()};
         const Body fields(body);
         if (op) {
           reply = run_operation(context, *op, fields, stamp);
@@ -274,6 +276,7 @@ struct Server::Impl {
   Config config;
   std::shared_ptr<const Clock> clock;
   const Catalogue& catalogue;
+  Games games;  // every title's maths, read and checked once before anything else starts
   Guard guard;
   std::unique_ptr<Db> db;
   std::mt19937_64 random;

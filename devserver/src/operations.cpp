@@ -27,6 +27,7 @@
 
 #include "devserver/assets.hpp"
 #include "devserver/crypto.hpp"
+#include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
 #include "devserver/games/slot.hpp"
@@ -300,6 +301,22 @@ json op_wheel_round(Context& c, const Body& b) {
                       {"slice_index", slice},
                       {"next_round", false},
                       {"next_poll_time", rules.wheel_interval_s}});
+}
+
+// The wheel's forced outcomes: {"slice_index": n} for a slice of its table, or {"kind": "none"}
+// for a poll that offers no round.
+void check_wheel_form(const Rules& rules, const json& outcome) {
+  if (outcome.contains("slice_index") == outcome.contains("kind"))
+    bad_form("", "give either 'slice_index' or 'kind'");
+  if (outcome.contains("kind")) {
+    if (outcome["kind"] != "none") bad_form("kind", "the wheel's only kind is 'none'");
+    return;
+  }
+  const json& slice = outcome["slice_index"];
+  const auto slices = static_cast<std::int64_t>(rules.wheel_table.size());
+  if (!slice.is_number_integer() || slice.get<std::int64_t>() < 0 ||
+      slice.get<std::int64_t>() >= slices)
+    bad_form("slice_index", "must be a slice of the wheel");
 }
 
 json op_wheel_complete(Context& c, const Body& b) {
@@ -593,6 +610,10 @@ json op_hash_list(Context& c, const Body&) {
 
 // ---------------------------------------------------------------------------------------------
 // [table]
+
+void add_wheel_forms(ForcedForms& forms, const Rules& rules) {
+  forms.add("/wheel_round", [&rules](const json& outcome) { check_wheel_form(rules, outcome); });
+}
 
 // A migration acts for the account the new device id ends up with.
 constexpr AccountField kByNewDevice{"id_new", AccountField::Kind::Device};

@@ -18,15 +18,6 @@ using nlohmann::json;
   throw RequestError(status, code, message);
 }
 
-void create_tables(Db& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS redeem_replies ("
-      "  player_id TEXT NOT NULL,"
-      "  body_digest TEXT NOT NULL,"
-      "  reply TEXT NOT NULL,"
-      "  created INTEGER NOT NULL)");
-}
-
 // The first reply to the same body from the same player within the window, if any.
 std::optional<json> earlier_reply(Context& c, const std::string& player_id,
                                   const std::string& digest) {
@@ -74,7 +65,6 @@ bool take_paid_product(Context& c, const std::string& player_id, const json& del
 }  // namespace
 
 json op_reward_redeem(Context& c, const Body& b) {
-  create_tables(c.db);
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
   const json* id_reward = b.has("id_reward") ? &b.raw()["id_reward"] : nullptr;
   if (id_reward == nullptr || !(id_reward->is_number_integer() || id_reward->is_string()))

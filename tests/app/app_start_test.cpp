@@ -15,15 +15,16 @@
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
+#include "platform/native_ui.hpp"
 #include "platform/platform.hpp"
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
-#include "platform/native_ui.hpp"
 #include "platform/widgets.hpp"
 #include "support/harness.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "util/debugger.hpp"
 #include "util/developer_console.hpp"
 #include "util/shop.hpp"
@@ -69,10 +70,7 @@ class AppStart : public test_support::StageTest {
   void start_app() {
     end_app();
     run_.emplace(platform::PlatformOptions{platform::Clock::Virtual});
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     platform::prefs::use_folder(folder_->path());
     start_net_ = &platform::http::use_in_process_backend();
     route_server(*start_net_);

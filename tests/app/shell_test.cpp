@@ -1,4 +1,5 @@
-// The shell's state record: scene, overlay, what is shown above the scenes, the figures.
+// The shell's state record (scene, overlay, what is shown above the scenes, the figures) and its
+// script steps' lookup over the app's dialogs.
 
 #include "shell.hpp"
 
@@ -9,9 +10,11 @@
 #include "app/app_fixture.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
+#include "platform/app_loop.hpp"
 #include "platform/display.hpp"
 #include "platform/scene.hpp"
 #include "util/shop.hpp"
+#include "view/dialog.hpp"
 
 namespace {
 
@@ -54,6 +57,37 @@ TEST_F(ShellState, NamesTheSceneTheOverlayAndWhatIsShownAboveThem) {
   EXPECT_EQ(s["gems"], 5);
   panels->close_wait();
 }
+
+// The script steps' lookup against the app's own dialog frame: its dim keeps the lobby's
+// buttons from being chosen unless it lets touches through.
+class ShellScriptTarget : public app_test::AppTest,
+                          public ::testing::WithParamInterface<app::view::dialog::Dim> {};
+
+TEST_P(ShellScriptTarget, ALobbyButtonUnderAnOpenDialog) {
+  namespace dialog = app::view::dialog;
+  auto shop = platform::display::new_rect(platform::stage().scene_layer().get(), 100, 100, 80, 40);
+  shop->source = "assets/lobby/btn-shop.png";
+  shop->add_tap_listener([](const platform::TapEvent&) { return true; });
+  ASSERT_EQ(platform::script_target("btn-shop.png"), shop);
+
+  auto d = std::make_shared<dialog::Dialog>(app().make_data(), GetParam());
+  d->open();
+  auto ok = platform::display::new_rect(d->body.get(), 0, 0, 120, 40);
+  ok->source = "assets/dialog/btn-ok.png";
+  EXPECT_EQ(platform::script_target("btn-ok.png"), ok);
+  EXPECT_EQ(platform::script_target("btn-shop.png"),
+            GetParam() == dialog::Dim::Swallow ? nullptr : shop);
+  d->close();
+  EXPECT_EQ(platform::script_target("btn-shop.png"), shop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dims, ShellScriptTarget,
+                         ::testing::Values(app::view::dialog::Dim::Swallow,
+                                           app::view::dialog::Dim::PassThrough),
+                         [](const auto& info) {
+                           return info.param == app::view::dialog::Dim::Swallow ? "Swallow"
+                                                                                : "PassThrough";
+                         });
 
 TEST(ShellOptions, TheAssetHostFollowsANamedServer) {
   struct Case {

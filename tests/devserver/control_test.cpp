@@ -1,8 +1,10 @@
 // The test-control API: scripted faults, player fields, queued notices, the request record.
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
+#include "devserver/db.hpp"
 #include "fixture.hpp"
 
 namespace devserver::test {
@@ -200,6 +202,58 @@ TEST_F(ControlTest, ResetForgetsScriptsRecordAndClockAndOptionallyAccounts) {
 
   call("/_control/reset", {{"accounts", true}});
   EXPECT_NE(player("resettable")["id"], before["id"]);
+}
+
+TEST_F(ControlTest, AResetOfTheAccountsEmptiesEveryTableOfTheList) {
+  const std::string d = "tables";
+  set_player(d, {{"gems", 1000}, {"level", 2}});
+  // Game state of every kind: a play, a free-spin session, a kept reply, a hi-lo stake, an
+  // ended session, a redemption and a queued forced outcome.
+  call("/_control/force",
+       {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "freespin_begin"}}}});
+  ASSERT_EQ(
+      post("/slot_play", {{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}}, "t-1").code(),
+      "success");
+  call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});
+  call("/_control/freespin_session", {{"id", d}, {"total_win", 40}, {"freespin_count", 5}});
+  call("/reward_redeem", {{"id", d},
+                          {"id_reward", 1},
+                          {"first_name", "Ana"},
+                          {"last_name", "Lima"},
+                          {"address", "1 Main St"},
+                          {"state", "CA"},
+                          {"city", "Town"},
+                          {"zip", "90210"},
+                          {"email", "ana@example.org"},
+                          {"phone", ""},
+                          {"delivery_option", "0"},
+                          {"id_product", 0}});
+  call("/_control/force", {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
+  const auto rows = [&](const std::string& table) {
+    return query("SELECT COUNT(*) FROM " + table).at(0);
+  };
+  for (const char* table : {"players", "free_spins", "replies", "hilo_stakes", "freespin_sessions",
+                            "redeem_replies", "forced_outcomes"})
+    ASSERT_NE(rows(table), "0") << table;
+
+  call("/_control/reset", {{"accounts", true}});
+  std::vector<std::string> listed;
+  for (const TableSpec& table : tables()) {
+    listed.push_back(table.name);
+    if (table.on_reset == OnReset::Emptied) {
+      EXPECT_EQ(rows(table.name), "0") << table.name;
+    }
+  }
+  // The list holds every table the server makes.
+  for (const std::string& table :
+       query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+    EXPECT_NE(std::find(listed.begin(), listed.end(), table), listed.end()) << table;
+  EXPECT_EQ(call("/slot_play", {{"id", d},
+                                {"id_game", 1},
+                                {"line_bet", 1},
+                                {"lines", 25}})["results"]["freespin_session"],
+            0)
+      << "no session or forced outcome is left";
 }
 
 TEST_F(ControlTest, WithoutTheControlOptionThereIsNoControlApi) {

@@ -122,6 +122,19 @@ TEST_F(RoundTest, ABigWinIsTheHiloStakeUntilTheNextPlay) {
   }
 }
 
+TEST_F(RoundTest, APlayAfterAnUnfinishedDoubleUpPaysWhatStood) {
+  const std::string d = "walked-away";
+  const std::int64_t credits = player(d)["credits"];
+  call("/_control/hilo", {{"id", d}, {"stake", 1000}, {"verdicts", {1}}});
+  ASSERT_EQ(hilo_round(d).data["hilo_result"], 1);
+  EXPECT_EQ(player(d)["credits"], credits - 1000);
+  // One correct guess of four stood: 1000 * 5 / 4.
+  force(d, {{"kind", "none"}});
+  const json results = spin(d, 1, 25)["results"];
+  EXPECT_EQ(results["player"]["credits"], credits - 1000 + 1250 - 25 + level_credits(results));
+  EXPECT_EQ(player(d)["credits"], results["player"]["credits"]);
+}
+
 TEST_F(RoundTest, FreeSpinsBelongToTheirPlayerAndTitleAndStayUnderTheCap) {
   const std::string d = "spinner";
   set_player(d, {{"level", 2}});

@@ -78,10 +78,10 @@ TEST(SlotMaths, AFixtureTitlePaysItsHandComputedWins) {
   const SlotOutcome scatters = evaluate_spin(m, {3, 3, 3, 0, 0}, 1, 1);
   EXPECT_EQ(scatters.scatter_count, 3);
   EXPECT_EQ(scatters.free_spins(m), 10);
-  const std::array<int, 15> cells = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<int> cells = {0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(scatters.scatter_cells, cells);
   const SlotOutcome lines = evaluate_spin(m, {1, 0, 0, 0, 0}, 1, 1);
-  const std::array<int, 15> paid = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+  const std::vector<int> paid = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
   EXPECT_EQ(lines.payline_cells, paid);
 }
 
@@ -255,6 +255,29 @@ TEST(SlotMaths, EveryTitleReturnsEightyFiveToNinetyEightPercent) {
       << "the bonus is a part of the return";
 }
 
+TEST(SlotMaths, EachTitlesReturnUnderOneSeedStaysAsRecorded) {
+  // Credits paid and won by part over 50000 rounds; a change here changes the titles' maths
+  // or the generator's draw order.
+  struct Case {
+    const char* index;
+    SlotReturn expected;
+  };
+  const Case cases[] = {
+      {"bayrunner", {1250000, 911039, 86400, 144823, 0}},
+      {"pelmora", {1250000, 772206, 104175, 300713, 17750}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const SlotReturn r =
+        measure_return(title_maths(Catalogue::builtin(), c.index), 50000, 20261227);
+    EXPECT_EQ(r.paid, c.expected.paid);
+    EXPECT_EQ(r.lines, c.expected.lines);
+    EXPECT_EQ(r.scatters, c.expected.scatters);
+    EXPECT_EQ(r.free_spins, c.expected.free_spins);
+    EXPECT_EQ(r.bonus, c.expected.bonus);
+  }
+}
+
 TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
   for (const auto& game : Catalogue::builtin().game_list().at("slot")) {
     for (const char* field : {"pays", "scatter_pays", "free_spins", "free_spin_cap", "wild",
@@ -329,14 +352,10 @@ TEST_F(SlotPlayTest, AForcedRoundShowsItsStopsAndEarnsNoExperience) {
   EXPECT_EQ(results["player"]["levelPercentage"], before["levelPercentage"]);
   EXPECT_EQ(results["player"]["gemPercentage"], before["gemPercentage"]);
 
-  // Stops off the strips are refused when played, and the play changes nothing.
-  force(d, {{"stops", {3, 4, 5, 6, 700}}});
-  const std::string snapshot = database_snapshot();
-  EXPECT_EQ(post("/slot_play", {{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}}).status,
-            400);
-  EXPECT_EQ(database_snapshot(), snapshot);
-  for (const json& bad : {json(5), json::object(), json{{"stops", {1}}, {"kind", "none"}},
-                          json{{"kind", "none"}, {"gems", -1}}}) {
+  // Stops off the strips are refused when queued, with the malformed forms.
+  for (const json& bad :
+       {json(5), json::object(), json{{"stops", {1}}, {"kind", "none"}},
+        json{{"kind", "none"}, {"gems", -1}}, json{{"stops", {3, 4, 5, 6, 700}}}}) {
     EXPECT_EQ(post("/_control/force", {{"id", d}, {"path", "/slot_play"}, {"outcome", bad}}).status,
               400)
         << bad;
@@ -375,12 +394,12 @@ TEST_F(SlotPlayTest, AForcedSessionBeginsWithTheAskedCountOrIsRefused) {
     EXPECT_EQ(results["freespin_award"], count);
     EXPECT_EQ(results["freespin_index"], count);
   }
-  force("count-7", {{"kind", "freespin_begin"}, {"count", 7}});
-  const std::string before = database_snapshot();
-  EXPECT_EQ(post("/slot_play", {{"id", "count-7"}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}})
+  // A count no title awards is refused when queued.
+  EXPECT_EQ(post("/_control/force", {{"id", "count-7"},
+                                     {"path", "/slot_play"},
+                                     {"outcome", {{"kind", "freespin_begin"}, {"count", 7}}}})
                 .status,
-            409);
-  EXPECT_EQ(database_snapshot(), before);
+            400);
 }
 
 TEST_F(SlotPlayTest, TheSeedFixesTheStops) {
@@ -447,6 +466,7 @@ TEST_F(SlotPlayTest, AForcedBonusPaysTheStakeTimesTheChosenEntryInsideTheSpinsWi
   const std::string d = "chests";
   set_player(d, {{"level", 2}});
   const SlotMaths m = title_maths(Catalogue::builtin(), "pelmora");
+  const auto& bonus = dynamic_cast<const MultiplierBonus&>(*m.bonus);
   for (const int index : {0, 13, 23}) {
     SCOPED_TRACE(index);
     const json before = player(d);
@@ -454,10 +474,10 @@ TEST_F(SlotPlayTest, AForcedBonusPaysTheStakeTimesTheChosenEntryInsideTheSpinsWi
     const json results = spin(d, 2, 25, kPelmora)["results"];
     const std::int64_t stake = 50;
     const json& award = results["bonus_award"];
-    EXPECT_EQ(award["list"], json(m.bonus_list));
+    EXPECT_EQ(award["list"], json(bonus.list));
     EXPECT_EQ(award["index"], index);
-    EXPECT_EQ(award["value"], m.bonus_list[static_cast<std::size_t>(index)]);
-    EXPECT_EQ(award["win"], stake * m.bonus_list[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(award["value"], bonus.list[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(award["win"], stake * bonus.list[static_cast<std::size_t>(index)]);
     EXPECT_FALSE(award.contains("complete"));
     // The chests stand on reels 1, 3 and 5 of the window the stops show.
     const SlotOutcome shown = evaluate_spin(m, results["reel_spin"].get<SlotStops>(), 2, 25);
@@ -477,7 +497,7 @@ TEST_F(SlotPlayTest, AForcedBonusPaysTheStakeTimesTheChosenEntryInsideTheSpinsWi
   force(d, {{"kind", "bonus"}});
   const json drawn = spin(d, 1, 25, kPelmora)["results"]["bonus_award"];
   ASSERT_TRUE(drawn["index"].is_number_integer());
-  EXPECT_GT(m.bonus_weights.at(drawn["index"].get<std::size_t>()), 0);
+  EXPECT_GT(bonus.weights.at(drawn["index"].get<std::size_t>()), 0);
   for (const char* kind : {"none", "line", "bigwin", "freespin_begin"}) {
     force(d, {{"kind", kind}});
     EXPECT_FALSE(spin(d, 1, 25, kPelmora)["results"].contains("bonus_award")) << kind;
@@ -487,15 +507,17 @@ TEST_F(SlotPlayTest, AForcedBonusPaysTheStakeTimesTheChosenEntryInsideTheSpinsWi
 TEST_F(SlotPlayTest, ABonusIndexOutsideTheListOrOnATitleWithoutBonusIsRefused) {
   const std::string d = "bad-index";
   set_player(d, {{"level", 2}});
-  EXPECT_EQ(
-      post("/_control/force",
-           {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", -1}}}})
-          .status,
-      400);
-  // Refused when played, and the play changes nothing.
+  for (const int index : {-1, 24}) {
+    EXPECT_EQ(post("/_control/force", {{"id", d},
+                                       {"path", "/slot_play"},
+                                       {"outcome", {{"kind", "bonus"}, {"index", index}}}})
+                  .status,
+              400)
+        << index;
+  }
+  // An entry of another title's bonus is refused when played, and the play changes nothing.
   for (const auto& [id_game, outcome] :
-       {std::pair{kPelmora, json{{"kind", "bonus"}, {"index", 24}}},
-        std::pair{kBayrunner, json{{"kind", "line"}, {"index", 0}}}}) {
+       {std::pair{kBayrunner, json{{"kind", "line"}, {"index", 0}}}}) {
     SCOPED_TRACE(outcome.dump());
     const std::string device = d + std::to_string(id_game);
     set_player(device, {{"level", 2}});

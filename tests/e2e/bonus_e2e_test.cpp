@@ -35,7 +35,9 @@
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
 #include "support/harness.hpp"
+#include "support/led_digits.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "util/game_process.hpp"
 #include "util/shop.hpp"
 #include "view/led_new.hpp"
@@ -46,13 +48,7 @@ namespace vb = app::engine::korvane_vorlanbox;
 using SlotMain = app::engine::korvane_slot::main::MainObject;
 using nlohmann::json;
 
-// The digits an LED field shows, left to right, without the unlit places.
-std::string shown(const app::view::led_new::led_widget& w) {
-  std::string out;
-  for (auto it = w.led_list.rbegin(); it != w.led_list.rend(); ++it)
-    if ((*it)->sequence() != "off") out += (*it)->sequence();
-  return out;
-}
+using test_support::shown;
 
 class BonusEndToEnd : public e2e::InProcessServerTest {
  protected:
@@ -62,11 +58,7 @@ class BonusEndToEnd : public e2e::InProcessServerTest {
   }
   // This player's requests, in the order the server got them.
   std::vector<json> requests() {
-    std::vector<json> out;
-    const json log = post("/_control/requests", json::object());
-    for (const auto& r : log.value("requests", json::array()))
-      if (r["body"].is_object() && r["body"].value("id", "") == id()) out.push_back(r);
-    return out;
+    return test_support::player_requests(post("/_control/requests", json::object()), id());
   }
 
   void wait_ms(double ms) {

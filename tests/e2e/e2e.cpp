@@ -20,6 +20,7 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
+#include "support/test_support.hpp"
 
 extern char** environ;
 
@@ -124,15 +125,7 @@ json DevServer::player(const std::string& id) const {
 }
 
 std::vector<json> DevServer::requests(const std::string& id, const std::string& path) const {
-  std::vector<json> out;
-  json log = post("/_control/requests", json::object());
-  if (!log.is_object() || !log["requests"].is_array()) return out;
-  for (const auto& r : log["requests"]) {
-    if (!r["body"].is_object() || r["body"].value("id", "") != id) continue;
-    if (!path.empty() && r.value("path", "") != path) continue;
-    out.push_back(r);
-  }
-  return out;
+  return test_support::player_requests(post("/_control/requests", json::object()), id, path);
 }
 
 bool poll_until(const std::function<bool()>& done, int ms) {
@@ -149,10 +142,7 @@ void EndToEnd::SetUp() {
   folder_.emplace("bv-e2e");
   dir_ = folder_->path();
   // Preferences and pending store transactions of this test only.
-  platform::files::FolderOptions folders;
-  folders.documents = dir_ / "documents";
-  folders.temporary = dir_ / "tmp";
-  platform::files::configure(folders);
+  test_support::use_folders_in(dir_);
   app::parameter().device_id = "e2e-" + std::to_string(::getpid());
   // The real loop: the system clock and libcurl.
   platform::runtime().use_system_clock();

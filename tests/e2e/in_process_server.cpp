@@ -7,7 +7,6 @@
 
 #include "app.hpp"
 #include "data.hpp"
-#include "engine/korvane-slot/main.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/input.hpp"
@@ -15,6 +14,7 @@
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
+#include "support/test_support.hpp"
 #include "util/shop.hpp"
 
 namespace e2e {
@@ -23,10 +23,7 @@ using nlohmann::json;
 
 void InProcessServerTest::start_server(const std::string& name, std::uint64_t seed) {
   folder_.emplace("bv-e2e-" + name);
-  platform::files::FolderOptions folders;
-  folders.documents = folder_->path() / "docs";
-  folders.temporary = folder_->path() / "tmp";
-  platform::files::configure(folders);
+  test_support::use_folders_in(folder_->path());
   devserver::Config config;
   config.port = 0;
   config.db_path = (folder_->path() / "server.sqlite").string();
@@ -88,7 +85,8 @@ bool InProcessServerTest::run_until(const std::function<bool()>& done, int max_s
   return done();
 }
 
-void InProcessServerTest::open_slot_title(const std::string& index, std::int64_t credits) {
+void InProcessServerTest::open_title(const std::string& type, const std::string& index,
+                                     std::int64_t credits, const std::string& scene) {
   app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
   app::util::shop::reset();
   app::start();
@@ -103,15 +101,20 @@ void InProcessServerTest::open_slot_title(const std::string& index, std::int64_t
   app::Data* data = app::data();
   data->player.credits = credits;
   json game;
-  for (const json& g : (*data->game_list)["slot"])
+  for (const json& g : data->game_list->value(type, json::array()))
     if (g.value("index", "") == index) game = g;
-  ASSERT_TRUE(game.is_object()) << index;
+  ASSERT_TRUE(game.is_object()) << type << " " << index;
   data->game = game;
   platform::scenes().goto_scene("scene.gameloading",
                                 {platform::SceneEffect::Fade, 200, std::any(data)});
-  ASSERT_TRUE(run_until([] {
-    return app::engine::korvane_slot::main::running() && !platform::scenes().busy();
-  })) << dump();
+  ASSERT_TRUE(run_until([&] {
+    return platform::scenes().current_scene_name() == scene && !platform::scenes().busy();
+  })) << scene
+      << " " << platform::scenes().current_scene_name() << dump();
+}
+
+void InProcessServerTest::open_slot_title(const std::string& index, std::int64_t credits) {
+  open_title("slot", index, credits, "engine.korvane-slot.main");
 }
 
 }  // namespace e2e

@@ -38,7 +38,11 @@ class InProcessServerTest : public app_test::AppTest {
   bool run_until(const std::function<bool()>& done, int max_steps = 20000);
   std::function<void()> on_step;
   // Starts the app against the server, picks the German flag, gives the player `credits` on
-  // both sides and opens the slot title `index` from the lobby, until its scene stands.
+  // both sides and opens the title `index` of the lobby's `type` list, until `scene` is the
+  // current scene and no change is under way.
+  void open_title(const std::string& type, const std::string& index, std::int64_t credits,
+                  const std::string& scene);
+  // `open_title` of a slot title played by the default slot engine.
   void open_slot_title(const std::string& index, std::int64_t credits);
 
   std::optional<test_support::TestFolder> folder_;

@@ -1,5 +1,6 @@
 // The shell's test steps in the shipped program, headless against the dev server: a script
-// that names what it taps, a title opened once the lobby is up, and the state record at exit.
+// that names what it taps, a title opened once the lobby is up, and the state record at exit or
+// at a step of the script.
 
 #include <unistd.h>
 
@@ -46,8 +47,9 @@ class ShellSteps : public ::testing::Test {
   }
   fs::path docs() const { return folder_->path() / "docs"; }
   fs::path state_file() const { return folder_->path() / "state.json"; }
-  json state() const {
-    std::ifstream in(state_file());
+  json state() const { return read_json(state_file()); }
+  static json read_json(const fs::path& file) {
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return json::parse(text.str(), nullptr, false);
@@ -94,6 +96,22 @@ TEST_F(ShellSteps, TheStateRecordShowsWhereARunStopped) {
   EXPECT_EQ(s["scene"], "scene.init");
   EXPECT_EQ(s["credits"], 0);
   EXPECT_EQ(s["gems"], 0);
+}
+
+TEST_F(ShellSteps, AStateStepWritesTheRecordAtThatMoment) {
+  const fs::path before = folder_->path() / "before.json";
+  const fs::path after = folder_->path() / "after.json";
+  EXPECT_EQ(run("wait 800\nstate " + before.string() +
+                    "\ntap_source flag-germany.png\nwait 4000\nstate " + after.string() + "\n",
+                {}, 6000),
+            0)
+      << out_;
+  const json first = read_json(before), second = read_json(after);
+  ASSERT_TRUE(first.is_object()) << out_;
+  ASSERT_TRUE(second.is_object()) << out_;
+  EXPECT_EQ(first["scene"], "scene.init");
+  EXPECT_EQ(second["scene"], "scene.lobby");
+  EXPECT_EQ(second["credits"], server_->player(player_)["credits"]);
 }
 
 TEST_F(ShellSteps, AStepThatFindsNothingFailsTheRun) {

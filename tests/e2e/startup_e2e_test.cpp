@@ -10,6 +10,7 @@
 #include "e2e/e2e.hpp"
 #include "parameter.hpp"
 #include "platform/scene.hpp"
+#include "support/test_support.hpp"
 #include "view/hud.hpp"
 
 namespace {
@@ -41,11 +42,10 @@ TEST_F(EndToEnd, ReachesTheLobbyWithTheServersFigures) {
   EXPECT_EQ(hud->gem_text->text(), "77");
   EXPECT_EQ(hud->level_text->text(), "12");
   // The server saw the start-up: the app-wide session, then `/client` with the picked country.
-  const json log = server.post("/_control/requests", json::object())["requests"];
+  const json log = server.post("/_control/requests", json::object());
   std::vector<std::string> paths;
   json client_body;
-  for (const auto& r : log) {
-    if (r["body"].is_object() && r["body"].value("id", "") != app::parameter().device_id) continue;
+  for (const auto& r : test_support::player_requests(log, app::parameter().device_id)) {
     paths.push_back(r.value("path", ""));
     if (r.value("path", "") == "/client") client_body = r["body"];
   }

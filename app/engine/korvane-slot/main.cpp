@@ -43,20 +43,8 @@ MainObject*& running_main() {
   return App::current().state<Running>().main;
 }
 
-bool bonus_pending(const Json& award) {
-  return award.is_object() && !jsn::get_bool(award, "complete", false);
-}
-
-// The title's check of a reply's bonus award: an award already played (the bonus came back)
-// or one of a title with no bonus theme is taken as it is; the theme checks every other.
-core::BonusCheck bonus_check(const std::string& title) {
-  return [title](const Json& award) {
-    if (!bonus_pending(award)) return award.is_object();
-    const core::BonusTheme* theme = core::find_bonus(title);
-    if (!theme) return true;
-    return !theme->check || theme->check(award);
-  };
-}
+using core::bonus_check;
+using core::bonus_pending;
 
 game_core::VisitShape visit_shape(const generic_5x5::Config& c) {
   game_core::VisitShape shape;
@@ -293,9 +281,7 @@ void MainObject::bonus_game() {
   const core::BonusTheme* theme = core::find_bonus(config_ptr->game_path);
   stop_reel_sound();
   console->play_mode(config_ptr->play.MODE_NORMAL);
-  data.game_result = result_json;
-  data.game_continue = true;
-  platform::scenes().goto_scene(theme->scene, {platform::SceneEffect::None, 200, std::any(&data)});
+  core::bonus_enter(data, *theme, result_json);
 }
 
 // [SECTION] scene ---------------------------------------------------------------------------
@@ -327,7 +313,7 @@ class SlotScene final : public platform::Scene {
     config->game_path = index;
     config->symbol = &config->symbol_list.find(index)->second;
     config->audio_init();
-    if (index == "pelmora") config->audio_bonus_init();
+    if (core::find_bonus(index)) config->audio_bonus_init();
     main_ = std::make_unique<MainObject>(*data, config, std::move(*record), view());
   }
 

@@ -8,7 +8,8 @@
 
 #include "app.hpp"
 #include "data.hpp"
-#include "engine/korvane-slot/bonus_award.hpp"
+#include "engine/game_core/packs.hpp"
+#include "engine/korvane-vorlanbox/bonus_award.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/pack.hpp"
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
@@ -38,10 +39,20 @@ MainObject*& running_main() {
   return App::current().state<Running>().main;
 }
 
-// The themes this build has, by title key.
+// A title's part of its pack here: the run's configuration record of its theme.
+struct Theme {
+  const std::shared_ptr<pelmora::Config>& (*config)();
+};
+
+// The theme folders of this engine, each under the title key its folder names.
+constexpr struct {
+  std::string_view title;
+  Theme theme;
+} kThemes[] = {{pelmora::kTitle, {&pelmora::config}}};
+
 std::shared_ptr<pelmora::Config> find_theme(std::string_view title) {
-  if (title == "pelmora") return pelmora::config();
-  return nullptr;
+  const Theme* theme = game_core::packs::find<Theme>(title);
+  return theme ? theme->config() : nullptr;
 }
 
 // Per-language shifts of the instruction's three parts.
@@ -99,10 +110,11 @@ MainObject* running() {
 
 // [SECTION] creation ------------------------------------------------------------------------
 
-MainObject::MainObject(Data& d, std::shared_ptr<pelmora::Config> c, platform::Group& scene_view)
-    : data(d), config(std::move(c)), api(&lifetime_) {
+MainObject::MainObject(Data& d, std::shared_ptr<pelmora::Config> c, std::string back_scene,
+                       platform::Group& scene_view)
+    : data(d), config(std::move(c)), back(std::move(back_scene)), api(&lifetime_) {
   const Json* award = award_of(data);
-  const auto read = award ? korvane_slot::bonus_award::read(*award) : std::nullopt;
+  const auto read = award ? bonus_award::read(*award) : std::nullopt;
   if (read) {
     bonus_list = read->list;
     bonus_index = read->index + 1;
@@ -340,9 +352,7 @@ void MainObject::complete() {
 void MainObject::finish() {
   if (finished_) return;
   finished_ = true;
-  if (Json* award = award_of(data)) (*award)["complete"] = true;
-  platform::scenes().goto_scene(kSlotSceneName,
-                                {platform::SceneEffect::Fade, kReturnFadeMs, std::any(&data)});
+  slot_core::bonus_complete(data, back, kReturnFadeMs);
 }
 
 // [SECTION] scene ---------------------------------------------------------------------------
@@ -360,13 +370,21 @@ class BonusScene : public platform::Scene {
     }
     const std::string title = util::json::get_str(*data_->game, "index");
     config_ = find_theme(title);
+    const slot_core::BonusTheme* bonus = slot_core::find_bonus(title);
+    if (!config_ || !bonus) {
+      // No reel scene hands this title over: there is none to go back to.
+      spdlog::error("vorlanbox: no theme for '{}'", title);
+      config_.reset();
+      data_->scene = SceneRef("scene.lobby");
+      platform::scenes().goto_scene("scene.transition",
+                                    {platform::SceneEffect::Fade, kReturnFadeMs, std::any(data_)});
+      return;
+    }
     const Json* award = award_of(*data_);
-    if (!config_ || !award || !korvane_slot::bonus_award::check(*award)) {
+    if (!award || !bonus_award::check(*award)) {
       // Nothing can be shown: the spin completes as if the bonus had been played.
       spdlog::error("vorlanbox: no bonus to play for '{}'", title);
-      if (Json* a = award_of(*data_)) (*a)["complete"] = true;
-      platform::scenes().goto_scene(kSlotSceneName,
-                                    {platform::SceneEffect::Fade, kReturnFadeMs, std::any(data_)});
+      slot_core::bonus_complete(*data_, bonus->back, kReturnFadeMs);
       return;
     }
     config_->nuv = &App::current().parameter();
@@ -374,7 +392,7 @@ class BonusScene : public platform::Scene {
     config_->game_path = title;
     globals().config = config_;
     config_->audio_init();
-    main_ = std::make_unique<MainObject>(*data_, config_, view());
+    main_ = std::make_unique<MainObject>(*data_, config_, bonus->back, view());
   }
 
   void hide(const platform::SceneEvent& ev) override {
@@ -392,9 +410,12 @@ class BonusScene : public platform::Scene {
 
 }  // namespace
 
-void register_scene() {
+void register_scene(const std::string& back) {
   platform::scenes().register_scene(kSceneName, [] { return std::make_unique<BonusScene>(); });
-  slot_core::register_bonus("pelmora", {kSceneName, korvane_slot::bonus_award::check});
+  for (const auto& row : kThemes) {
+    game_core::packs::add(row.title, row.theme);
+    slot_core::register_bonus(std::string(row.title), {kSceneName, bonus_award::check, back});
+  }
 }
 
 }  // namespace app::engine::korvane_vorlanbox

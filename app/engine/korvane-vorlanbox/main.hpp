@@ -3,7 +3,7 @@
 // and a board of the award's 24 multipliers; three rounds of opening one of four halves of the
 // safes still in play, then two single picks; the last safe always shows the won multiplier.
 // At the end it resets the boost with the server, marks the award complete and goes back to
-// the slot scene, which finishes the spin.
+// the reel scene its theme names, which finishes the spin.
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +31,6 @@ class Console;
 }  // namespace lib
 
 inline constexpr const char* kSceneName = "engine.korvane-vorlanbox.main";
-inline constexpr const char* kSlotSceneName = "engine.korvane-slot.main";
 
 inline constexpr double kGuideStepMs = 2000;
 inline constexpr double kRegroupDelayMs = 4000;
@@ -46,14 +45,16 @@ enum class Phase { None, GroupSelection, SafeSelection };
 class MainObject {
  public:
   // Reads the award of `data.game_result` (checked by the caller) and builds the scene into
-  // `scene_view`.
-  MainObject(Data& data, std::shared_ptr<pelmora::Config> config, platform::Group& scene_view);
+  // `scene_view`; once played it goes back to `back_scene`.
+  MainObject(Data& data, std::shared_ptr<pelmora::Config> config, std::string back_scene,
+             platform::Group& scene_view);
   ~MainObject();
   MainObject(const MainObject&) = delete;
   MainObject& operator=(const MainObject&) = delete;
 
   Data& data;
   std::shared_ptr<pelmora::Config> config;
+  std::string back;  // the reel scene that handed the award over
 
   std::vector<std::int64_t> bonus_list;
   int bonus_index = 0;  // the won entry, 1-based
@@ -109,7 +110,8 @@ class MainObject {
 // The scene's state while it is shown (tests and the benchmark reach it here); null otherwise.
 MainObject* running();
 
-// Registers the scene with the scene manager and the `pelmora` theme with the bonus registry.
-void register_scene();
+// Registers the scene with the scene manager and each theme of this engine in its title's pack,
+// as the bonus of that title that goes back to the reel scene `back`.
+void register_scene(const std::string& back);
 
 }  // namespace app::engine::korvane_vorlanbox

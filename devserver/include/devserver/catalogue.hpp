@@ -56,6 +56,9 @@ class Catalogue {
 
   const nlohmann::json& game_list() const { return games_; }
   const nlohmann::json* find_game(std::int64_t id) const;
+  // The slot family that plays a slot title ("default", "animated" or "board_bonus"): the
+  // family the catalogue's `slot_families` lists it under, "default" for any other.
+  std::string slot_family(const std::string& index) const;
   // The maths record of a title (never sent to the client), or nullptr.
   const nlohmann::json* find_maths(const std::string& index) const;
   const nlohmann::json& product_list() const { return products_; }
@@ -77,6 +80,7 @@ class Catalogue {
  private:
   nlohmann::json games_;
   nlohmann::json maths_;
+  std::map<std::string, std::string> slot_families_;
   nlohmann::json products_;
   nlohmann::json rewards_;
   nlohmann::json achievements_;

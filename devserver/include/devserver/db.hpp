@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -95,7 +96,25 @@ class Transaction {
 
 namespace devserver {
 
+// What a reset of the accounts does to a table.
+enum class OnReset { Emptied, Kept };
+
+// One table of the server's database: its name, what a reset of the accounts does to it and
+// the fixed SQL that makes it.
+struct TableSpec {
+  const char* name;
+  OnReset on_reset;
+  const char* create;
+};
+
+// Every table of the server, accounts and game state alike, parents first; the schema and
+// /_control/reset both read this list.
+std::span<const TableSpec> tables();
+
 // Creates the server's tables when they do not exist yet.
 void create_schema(Db& db);
+
+// Empties every table a reset of the accounts empties, children before their parents.
+void clear_accounts(Db& db);
 
 }  // namespace devserver

@@ -15,12 +15,15 @@
 namespace devserver {
 
 class AssetHost;
+class ForcedForms;
+struct Games;
 
 // What an operation works with; built per request while the server's lock is held.
 struct Context {
   Db& db;
   Accounts& accounts;
   const Catalogue& catalogue;
+  const Games& games;  // every title's maths and the forced forms, built at start
   const Guard& guard;
   std::mt19937_64& random;
   std::int64_t now_s;
@@ -60,6 +63,9 @@ struct Operation {
 
 // Every operation the server answers.
 const std::vector<Operation>& operations();
+
+// Registers the forms `/wheel_round` takes: a `slice_index` of the wheel, or the kind "none".
+void add_wheel_forms(ForcedForms& forms, const Rules& rules);
 
 // Finds the operation of a path, or nullptr.
 const Operation* find_operation(const std::string& path);

@@ -101,54 +101,26 @@ Rules rules() {
   return r;
 }
 
-void create_tables(Db& db) {
-  db.exec(
-      "CREATE TABLE IF NOT EXISTS hilo_stakes ("
-      "  player_id TEXT PRIMARY KEY,"
-      "  stake INTEGER NOT NULL,"
-      "  debited INTEGER NOT NULL DEFAULT 0,"
-      "  place INTEGER NOT NULL DEFAULT 1,"
-      "  correct INTEGER NOT NULL DEFAULT 0,"
-      "  lost INTEGER NOT NULL DEFAULT 0,"
-      "  judged INTEGER NOT NULL DEFAULT 0,"
-      "  verdict INTEGER NOT NULL DEFAULT -1,"
-      "  forced TEXT NOT NULL DEFAULT '[]',"
-      "  settled INTEGER NOT NULL DEFAULT 0,"
-      "  reply TEXT);"
-      "CREATE TABLE IF NOT EXISTS freespin_sessions ("
-      "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-      "  player_id TEXT NOT NULL,"
-      "  total_win INTEGER NOT NULL,"
-      "  freespin_count INTEGER NOT NULL,"
-      "  shared INTEGER NOT NULL DEFAULT 0,"
-      "  created INTEGER NOT NULL);");
-}
-
-void record_play(Context& c, const std::string& player_id, const PlayOutcome& outcome) {
-  create_tables(c.db);
-  if (auto old = load(c.db, player_id); old && old->debited && !old->settled) {
+void record_play(Context& c, Player& p, const PlayOutcome& outcome) {
+  if (auto old = load(c.db, p.player_id); old && old->debited && !old->settled) {
     // A game left without its complete: what stood is paid, so no debit is lost.
-    if (auto p = c.accounts.find_by_id(player_id)) {
-      p->credits += payout(*old);
-      c.accounts.save(*p);
-    }
+    p.credits += payout(*old);
   }
   if (outcome.big_win && outcome.win > 0) {
     Stake s;
     s.stake = outcome.win;
-    store(c.db, player_id, s);
+    store(c.db, p.player_id, s);
   } else {
     Stmt q(c.db, "DELETE FROM hilo_stakes WHERE player_id = ?1");
-    q.bind(player_id);
+    q.bind(p.player_id);
     q.run();
   }
   if (outcome.session_total_win)
-    record_session(c, player_id, *outcome.session_total_win, outcome.session_freespin_count);
+    record_session(c, p.player_id, *outcome.session_total_win, outcome.session_freespin_count);
 }
 
 void record_session(Context& c, const std::string& player_id, std::int64_t total_win,
                     std::int64_t freespin_count) {
-  create_tables(c.db);
   Stmt q(c.db,
          "INSERT INTO freespin_sessions (player_id, total_win, freespin_count, created) "
          "VALUES (?1, ?2, ?3, ?4)");
@@ -158,7 +130,6 @@ void record_session(Context& c, const std::string& player_id, std::int64_t total
 
 void set_stake(Context& c, const std::string& player_id, std::int64_t stake,
                const std::vector<int>& verdicts) {
-  create_tables(c.db);
   Stake s;
   s.stake = stake;
   s.forced = verdicts;
@@ -166,7 +137,6 @@ void set_stake(Context& c, const std::string& player_id, std::int64_t stake,
 }
 
 std::int64_t take_share_reward(Context& c, const std::string& player_id) {
-  create_tables(c.db);
   Stmt q(c.db,
          "SELECT id, total_win, shared FROM freespin_sessions WHERE player_id = ?1 "
          "ORDER BY id DESC LIMIT 1");
@@ -180,7 +150,6 @@ std::int64_t take_share_reward(Context& c, const std::string& player_id) {
 }
 
 json op_hilo_round(Context& c, const Body& b) {
-  create_tables(c.db);
   Player p = player_of(c, b);
   // Checked, but never used for the verdict.
   b.integer("index", 2, 14);
@@ -214,7 +183,6 @@ json op_hilo_round(Context& c, const Body& b) {
 }
 
 json op_hilo_complete(Context& c, const Body& b) {
-  create_tables(c.db);
   Player p = player_of(c, b);
   const std::int64_t round = b.integer("round", 0, 100);
   auto s = load(c.db, p.player_id);

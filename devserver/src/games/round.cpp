@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devserver/games/games.hpp"
+
 namespace devserver {
 namespace {
 
@@ -29,56 +31,11 @@ void grant_level(Context& c, Player& p, json& awards) {
                     {"boost_time", award.boost_s}});
 }
 
-[[noreturn]] void bad_outcome(const std::string& why) {
-  throw RequestError(400, "invalid_request", "field 'outcome': " + why);
-}
-
-// The wheel's forced outcomes: {"slice_index": n} for a slice of its table, or {"kind": "none"}
-// for a poll that offers no round.
-void check_forced_wheel(Context& c, const json& outcome) {
-  if (outcome.contains("slice_index") == outcome.contains("kind"))
-    bad_outcome("give either 'slice_index' or 'kind'");
-  if (outcome.contains("kind")) {
-    if (outcome["kind"] != "none") bad_outcome("the wheel's only kind is 'none'");
-    return;
-  }
-  const json& slice = outcome["slice_index"];
-  const auto slices = static_cast<std::int64_t>(c.catalogue.rules().wheel_table.size());
-  if (!slice.is_number_integer() || slice.get<std::int64_t>() < 0 ||
-      slice.get<std::int64_t>() >= slices)
-    bad_outcome("'slice_index' must be a slice of the wheel");
-}
-
 }  // namespace
 
 void queue_forced(Context& c, const std::string& player_id, const std::string& path,
                   const json& outcome) {
-  if (!outcome.is_object()) bad_outcome("must be an object");
-  if (path == "/wheel_round") {
-    check_forced_wheel(c, outcome);
-  } else if (outcome.contains("stops") == outcome.contains("kind")) {
-    bad_outcome("give either 'stops' or 'kind'");
-  }
-  if (outcome.contains("stops")) {
-    const json& stops = outcome["stops"];
-    if (!stops.is_array() || stops.empty() || stops.size() > 16) bad_outcome("bad 'stops'");
-    for (const auto& v : stops)
-      if (!v.is_number_integer() || v.get<std::int64_t>() < 0) bad_outcome("bad 'stops'");
-  } else if (outcome.contains("kind") && !outcome["kind"].is_string()) {
-    bad_outcome("'kind' must be text");
-  }
-  if (outcome.contains("level_up") && !outcome["level_up"].is_boolean())
-    bad_outcome("'level_up' must be true or false");
-  if (outcome.contains("gems")) {
-    const json& gems = outcome["gems"];
-    if (!gems.is_number_integer() || gems.get<std::int64_t>() < 0 ||
-        gems.get<std::int64_t>() > 1000)
-      bad_outcome("'gems' must be 0 to 1000");
-  }
-  if (outcome.contains("index") &&
-      (!outcome["index"].is_number_integer() || outcome["index"].get<std::int64_t>() < 0))
-    bad_outcome("'index' must be a whole number from 0");
-  if (outcome.dump().size() > 4096) bad_outcome("is too large");
+  c.games.forms.check(path, outcome);
   Stmt s(c.db, "INSERT INTO forced_outcomes (player_id, path, outcome) VALUES (?1, ?2, ?3)");
   s.bind(player_id, path, outcome.dump());
   s.run();
@@ -108,16 +65,18 @@ void debit_stake(Player& p, std::int64_t stake) {
   p.credits -= stake;
 }
 
-json settle_round(Context& c, Player& p, std::int64_t paid_stake, std::int64_t win,
-                  RoundOrigin origin, RoundExtras extras) {
+json finish_round(Context& c, Player& p, const RoundEnd& end) {
+  hilo::record_play(c, p, end.play);
   const Rules& rules = c.catalogue.rules();
+  const std::int64_t paid_stake = end.paid_stake;
+  const RoundExtras& extras = end.extras;
   json awards = json::array();
-  p.credits += win;
+  p.credits += end.win;
   if (paid_stake > 0) {
     c.accounts.set_credit_played(
         p.player_id, c.accounts.credit_played(p.player_id, c.now_s) + paid_stake, c.now_s);
   }
-  if (paid_stake > 0 && origin == RoundOrigin::Drawn) {
+  if (paid_stake > 0 && end.origin == RoundOrigin::Drawn) {
     p.level_xp += paid_stake;
     while (p.level_xp >= level_xp_needed(rules, p.level)) {
       p.level_xp -= level_xp_needed(rules, p.level);
@@ -138,7 +97,6 @@ json settle_round(Context& c, Player& p, std::int64_t paid_stake, std::int64_t w
     p.gems += extras.gems;
     awards.push_back({{"name", "random_gem"}, {"gems", extras.gems}});
   }
-  // Hi-lo stake and other per-round game state are settled by their own game before this.
   c.accounts.save(p);
   return awards;
 }

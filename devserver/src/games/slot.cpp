@@ -1,9 +1,21 @@
+// The reel slot family: reading and checking each title's maths, a spin, the bonus, free spins,
+// the forced forms and /slot_play.
+//
+// Index
+//   [checked readers and the families]             field readers, each family's window and bonus
+//   [stored sessions and forced spins]              free-spin sessions, forced stops and kinds
+//   [reading a title]                               slot_maths
+//   [one spin]                                      evaluate_spin
+//   [the default engine's bonus, free spins ...]    MultiplierBonus, sessions, draws, return
+//   [titles read at start and their forced forms]   SlotTitles, add_slot_forms
+//   [the /slot_play operation]                      op_slot_play
+
 #include "devserver/games/slot.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "devserver/games/hilo.hpp"
+#include "devserver/games/games.hpp"
 #include "devserver/games/round.hpp"
 
 namespace devserver {
@@ -11,61 +23,129 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void bad_maths(const std::string& what) {
-  throw std::runtime_error("slot maths: " + what);
+// [SECTION] checked readers and the families ---
+
+[[noreturn]] void bad_field(const std::string& field, const std::string& why) {
+  throw std::runtime_error("field '" + field + "': " + why);
 }
 
-int symbol_of(const std::vector<std::string>& names, const json& name) {
-  if (!name.is_string()) bad_maths("a symbol must be named");
+const json& need(const json& record, const char* field) {
+  if (!record.is_object() || !record.contains(field)) bad_field(field, "is missing");
+  return record[field];
+}
+
+std::int64_t whole(const json& v, const std::string& field) {
+  if (!v.is_number_integer() || v.get<std::int64_t>() < 0) bad_field(field, "needs whole numbers");
+  return v.get<std::int64_t>();
+}
+
+int symbol_of(const std::vector<std::string>& names, const json& name, const std::string& field) {
+  if (!name.is_string()) bad_field(field, "a symbol must be named");
   const auto it = std::find(names.begin(), names.end(), name.get<std::string>());
-  if (it == names.end()) bad_maths("unknown symbol " + name.get<std::string>());
+  if (it == names.end()) bad_field(field, "unknown symbol " + name.get<std::string>());
   return static_cast<int>(it - names.begin());
 }
 
-std::array<std::int64_t, 3> three(const json& list, const std::string& what) {
-  if (!list.is_array() || list.size() != 3) bad_maths(what + " needs three numbers");
+std::array<std::int64_t, 3> three(const json& list, const std::string& field) {
+  if (!list.is_array() || list.size() != 3) bad_field(field, "needs three numbers");
   std::array<std::int64_t, 3> out{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (!list[i].is_number_integer() || list[i].get<std::int64_t>() < 0)
-      bad_maths(what + " needs whole numbers");
-    out[i] = list[i].get<std::int64_t>();
-  }
+  for (std::size_t i = 0; i < 3; ++i) out[i] = whole(list[i], field);
   return out;
 }
 
-std::vector<std::int64_t> whole_numbers(const json& list, const std::string& what) {
-  if (!list.is_array()) bad_maths(what + " must be a list");
+std::vector<std::int64_t> whole_numbers(const json& list, const std::string& field) {
+  if (!list.is_array()) bad_field(field, "must be a list");
   std::vector<std::int64_t> out;
-  for (const auto& v : list) {
-    if (!v.is_number_integer() || v.get<std::int64_t>() < 0)
-      bad_maths(what + " needs whole numbers");
-    out.push_back(v.get<std::int64_t>());
-  }
+  for (const auto& v : list) out.push_back(whole(v, field));
   return out;
 }
 
 // The bonus the client plays out shows exactly this many multipliers.
 constexpr std::size_t kBonusListSize = 24;
 
-void load_bonus(SlotMaths& m, const std::vector<std::string>& names, const json& maths) {
-  m.bonus = symbol_of(names, maths.at("bonus"));
-  for (const std::int64_t reel : whole_numbers(maths.at("bonus_reels"), "bonus_reels")) {
-    if (reel < 1 || reel > 5) bad_maths("bonus_reels are reels 1 to 5");
-    m.bonus_reels.push_back(static_cast<int>(reel) - 1);
+std::shared_ptr<const SlotBonus> multiplier_bonus(const std::vector<std::string>& names,
+                                                  const json& maths) {
+  auto bonus = std::make_shared<MultiplierBonus>();
+  bonus->symbol = symbol_of(names, maths["bonus"], "bonus");
+  for (const std::int64_t reel : whole_numbers(need(maths, "bonus_reels"), "bonus_reels")) {
+    if (reel < 1 || reel > 5) bad_field("bonus_reels", "are reels 1 to 5");
+    bonus->reels.push_back(static_cast<int>(reel) - 1);
   }
-  if (m.bonus_reels.empty()) bad_maths("bonus_reels names no reel");
-  m.bonus_list = whole_numbers(maths.at("bonus_list"), "bonus_list");
-  m.bonus_weights = whole_numbers(maths.at("bonus_weights"), "bonus_weights");
-  if (m.bonus_list.size() != kBonusListSize) bad_maths("bonus_list holds 24 multipliers");
-  if (m.bonus_weights.size() != m.bonus_list.size()) bad_maths("a bonus weight per multiplier");
-  if (std::all_of(m.bonus_weights.begin(), m.bonus_weights.end(),
+  if (bonus->reels.empty()) bad_field("bonus_reels", "names no reel");
+  bonus->list = whole_numbers(need(maths, "bonus_list"), "bonus_list");
+  bonus->weights = whole_numbers(need(maths, "bonus_weights"), "bonus_weights");
+  if (bonus->list.size() != kBonusListSize) bad_field("bonus_list", "holds 24 multipliers");
+  if (bonus->weights.size() != bonus->list.size())
+    bad_field("bonus_weights", "a weight per multiplier");
+  if (std::all_of(bonus->weights.begin(), bonus->weights.end(),
                   [](std::int64_t w) { return w == 0; }))
-    bad_maths("bonus_weights are all 0");
+    bad_field("bonus_weights", "are all 0");
+  return bonus;
+}
+
+// What each family's titles may be: the window order for a row count, and the builder of the
+// bonus a maths record names with "bonus" (nullptr: the family has none yet).
+struct FamilyRules {
+  SlotFamily family;
+  const char* name;
+  std::optional<WindowLayout> three_rows;
+  std::optional<WindowLayout> four_rows;
+  std::shared_ptr<const SlotBonus> (*build_bonus)(const std::vector<std::string>&, const json&);
+};
+constexpr FamilyRules kFamilies[] = {
+    {SlotFamily::Default, "default", WindowLayout::Descending, std::nullopt, multiplier_bonus},
+    {SlotFamily::Animated, "animated", WindowLayout::Descending, WindowLayout::FourRows, nullptr},
+    {SlotFamily::BoardBonus, "board_bonus", WindowLayout::Ascending, std::nullopt, nullptr},
+};
+
+const FamilyRules& rules_of(SlotFamily family) {
+  for (const FamilyRules& f : kFamilies)
+    if (f.family == family) return f;
+  throw std::logic_error("slot family without rules");
+}
+
+SlotFamily family_named(const std::string& name) {
+  for (const FamilyRules& f : kFamilies)
+    if (name == f.name) return f.family;
+  throw std::runtime_error("unknown slot family " + name);
+}
+
+// A set of five strips of symbol ids below `count`, each at least 5 long.
+Strips strip_set(const json& set, int count) {
+  if (!set.is_array() || set.size() != 5) bad_field("reel_list", "a title has 5 reels");
+  Strips strips;
+  for (const auto& strip : set) {
+    if (!strip.is_array()) bad_field("reel_list", "a strip must be a list");
+    std::vector<int> reel;
+    for (const auto& id : strip) {
+      if (!id.is_number_integer() || id.get<std::int64_t>() < 0 || id.get<std::int64_t>() >= count)
+        bad_field("reel_list", "a strip names an unknown symbol");
+      reel.push_back(id.get<int>());
+    }
+    if (reel.size() < 5) bad_field("reel_list", "a strip holds at least 5 entries");
+    strips.push_back(std::move(reel));
+  }
+  return strips;
 }
 
 int cell_of(int reel, int row) {
   return row * 5 + reel;
 }
+
+// How far from the stop the strip entry a row shows lies.
+int row_offset(WindowLayout layout, int row) {
+  switch (layout) {
+    case WindowLayout::Descending:
+      return 1 - row;
+    case WindowLayout::Ascending:
+      return row - 1;
+    case WindowLayout::FourRows:
+      return row;
+  }
+  return 0;
+}
+
+// [SECTION] stored sessions and forced spins ---
 
 FreeSpinSession load_free_spins(Db& db, const std::string& player_id, std::int64_t id_game) {
   Stmt s(db,
@@ -129,7 +209,7 @@ SlotStops forced_stops(const SlotMaths& m, const json& outcome, std::mt19937_64&
       throw RequestError(400, "invalid_request", "forced outcome: 5 stops, one per reel");
     for (std::size_t k = 0; k < 5; ++k) {
       stops[k] = given[k].get<std::int64_t>();
-      if (stops[k] >= static_cast<std::int64_t>(m.reels[k].size()))
+      if (stops[k] >= static_cast<std::int64_t>(m.reels()[k].size()))
         throw RequestError(400, "invalid_request", "forced outcome: a stop is off its strip");
     }
     return stops;
@@ -152,56 +232,84 @@ SlotStops forced_stops(const SlotMaths& m, const json& outcome, std::mt19937_64&
 std::optional<int> forced_bonus_index(const SlotMaths& m, const json& outcome) {
   if (!outcome.contains("index")) return std::nullopt;
   const json& index = outcome["index"];
-  if (m.bonus < 0) throw RequestError(400, "invalid_request", "forced outcome: no bonus here");
+  if (!m.bonus) throw RequestError(400, "invalid_request", "forced outcome: no bonus here");
   if (!index.is_number_integer() || index.get<std::int64_t>() < 0 ||
-      index.get<std::int64_t>() >= static_cast<std::int64_t>(m.bonus_list.size()))
+      index.get<std::int64_t>() >= static_cast<std::int64_t>(m.bonus->entries()))
     throw RequestError(400, "invalid_request", "forced outcome: 'index' is not in the bonus list");
   return index.get<int>();
 }
 
 }  // namespace
 
-SlotMaths slot_maths(const json& record, const json& maths) {
+// [SECTION] reading a title ---
+
+SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   SlotMaths m;
+  m.family = family;
+  const FamilyRules& rules = rules_of(family);
   std::vector<std::string> names;
-  for (const auto& symbol : record.at("symbol_list")) names.push_back(symbol.at("id"));
-  const int count = static_cast<int>(names.size());
-  for (const auto& strip : record.at("reel_list")) {
-    std::vector<int> reel;
-    for (const auto& id : strip) {
-      const int v = id.get<int>();
-      if (v < 0 || v >= count) bad_maths("a strip names an unknown symbol");
-      reel.push_back(v);
-    }
-    if (reel.size() < 5) bad_maths("a strip holds at least 5 entries");
-    m.reels.push_back(std::move(reel));
+  const json& symbols = need(record, "symbol_list");
+  if (!symbols.is_array()) bad_field("symbol_list", "must be a list");
+  for (const auto& symbol : symbols) {
+    if (!symbol.is_object() || !symbol.value("id", json()).is_string())
+      bad_field("symbol_list", "a symbol needs an id");
+    names.push_back(symbol["id"]);
   }
-  if (m.reels.size() != 5) bad_maths("a title has 5 reels");
-  for (const auto& line : record.at("payline_list")) {
+  const int count = static_cast<int>(names.size());
+  const json rows = record.value("reel_row_count", json(3));
+  const std::optional<WindowLayout> layout = rows == 3   ? rules.three_rows
+                                             : rows == 4 ? rules.four_rows
+                                                         : std::nullopt;
+  if (!layout) bad_field("reel_row_count", "this family shows no such window");
+  m.rows = rows.get<int>();
+  m.layout = *layout;
+  // `reel_list` holds the strips, or a list of strip sets.
+  const json& reels = need(record, "reel_list");
+  if (!reels.is_array() || reels.empty()) bad_field("reel_list", "must be a list");
+  const bool sets = reels[0].is_array() && !reels[0].empty() && reels[0][0].is_array();
+  if (sets) {
+    for (const auto& set : reels) m.strip_sets.push_back(strip_set(set, count));
+  } else {
+    m.strip_sets.push_back(strip_set(reels, count));
+  }
+  const json& lines = need(record, "payline_list");
+  if (!lines.is_array()) bad_field("payline_list", "must be a list");
+  for (const auto& line : lines) {
     std::array<int, 5> cells{};
-    if (line.size() != 5) bad_maths("a payline passes 5 reels");
+    if (!line.is_array() || line.size() != 5) bad_field("payline_list", "a payline passes 5 reels");
     for (int k = 0; k < 5; ++k) {
-      cells[k] = line[static_cast<std::size_t>(k)].get<int>();
-      if (cells[k] < 0 || cells[k] > 14 || cells[k] % 5 != k)
-        bad_maths("a payline cell is not on its reel");
+      const json& cell = line[static_cast<std::size_t>(k)];
+      if (!cell.is_number_integer() || cell.get<std::int64_t>() < 0 ||
+          cell.get<std::int64_t>() >= m.cells() || cell.get<std::int64_t>() % 5 != k)
+        bad_field("payline_list", "a payline cell is not on its reel");
+      cells[k] = cell.get<int>();
     }
     m.paylines.push_back(cells);
   }
-  if (static_cast<std::int64_t>(m.paylines.size()) != record.at("line_count").get<std::int64_t>())
-    bad_maths("line_count paylines");
+  if (need(record, "line_count") != static_cast<std::int64_t>(m.paylines.size()))
+    bad_field("line_count", "must count the paylines");
   m.pays.assign(names.size(), {0, 0, 0});
   m.wild.assign(names.size(), false);
-  for (const auto& [name, pays] : maths.at("pays").items())
-    m.pays[static_cast<std::size_t>(symbol_of(names, json(name)))] = three(pays, "pays");
-  for (const auto& name : maths.at("wild"))
-    m.wild[static_cast<std::size_t>(symbol_of(names, name))] = true;
-  m.scatter = symbol_of(names, maths.at("scatter"));
-  m.scatter_pays = three(maths.at("scatter_pays"), "scatter_pays");
-  m.free_spins = three(maths.at("free_spins"), "free_spins");
-  m.free_spin_cap = maths.at("free_spin_cap").get<std::int64_t>();
-  if (maths.contains("bonus")) load_bonus(m, names, maths);
+  const json& pays = need(maths, "pays");
+  if (!pays.is_object()) bad_field("pays", "must map symbols to three numbers");
+  for (const auto& [name, pay] : pays.items())
+    m.pays[static_cast<std::size_t>(symbol_of(names, json(name), "pays"))] = three(pay, "pays");
+  const json& wild = need(maths, "wild");
+  if (!wild.is_array()) bad_field("wild", "must be a list");
+  for (const auto& name : wild)
+    m.wild[static_cast<std::size_t>(symbol_of(names, name, "wild"))] = true;
+  m.scatter = symbol_of(names, need(maths, "scatter"), "scatter");
+  m.scatter_pays = three(need(maths, "scatter_pays"), "scatter_pays");
+  m.free_spins = three(need(maths, "free_spins"), "free_spins");
+  m.free_spin_cap = whole(need(maths, "free_spin_cap"), "free_spin_cap");
+  if (maths.contains("bonus")) {
+    if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
+    m.bonus = rules.build_bonus(names, maths);
+  }
   return m;
 }
+
+// [SECTION] one spin ---
 
 json SlotOutcome::payline_win_list() const {
   json list = json::object();
@@ -212,11 +320,15 @@ json SlotOutcome::payline_win_list() const {
 SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64_t line_bet,
                           int lines) {
   SlotOutcome out;
+  const int cells = m.cells();
+  out.window.assign(static_cast<std::size_t>(cells), 0);
+  out.payline_cells.assign(static_cast<std::size_t>(cells), 0);
+  out.scatter_cells.assign(static_cast<std::size_t>(cells), 0);
   for (int k = 0; k < 5; ++k) {
-    const auto& strip = m.reels[static_cast<std::size_t>(k)];
+    const auto& strip = m.reels()[static_cast<std::size_t>(k)];
     const auto len = static_cast<std::int64_t>(strip.size());
-    for (int row = 0; row < 3; ++row) {
-      const std::int64_t at = ((stops[k] + 1 - row) % len + len) % len;
+    for (int row = 0; row < m.rows; ++row) {
+      const std::int64_t at = ((stops[k] + row_offset(m.layout, row)) % len + len) % len;
       out.window[cell_of(k, row)] = strip[static_cast<std::size_t>(at)];
     }
   }
@@ -254,36 +366,50 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
     out.line_wins.push_back({line, best, best_symbol, best_count});
     for (int k = 0; k < best_count; ++k) out.payline_cells[cells[k]] = 1;
   }
-  for (int cell = 0; cell < 15; ++cell)
+  for (int cell = 0; cell < cells; ++cell)
     if (out.window[cell] == m.scatter) ++out.scatter_count;
-  out.bonus =
-      m.bonus >= 0 && std::all_of(m.bonus_reels.begin(), m.bonus_reels.end(), [&](int k) {
-        const auto on_reel = [&](int row) { return out.window[cell_of(k, row)] == m.bonus; };
-        return on_reel(0) || on_reel(1) || on_reel(2);
-      });
+  out.bonus = m.bonus && m.bonus->found(m, out);
   if (out.scatter_count >= 3) {
     out.scatter_win = m.scatter_pays[std::min(out.scatter_count, 5) - 3] * line_bet *
                       static_cast<std::int64_t>(lines);
-    for (int cell = 0; cell < 15; ++cell)
+    for (int cell = 0; cell < cells; ++cell)
       if (out.window[cell] == m.scatter) out.scatter_cells[cell] = 1;
   }
   return out;
 }
 
+// [SECTION] the default engine's bonus, free spins and the return ---
+
+bool MultiplierBonus::found(const SlotMaths& m, const SlotOutcome& out) const {
+  return std::all_of(reels.begin(), reels.end(), [&](int k) {
+    for (int row = 0; row < m.rows; ++row)
+      if (out.window[cell_of(k, row)] == symbol) return true;
+    return false;
+  });
+}
+
+void MultiplierBonus::award(SlotOutcome& out, std::int64_t stake, std::optional<int> index,
+                            std::mt19937_64& random) const {
+  out.bonus_index =
+      index ? *index : std::discrete_distribution<int>(weights.begin(), weights.end())(random);
+  out.bonus_win = stake * list.at(static_cast<std::size_t>(out.bonus_index));
+}
+
+json MultiplierBonus::reply(const SlotOutcome& out) const {
+  return {{"list", list},
+          {"index", out.bonus_index},
+          {"value", list.at(static_cast<std::size_t>(out.bonus_index))},
+          {"win", out.bonus_win}};
+}
+
 void award_bonus(const SlotMaths& m, SlotOutcome& out, std::int64_t stake, std::optional<int> index,
                  std::mt19937_64& random) {
-  if (!out.bonus) return;
-  out.bonus_index = index ? *index
-                          : std::discrete_distribution<int>(m.bonus_weights.begin(),
-                                                            m.bonus_weights.end())(random);
-  out.bonus_win = stake * m.bonus_list.at(static_cast<std::size_t>(out.bonus_index));
+  if (!out.bonus || !m.bonus) return;
+  m.bonus->award(out, stake, index, random);
 }
 
 json bonus_award(const SlotMaths& m, const SlotOutcome& out) {
-  return {{"list", m.bonus_list},
-          {"index", out.bonus_index},
-          {"value", m.bonus_list.at(static_cast<std::size_t>(out.bonus_index))},
-          {"win", out.bonus_win}};
+  return m.bonus->reply(out);
 }
 
 FreeSpinStep advance_free_spins(const SlotMaths& m, FreeSpinSession& session,
@@ -308,7 +434,7 @@ FreeSpinStep advance_free_spins(const SlotMaths& m, FreeSpinSession& session,
 SlotStops draw_stops(const SlotMaths& m, std::mt19937_64& random) {
   SlotStops stops{};
   for (int k = 0; k < 5; ++k) {
-    const auto len = static_cast<std::int64_t>(m.reels[static_cast<std::size_t>(k)].size());
+    const auto len = static_cast<std::int64_t>(m.reels()[static_cast<std::size_t>(k)].size());
     stops[k] = std::uniform_int_distribution<std::int64_t>(0, len - 1)(random);
   }
   return stops;
@@ -340,22 +466,104 @@ SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t
   return r;
 }
 
+// [SECTION] titles read at start and their forced forms ---
+
+SlotTitles::SlotTitles(const Catalogue& catalogue) {
+  for (const auto& game : catalogue.game_list().value("slot", json::array())) {
+    const std::string index = game.value("index", "");
+    const json* maths = catalogue.find_maths(index);
+    if (maths == nullptr) continue;  // a title without maths is not played here
+    try {
+      titles_.emplace(game["id"].get<std::int64_t>(),
+                      slot_maths(game, *maths, family_named(catalogue.slot_family(index))));
+    } catch (const std::exception& e) {
+      throw std::runtime_error("slot maths data/games/" + index +
+                               ".json with its game record: " + e.what());
+    }
+  }
+}
+
+const SlotMaths* SlotTitles::find(std::int64_t id_game) const {
+  const auto it = titles_.find(id_game);
+  return it == titles_.end() ? nullptr : &it->second;
+}
+
 SlotMaths title_maths(const Catalogue& catalogue, const std::string& index) {
   const json* maths = catalogue.find_maths(index);
-  if (maths == nullptr) bad_maths("no maths for " + index);
+  if (maths == nullptr) throw std::runtime_error("slot maths: no maths for " + index);
   for (const auto& game : catalogue.game_list().at("slot"))
-    if (game.at("index") == index) return slot_maths(game, *maths);
-  bad_maths("no slot record for " + index);
+    if (game.at("index") == index)
+      return slot_maths(game, *maths, family_named(catalogue.slot_family(index)));
+  throw std::runtime_error("slot maths: no slot record for " + index);
 }
+
+namespace {
+
+constexpr const char* kKinds[] = {"none",           "line",          "scatter",      "bigwin",
+                                  "freespin_begin", "freespin_more", "freespin_end", "bonus"};
+
+// A forced outcome for /slot_play, checked against what some title of the default family can
+// produce; what the played title cannot is refused when it is played.
+void check_slot_form(const SlotTitles& titles, const json& outcome) {
+  std::vector<const SlotMaths*> played;
+  for (const auto& [id, m] : titles.all())
+    if (m.family == SlotFamily::Default) played.push_back(&m);
+  const auto any = [&](const auto& can) { return std::any_of(played.begin(), played.end(), can); };
+  if (outcome.contains("stops") == outcome.contains("kind"))
+    bad_form("", "give either 'stops' or 'kind'");
+  if (outcome.contains("stops")) {
+    const json& stops = outcome["stops"];
+    if (!stops.is_array() || stops.size() != 5) bad_form("stops", "give 5 stops, one per reel");
+    for (std::size_t k = 0; k < 5; ++k) {
+      const json& stop = stops[k];
+      if (!stop.is_number_integer() || stop.get<std::int64_t>() < 0)
+        bad_form("stops", "must be whole numbers from 0");
+      if (!any([&](const SlotMaths* m) {
+            return stop.get<std::int64_t>() < static_cast<std::int64_t>(m->reels()[k].size());
+          }))
+        bad_form("stops", "a stop is off its strip");
+    }
+  } else {
+    const json& kind = outcome["kind"];
+    if (!kind.is_string() ||
+        std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds))
+      bad_form("kind", "is not a kind of spin");
+    if (kind == "bonus" && !any([](const SlotMaths* m) { return m->bonus != nullptr; }))
+      bad_form("kind", "no title has a bonus");
+    const json count = outcome.value("count", json());
+    if (kind == "freespin_begin" && !count.is_null() && !any([&](const SlotMaths* m) {
+          return std::find(m->free_spins.begin(), m->free_spins.end(), count) !=
+                 m->free_spins.end();
+        }))
+      bad_form("count", "no title awards this many free spins");
+  }
+  if (outcome.contains("index")) {
+    const json& index = outcome["index"];
+    if (!index.is_number_integer() || index.get<std::int64_t>() < 0 ||
+        !any([&](const SlotMaths* m) {
+          return m->bonus &&
+                 index.get<std::int64_t>() < static_cast<std::int64_t>(m->bonus->entries());
+        }))
+      bad_form("index", "is not an entry of a title's bonus");
+  }
+}
+
+}  // namespace
+
+void add_slot_forms(ForcedForms& forms, const SlotTitles& titles) {
+  forms.add("/slot_play", [&titles](const json& outcome) { check_slot_form(titles, outcome); });
+}
+
+// [SECTION] the /slot_play operation ---
 
 json op_slot_play(Context& c, const Body& b) {
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
   const std::int64_t id_game = b.integer("id_game", 0, INT32_MAX);
-  const json* game = c.catalogue.find_game(id_game);
-  if (game == nullptr || game->value("type", "") != "slot" ||
-      !c.catalogue.find_maths(game->value("index", "")))
+  // A title of another family is played on its family's own path.
+  const SlotMaths* title = c.games.slots.find(id_game);
+  if (title == nullptr || title->family != SlotFamily::Default)
     throw RequestError(404, "unknown_game", "no slot game has this id");
-  const SlotMaths m = slot_maths(*game, *c.catalogue.find_maths(game->value("index", "")));
+  const SlotMaths& m = *title;
   const std::int64_t line_bet = b.integer("line_bet", 1, INT32_MAX);
   const auto choices = c.accounts.line_bet_choices(p);
   if (std::find(choices.begin(), choices.end(), line_bet) == choices.end())
@@ -382,18 +590,15 @@ json op_slot_play(Context& c, const Body& b) {
   const FreeSpinStep step = advance_free_spins(m, session, out, spin_bet, spin_lines);
   save_free_spins(c.db, p.player_id, id_game, session);
 
-  hilo::PlayOutcome play;
-  play.win = out.win();
-  play.big_win = out.win() > 0 && out.win() >= kBigWinMultiple * stake;
+  RoundEnd end{free ? 0 : stake, out.win(), forced ? RoundOrigin::Forced : RoundOrigin::Drawn,
+               forced ? forced_extras(*forced) : RoundExtras{}};
+  end.play.win = out.win();
+  end.play.big_win = out.win() > 0 && out.win() >= kBigWinMultiple * stake;
   if (step.code == 4) {
-    play.session_total_win = session.total_win;
-    play.session_freespin_count = session.played;
+    end.play.session_total_win = session.total_win;
+    end.play.session_freespin_count = session.played;
   }
-  hilo::record_play(c, p.player_id, play);
-
-  const json awards = settle_round(c, p, free ? 0 : stake, out.win(),
-                                   forced ? RoundOrigin::Forced : RoundOrigin::Drawn,
-                                   forced ? forced_extras(*forced) : RoundExtras{});
+  const json awards = finish_round(c, p, end);
   json results = {{"reel_spin", stops},
                   {"win", out.win()},
                   {"bet", stake},

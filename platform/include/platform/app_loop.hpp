@@ -22,6 +22,9 @@ struct AppLoopOptions {
   std::string title = "brimvale";
   // Polled every frame; the loop ends once it returns true (the app asked to exit).
   std::function<bool()> exit_requested;
+  // Writes the program's state record to a file, for the script's `state FILE` steps; false
+  // when it could not. Without it such a step fails.
+  std::function<bool(const std::string& file)> write_state;
 };
 
 // Opens the window, calls `start` once, sends the application's Start event and runs frames
@@ -35,7 +38,7 @@ void request_quit();
 
 // One line of an input script, in content coordinates.
 struct ScriptStep {
-  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, Type };
+  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, Type, State };
   Kind kind = Kind::Wait;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   double ms = 0;
@@ -44,17 +47,20 @@ struct ScriptStep {
 };
 
 // Parses a script of lines `tap X Y`, `drag X1 Y1 X2 Y2`, `wait MS`, `key NAME`,
-// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME` and `type TEXT` (NAME and TEXT
-// are the rest of the line); blank lines and lines starting with `#` are skipped. A bad line
-// gives nothing and, when `error` is given, its number and what is wrong.
+// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME`, `type TEXT` and `state FILE`
+// (NAME and TEXT are the rest of the line); blank lines and lines starting with `#` are
+// skipped. A bad line gives nothing and, when `error` is given, its number and what is wrong.
 //
-// `tap_source` and `hold_source` touch the centre of the top-most visible object whose text or
-// asset path ends with NAME (`script_target`); when there is none the run fails and ends.
-// `type` enters TEXT into the focused text field; with no field focused the run fails and ends.
+// `tap_source` and `hold_source` touch the centre of the object `script_target` names; when
+// there is none the run fails and ends. `type` enters TEXT into the focused text field; with
+// no field focused the run fails and ends. `state` writes the program's state record to FILE
+// (`AppLoopOptions::write_state`); when it cannot the run fails and ends.
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text,
                                                     std::string* error = nullptr);
 
-// The top-most visible object on the stage whose text or asset path ends with `name`, or null.
+// The top-most visible object on the stage whose text or asset path ends with `name` and that a
+// touch at its centre reaches (`Input::reaches`: inside its ancestors' clips, not under an
+// object that listens, such as a dialog's dim), or null.
 std::shared_ptr<DisplayObject> script_target(const std::string& name);
 // The centre of an object's box in content coordinates (of its children's box for a group).
 Point content_centre(const DisplayObject& object);

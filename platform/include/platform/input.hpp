@@ -89,6 +89,9 @@ class Input {
 
   // The objects a touch at a content point would reach, top-most first.
   std::vector<ObjectPtr> hit_list(Point content) const;
+  // Whether a touch at a content point is offered to `target` (or an object inside it) before
+  // any other object that listens for touches or taps, which may keep it.
+  bool reaches(const DisplayObject& target, Point content) const;
 
   // Key listeners, in the order added; the first returning true ends the dispatch.
   ListenerId add_key_listener(KeyHandler fn, Lifetime* owner = nullptr);

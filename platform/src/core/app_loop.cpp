@@ -1,4 +1,11 @@
 // The event loop of the program: SDL events in, frames out.
+//
+// [SECTION] helpers
+// [SECTION] script player
+// [SECTION] event pump
+// [SECTION] pacing and start-up messages
+// [SECTION] script lookups and parsing
+// [SECTION] the loop
 
 #include "platform/app_loop.hpp"
 
@@ -24,6 +31,8 @@
 namespace platform {
 
 namespace {
+
+// [SECTION] helpers ------------------------------------------------------------------------
 
 std::atomic<bool> g_quit{false};
 
@@ -93,10 +102,36 @@ void route_key(const std::string& name, KeyPhase phase) {
   input().key(KeyEvent{name, phase});
 }
 
+// [SECTION] script player ------------------------------------------------------------------
+
+// The visible objects on the stage whose text or asset path ends with `name`, top-most first.
+std::vector<ObjectPtr> named_objects(const std::string& name) {
+  std::vector<ObjectPtr> out;
+  if (name.empty()) return out;
+  auto matches = [&](const DisplayObject& o) {
+    if (o.source.ends_with(name)) return true;
+    auto* text = dynamic_cast<const Text*>(&o);
+    return text != nullptr && text->text().ends_with(name);
+  };
+  // Drawn last is top-most: walk children from the last one down.
+  std::function<void(const ObjectPtr&)> walk = [&](const ObjectPtr& o) {
+    if (!o->visible) return;
+    if (auto* g = dynamic_cast<const Group*>(o.get())) {
+      const auto& children = g->children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it) walk(*it);
+    }
+    if (matches(*o) && o->effectively_visible()) out.push_back(o);
+  };
+  const auto& layers = stage().root().children();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) walk(*it);
+  return out;
+}
+
 // Plays a parsed script against the loop's clock.
 class ScriptPlayer {
  public:
-  explicit ScriptPlayer(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
+  ScriptPlayer(std::vector<ScriptStep> steps, std::function<bool(const std::string&)> write_state)
+      : steps_(std::move(steps)), write_state_(std::move(write_state)) {}
 
   bool done() const { return index_ >= steps_.size(); }
 
@@ -126,14 +161,31 @@ class ScriptPlayer {
         press({s.x1, s.y1});
         break;
       case ScriptStep::Kind::TapSource:
-      case ScriptStep::Kind::HoldSource:
+      case ScriptStep::Kind::HoldSource: {
         if (auto target = script_target(s.text)) {
           press(content_centre(*target));
-        } else {
+          break;
+        }
+        const std::size_t shown = named_objects(s.text).size();
+        if (shown == 0)
           spdlog::error("script line {}: nothing visible ends with \"{}\"", s.line, s.text);
+        else
+          spdlog::error(
+              "script line {}: a tap reaches nothing that ends with \"{}\" ({} shown, covered "
+              "or clipped)",
+              s.line, s.text, shown);
+        fail(ok);
+        break;
+      }
+      case ScriptStep::Kind::State: {
+        bool written = false;
+        runtime().guarded([&] { written = write_state_ && write_state_(s.text); });
+        if (!written) {
+          spdlog::error("script line {}: state {} could not be written", s.line, s.text);
           fail(ok);
         }
         break;
+      }
       case ScriptStep::Kind::Type:
         if (!native::keyboard_text(s.text)) {
           spdlog::error("script line {}: type: no text field has the focus", s.line);
@@ -198,12 +250,14 @@ class ScriptPlayer {
       case ScriptStep::Kind::Key:
       case ScriptStep::Kind::Screenshot:
       case ScriptStep::Kind::Type:
+      case ScriptStep::Kind::State:
         return true;
     }
     return true;
   }
 
   std::vector<ScriptStep> steps_;
+  std::function<bool(const std::string&)> write_state_;
   std::size_t index_ = 0;
   bool started_ = false;
   bool failed_ = false;
@@ -211,6 +265,8 @@ class ScriptPlayer {
   int touch_ = 0;
   Point at_;
 };
+
+// [SECTION] event pump ---------------------------------------------------------------------
 
 // Turns SDL events into the platform's input.
 class EventPump {
@@ -347,6 +403,8 @@ class EventPump {
   std::map<SDL_FingerID, int> fingers_;
 };
 
+// [SECTION] pacing and start-up messages -----------------------------------------------------
+
 // How long the loop waits on the network at a time while a window may have events.
 constexpr double kEventSliceMs = 4;
 
@@ -389,30 +447,15 @@ void say_no_display() {
 
 }  // namespace
 
+// [SECTION] script lookups and parsing -----------------------------------------------------
+
 void request_quit() {
   g_quit = true;
 }
 
 std::shared_ptr<DisplayObject> script_target(const std::string& name) {
-  if (name.empty()) return nullptr;
-  auto matches = [&](const DisplayObject& o) {
-    if (o.source.ends_with(name)) return true;
-    auto* text = dynamic_cast<const Text*>(&o);
-    return text && text->text().ends_with(name);
-  };
-  // Drawn last is top-most: walk children from the last one down.
-  std::function<ObjectPtr(const ObjectPtr&)> walk = [&](const ObjectPtr& o) -> ObjectPtr {
-    if (!o->visible) return nullptr;
-    if (auto* g = dynamic_cast<const Group*>(o.get())) {
-      const auto& children = g->children();
-      for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto hit = walk(*it)) return hit;
-    }
-    return matches(*o) && o->effectively_visible() ? o : nullptr;
-  };
-  const auto& layers = stage().root().children();
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it)
-    if (auto hit = walk(*it)) return hit;
+  for (auto& o : named_objects(name))
+    if (input().reaches(*o, content_centre(*o))) return o;
   return nullptr;
 }
 
@@ -489,6 +532,10 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       if (w.size() < 2) return fail("type needs TEXT");
       s.kind = ScriptStep::Kind::Type;
       s.text = rest_after(line, 1);
+    } else if (cmd == "state") {
+      if (w.size() != 2) return fail("state needs FILE");
+      s.kind = ScriptStep::Kind::State;
+      s.text = w[1];
     } else {
       return fail("unknown command " + cmd);
     }
@@ -496,6 +543,8 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
   }
   return steps;
 }
+
+// [SECTION] the loop -----------------------------------------------------------------------
 
 int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) {
   g_quit = false;
@@ -514,7 +563,7 @@ int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) 
       spdlog::error("script {}: {}", opt.script, why);
       return 1;
     }
-    script.emplace(std::move(*steps));
+    script.emplace(std::move(*steps), opt.write_state);
   }
 
   if (opt.headless && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");

@@ -150,7 +150,23 @@ ObjectPtr dispatch_to_hits(const Input& in, const TouchEvent& ev) {
   }
   return nullptr;
 }
+
+bool inside(const DisplayObject& o, const DisplayObject& ancestor) {
+  for (const DisplayObject* a = o.parent(); a; a = a->parent())
+    if (a == &ancestor) return true;
+  return false;
+}
 }  // namespace
+
+bool Input::reaches(const DisplayObject& target, Point content) const {
+  for (auto& o : hit_list(content)) {
+    if (o.get() == &target) return true;
+    // A touch or tap is offered to every listener on the way down, and any of them may keep it.
+    const bool listens = o->has_touch_listeners() || o->has_tap_listeners();
+    if (listens && !o->removed() && !inside(*o, target)) return false;
+  }
+  return false;
+}
 
 void Input::touch(TouchPhase phase, Point p, int id) {
   Impl& m = *impl_;

@@ -28,6 +28,7 @@
 #include "platform/system_services.hpp"
 #include "platform/zip.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "support/zip_maker.hpp"
 #include "view/dialog.hpp"
 #include "view/game.hpp"
@@ -61,12 +62,7 @@ class LobbyTest : public view_test::ViewTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-lobby");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    folders.resources = folder_->path() / "resources";
-    std::filesystem::create_directories(folders.resources);
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path(), test_support::Resources::OfTheTest);
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.device_id = "dev-1";

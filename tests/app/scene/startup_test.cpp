@@ -99,10 +99,7 @@ class StartupTest : public app_test::AppTest {
     net().route_any([](const RecordedRequest&) { return Reply::answer(R"({"code":"success"})"); });
   }
 
-  void TearDown() override {
-    app::scene::routing::clear_engines();
-    folder_.reset();
-  }
+  void TearDown() override { folder_.reset(); }
 
   void start() { platform::scenes().goto_scene("scene.init"); }
 

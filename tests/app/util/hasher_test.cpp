@@ -19,6 +19,7 @@
 #include "platform/prefs.hpp"
 #include "support/harness.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -39,10 +40,7 @@ class Hasher : public app_test::AppTest {
   void SetUp() override {
     folder_.emplace("brimvale-hasher-test");
     dir_ = folder_->path();
-    platform::files::FolderOptions folders;
-    folders.documents = dir_ / "documents";
-    folders.temporary = dir_ / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(dir_);
     app::parameter().url = "https://game.example.test";
   }
   void TearDown() override {

@@ -24,6 +24,7 @@
 #include "platform/runtime.hpp"
 #include "platform/store.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -62,10 +63,7 @@ class Shop : public app_test::AppTest {
     net_ = &http::use_in_process_backend();
     folder_.emplace("brimvale-shop-test");
     dir_ = folder_->path();
-    platform::files::FolderOptions folders;
-    folders.documents = dir_ / "documents";
-    folders.temporary = dir_ / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(dir_);
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.device_id = "dev-1";
@@ -97,10 +95,8 @@ class Shop : public app_test::AppTest {
   enum class Journal { Fresh, Kept };
   void start_store(ps::Flavour flavour, Journal journal = Journal::Fresh) {
     if (journal == Journal::Fresh) {
-      platform::files::FolderOptions folders;
-      folders.documents = dir_ / ("documents-" + std::to_string(++starts_));
-      folders.temporary = dir_ / "tmp";
-      platform::files::configure(folders);
+      test_support::use_folders_in(dir_, test_support::Resources::Installed,
+                                   "documents-" + std::to_string(++starts_));
     }
     ps::store().reset();
     app::parameter().store = ps::flavour_name(flavour);

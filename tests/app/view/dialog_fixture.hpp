@@ -16,6 +16,7 @@
 #include "platform/store.hpp"
 #include "platform/widgets.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "util/functions.hpp"
 #include "util/shop.hpp"
 #include "view/boost.hpp"
@@ -33,10 +34,7 @@ class DialogTest : public view_test::ViewTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-dialog-test");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.device_id = "dev-1";

@@ -16,6 +16,7 @@
 #include "platform/scene.hpp"
 #include "platform/zip.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "support/zip_maker.hpp"
 #include "util/functions.hpp"
 #include "util/json.hpp"
@@ -43,14 +44,10 @@ class GameDownload : public view_test::ViewTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-download-test");
-    docs_ = folder_->path() / "documents";
-    resources_ = folder_->path() / "resources";
-    fs::create_directories(resources_);
-    platform::files::FolderOptions folders;
-    folders.documents = docs_;
-    folders.resources = resources_;
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    const auto folders =
+        test_support::use_folders_in(folder_->path(), test_support::Resources::OfTheTest);
+    docs_ = folders.documents;
+    resources_ = folders.resources;
     auto& p = app::parameter();
     p.url = "https://game.example.test";
     p.assetsUrl = "https://game.example.test/assets";

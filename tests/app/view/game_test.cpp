@@ -18,6 +18,7 @@
 #include "platform/social.hpp"
 #include "platform/widgets.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -52,10 +53,7 @@ class GameTest : public view_test::ViewTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-game");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     data->player.level = 10;
     data->player.level_game_requirement = 1;
     for (const char* name : {"scene.gameloading", "scene.transition"})

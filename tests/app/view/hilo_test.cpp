@@ -173,6 +173,42 @@ TEST_F(HiloTest, SwipeMustPassSixteenPoints) {
   EXPECT_EQ(last_body("/hilo_round")["round"], 2);
 }
 
+// Only a touch that began on the card guesses, in the direction it was dragged; one that began
+// beside the card or on an arrow and slides over the card guesses nothing.
+TEST_F(HiloTest, OnlyADragThatBeganOnTheCardGuesses) {
+  struct Case {
+    const char* what;
+    float start_dx, start_dy;  // from the card's centre
+    float by;                  // the drag's vertical move
+    int choice;                // the guess sent; 0: none
+  };
+  const Case cases[] = {
+      {"on the card, up", 0, 0, -40, 1},
+      {"on the card, down", 0, 0, 40, 2},
+      {"beside the card, up over it", -200, 60, -120, 0},
+      {"beside the card, down over it", -200, -60, 120, 0},
+      {"on the up arrow, down over the card", 0, -110, 110, 0},
+      {"on the down arrow, up over the card", 0, 110, -110, 0},
+  };
+  for (const auto& c : cases) {
+    auto g = play(100);
+    auto q = question();
+    ASSERT_TRUE(q) << dump();
+    const platform::Point at = centre(*q);
+    const std::size_t before = sent("/hilo_round");
+    drag({at.x + c.start_dx, at.y + c.start_dy}, {at.x, at.y + c.start_dy + c.by});
+    advance(10);
+    if (c.choice == 0) {
+      EXPECT_EQ(sent("/hilo_round"), before) << c.what;
+    } else {
+      ASSERT_EQ(sent("/hilo_round"), before + 1) << c.what;
+      EXPECT_EQ(last_body("/hilo_round")["choice"], c.choice) << c.what;
+    }
+    g->remove_self();
+    advance(2000);
+  }
+}
+
 TEST_F(HiloTest, TakeSendsThePlaceAtEachStage) {
   {
     SCOPED_TRACE("while the first card is dealt");

@@ -11,6 +11,7 @@
 #include "platform/input.hpp"
 #include "platform/native_ui.hpp"
 #include "platform/runtime.hpp"
+#include "platform/scene.hpp"
 #include "support/harness.hpp"
 
 namespace {
@@ -48,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                                ScriptStep::Kind::TapSource, 0, "Buy it now"},
                       StepCase{"hold_source", "hold_source 1500 spin.png",
                                ScriptStep::Kind::HoldSource, 1500, "spin.png"},
-                      StepCase{"type", "type Ana María  ", ScriptStep::Kind::Type, 0, "Ana María"}),
+                      StepCase{"type", "type Ana María  ", ScriptStep::Kind::Type, 0, "Ana María"},
+                      StepCase{"state", "state /tmp/round-3.json\n", ScriptStep::Kind::State, 0,
+                               "/tmp/round-3.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceStepErrors, SayWhatIsMissing) {
@@ -57,7 +60,9 @@ TEST(SourceStepErrors, SayWhatIsMissing) {
       {"hold_source 100\n", "hold_source needs MS"},
       {"hold_source x spin.png\n", "hold_source needs MS"},
       {"hold_source -1 spin.png\n", "hold_source needs MS"},
-      {"type\n", "type needs TEXT"}};
+      {"type\n", "type needs TEXT"},
+      {"state\n", "state needs FILE"},
+      {"state a.json b.json\n", "state needs FILE"}};
   for (const auto& [text, message] : cases) {
     std::string error;
     EXPECT_FALSE(parse_script(text, &error)) << text;
@@ -103,11 +108,107 @@ TEST_F(ScriptTarget, FindsTheTopMostVisibleObjectWhoseSourceOrTextEndsWithTheNam
   EXPECT_EQ(script_target("NOW"), text);
 }
 
+// Where something above takes the touch, or a clip hides the object, a tap at its centre does
+// not reach it; the lookup takes the top-most object a tap does reach.
+class ScriptTargetReach : public ScriptTarget {
+ protected:
+  // An object that keeps every touch and tap offered to it.
+  template <class T>
+  static std::shared_ptr<T> keeps_touches(std::shared_ptr<T> o) {
+    o->add_touch_listener([](const TouchEvent&) { return true; });
+    o->add_tap_listener([](const TapEvent&) { return true; });
+    return o;
+  }
+  // A dialog on the top layer: a full-screen dim, which keeps touches when `swallow`, and a
+  // body in the middle.
+  enum class Dim { Swallow, PassThrough };
+  GroupPtr dialog(Dim dim) {
+    auto group = display::new_group(stage().top_layer().get());
+    auto shade = display::new_rect(group.get(), 480, 320, 960, 640);
+    if (dim == Dim::Swallow) keeps_touches(shade);
+    keeps_touches(rect(group.get(), "assets/dialog/ok.png", 480));
+    return group;
+  }
+};
+
+TEST_F(ScriptTargetReach, AButtonUnderADialogsDimIsNotChosen) {
+  auto lobby_button = keeps_touches(rect(stage().scene_layer().get(), "lobby/btn-shop.png", 100));
+  EXPECT_EQ(script_target("btn-shop.png"), lobby_button);
+  auto open = dialog(Dim::Swallow);
+  EXPECT_EQ(script_target("btn-shop.png"), nullptr);
+  EXPECT_NE(script_target("ok.png"), nullptr) << "the dialog's own button is reached";
+  open->remove_self();
+  dialog(Dim::PassThrough);
+  EXPECT_EQ(script_target("btn-shop.png"), lobby_button) << "a dim that lets touches through";
+}
+
+TEST_F(ScriptTargetReach, AModalOverlayKeepsTheSceneBelowFromBeingChosen) {
+  class Panel : public Scene {
+   public:
+    void create(const SceneEvent&) override {
+      auto close = display::new_rect(&view(), 800, 100, 40, 40);
+      close->source = "assets/overlay/close.png";
+    }
+  };
+  scenes().register_scene("test.panel", [] { return std::make_unique<Panel>(); });
+  auto lobby_button = keeps_touches(rect(stage().scene_layer().get(), "lobby/btn-shop.png", 100));
+  OverlayOptions modal;
+  modal.modal = true;
+  ASSERT_TRUE(scenes().show_overlay("test.panel", modal));
+  advance(100);
+  ASSERT_EQ(scenes().overlay_name(), "test.panel");
+  EXPECT_EQ(script_target("btn-shop.png"), nullptr);
+  EXPECT_NE(script_target("close.png"), nullptr);
+  scenes().hide_overlay(SceneEffect::None);
+  advance(100);
+  EXPECT_EQ(script_target("btn-shop.png"), lobby_button);
+}
+
+TEST_F(ScriptTargetReach, ACardClippedOutOfAListIsNotChosen) {
+  // A list 300 wide at 100..400; the second card lies beyond its right edge.
+  auto list = display::new_container(stage().scene_layer().get(), 300, 100);
+  list->x = 250;
+  list->y = 100;
+  auto card = [&](const std::string& source, float x) {
+    auto r = keeps_touches(display::new_rect(list.get(), x, 0, 80, 80));
+    r->source = source;
+    return r;
+  };
+  auto shown = card("game/card-bayrunner.png", -100);
+  auto clipped = card("game/card-pelmora.png", 250);
+  auto clipped_twin = card("game/card-bayrunner.png", 250);
+  EXPECT_EQ(script_target("card-pelmora.png"), nullptr) << clipped->describe();
+  EXPECT_EQ(script_target("card-bayrunner.png"), shown) << clipped_twin->describe();
+}
+
+TEST_F(ScriptTargetReach, OfTwoReachableOnesTheTopMostIsChosen) {
+  auto* scene = stage().scene_layer().get();
+  auto below = keeps_touches(rect(scene, "assets/game/spin.png", 100));
+  auto above = keeps_touches(rect(scene, "assets/game/spin.png", 300));
+  EXPECT_EQ(script_target("spin.png"), above);
+  // A text on a button is reached through it: the button is its parent.
+  auto button = keeps_touches(display::new_group(scene));
+  TextOptions opt;
+  opt.text = "SPIN";
+  auto label = display::new_text(button.get(), opt);
+  label->x = 600;
+  label->y = 100;
+  EXPECT_EQ(script_target("SPIN"), label);
+  // Something above that keeps touches covers the top-most one; the one below is taken.
+  keeps_touches(rect(scene, "assets/game/cover.png", 300));
+  EXPECT_EQ(script_target("spin.png"), below);
+  // A picture above that does not listen lets the tap through.
+  rect(scene, "assets/game/glow.png", 100);
+  EXPECT_EQ(script_target("spin.png"), below);
+}
+
 // A headless run of the loop that plays the steps; the loop runs on the system clock.
 class ScriptRun : public test_support::StageTest {
  protected:
   void SetUp() override { runtime().use_system_clock(); }
-  int run(const std::string& script, const std::function<void()>& start, double run_ms) {
+  using WriteState = std::function<bool(const std::string&)>;
+  int run(const std::string& script, const std::function<void()>& start, double run_ms,
+          WriteState write_state = {}) {
     std::string file = ::testing::TempDir() + "script-run-" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     FILE* f = std::fopen(file.c_str(), "w");
@@ -117,6 +218,7 @@ class ScriptRun : public test_support::StageTest {
     o.headless = true;
     o.run_ms = run_ms;
     o.script = file;
+    o.write_state = std::move(write_state);
     int status = run_app_loop(o, start);
     std::remove(file.c_str());
     return status;
@@ -168,6 +270,100 @@ TEST_F(ScriptRun, ANameNothingShowsFailsTheRunAndEndsIt) {
   EXPECT_EQ(run("tap_source no-such-button.png\ntype never\n", start, 60000), 1);
   ASSERT_TRUE(field);
   EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(ScriptRun, ATapThatReachesNothingFailsTheRunAndEndsIt) {
+  std::vector<std::string> log;
+  TextFieldPtr field;
+  auto start = [&] {
+    auto shop = display::new_rect(stage().scene_layer().get(), 200, 200, 80, 40);
+    shop->source = "assets/lobby/btn-shop.png";
+    shop->add_tap_listener([&](const TapEvent&) {
+      log.push_back("shop");
+      return true;
+    });
+    // An open dialog's dim over the whole screen keeps every touch.
+    auto dim = display::new_rect(stage().top_layer().get(), 480, 320, 960, 640);
+    dim->add_touch_listener([&](const TouchEvent& ev) {
+      if (ev.phase == TouchPhase::Began) log.push_back("dim");
+      return true;
+    });
+    field = native::new_text_field(stage().scene_layer().get(), 480, 500, 300, 40);
+    set_keyboard_focus(field.get());
+  };
+  EXPECT_EQ(run("tap_source btn-shop.png\ntype never\n", start, 60000), 1);
+  EXPECT_EQ(log, std::vector<std::string>{}) << "nothing was touched";
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(ScriptRun, AHoldGoesToTheTopMostObjectItReaches) {
+  std::vector<std::string> log;
+  auto start = [&] {
+    auto* scene = stage().scene_layer().get();
+    auto spin = [&](const std::string& name, float x) {
+      auto r = display::new_rect(scene, x, 200, 80, 40);
+      r->source = "assets/game/spin.png";
+      r->add_touch_listener([&log, name](const TouchEvent& ev) {
+        if (ev.phase == TouchPhase::Began) log.push_back(name + " down");
+        if (ev.phase == TouchPhase::Ended) {
+          log.push_back(name + " up");
+          request_quit();
+        }
+        return true;
+      });
+    };
+    spin("low", 200);
+    spin("covered", 600);
+    auto cover = display::new_rect(scene, 600, 200, 200, 100);
+    cover->add_touch_listener([&](const TouchEvent& ev) {
+      if (ev.phase == TouchPhase::Began) log.push_back("cover");
+      return true;
+    });
+  };
+  EXPECT_EQ(run("hold_source 200 spin.png\n", start, 30000), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"low down", "low up"}));
+}
+
+TEST_F(ScriptRun, AStateStepWritesTheRecordWhenItsLineIsPlayed) {
+  int taps = 0;
+  std::vector<std::pair<std::string, int>> written;  // file, taps by then
+  auto start = [&] {
+    auto ok = display::new_rect(stage().scene_layer().get(), 200, 200, 80, 40);
+    ok->source = "assets/general/ok-button.png";
+    ok->add_tap_listener([&](const TapEvent&) {
+      ++taps;
+      return true;
+    });
+  };
+  auto write_state = [&](const std::string& file) {
+    written.emplace_back(file, taps);
+    if (written.size() == 2) request_quit();
+    return true;
+  };
+  EXPECT_EQ(run("state round-0.json\ntap_source ok-button.png\nstate round-1.json\n", start, 30000,
+                write_state),
+            0);
+  EXPECT_EQ(written,
+            (std::vector<std::pair<std::string, int>>{{"round-0.json", 0}, {"round-1.json", 1}}));
+}
+
+TEST_F(ScriptRun, AStateRecordThatCannotBeWrittenFailsTheRunAndEndsIt) {
+  const std::pair<const char*, WriteState> cases[] = {
+      {"no writer", {}},
+      {"writer fails", [](const std::string&) { return false; }},
+  };
+  for (const auto& [name, write_state] : cases) {
+    TextFieldPtr field;
+    auto start = [&] {
+      field = native::new_text_field(stage().scene_layer().get(), 480, 500, 300, 40);
+      set_keyboard_focus(field.get());
+    };
+    EXPECT_EQ(run("state out.json\ntype never\n", start, 60000, write_state), 1) << name;
+    ASSERT_TRUE(field) << name;
+    EXPECT_EQ(field->text(), "") << name;
+    stage().clear();
+  }
 }
 
 TEST_F(ScriptRun, TypingWithoutAFocusedFieldFailsTheRun) {

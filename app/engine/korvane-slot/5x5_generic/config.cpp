@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "engine/game_core/title_files.hpp"
 #include "engine/slot_core/record.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
@@ -143,19 +144,11 @@ const std::shared_ptr<Config>& config() {
 }
 
 std::optional<std::filesystem::path> Config::title_file(std::string_view relative) const {
-  if (!platform::files::valid_name(game_path)) return std::nullopt;
-  const auto folder = platform::files::join_under(platform::files::documents_folder(), game_path);
-  if (!folder) return std::nullopt;
-  return platform::files::join_under(*folder, relative);
+  return game_core::title_file(game_path, relative);
 }
 
 platform::audio::SoundPtr Config::sound(const std::string& path) {
-  if (path.empty()) return nullptr;
-  auto it = sound_cache_.find(path);
-  if (it != sound_cache_.end()) return it->second;
-  auto loaded = platform::audio::load_sound(path);
-  sound_cache_.emplace(path, loaded);
-  return loaded;
+  return sound_cache_.sound(path);
 }
 
 void Config::audio_init() {

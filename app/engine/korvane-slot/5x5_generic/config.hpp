@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/game_core/title_files.hpp"
 #include "game_config.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -100,7 +101,7 @@ struct Config : GameConfig {
 
  private:
   platform::audio::SoundPtr sound(const std::string& path);
-  std::map<std::string, platform::audio::SoundPtr, std::less<>> sound_cache_;  // by path
+  game_core::SoundCache sound_cache_;
 };
 
 // Builds a record with the geometry for a screen whose right edge is at `game_r`.

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "app.hpp"
+#include "engine/game_core/title_files.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
 
@@ -58,10 +59,7 @@ const std::shared_ptr<Config>& config() {
 }
 
 std::optional<std::filesystem::path> Config::theme_file(std::string_view relative) const {
-  if (!platform::files::valid_name(game_path)) return std::nullopt;
-  const auto title = platform::files::join_under(platform::files::documents_folder(), game_path);
-  if (!title) return std::nullopt;
-  const auto theme = platform::files::join_under(*title, "vorlanbox");
+  const auto theme = game_core::title_file(game_path, "vorlanbox");
   if (!theme) return std::nullopt;
   return platform::files::join_under(*theme, relative);
 }

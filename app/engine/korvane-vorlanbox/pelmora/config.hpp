@@ -19,6 +19,9 @@
 
 namespace app::engine::korvane_vorlanbox::pelmora {
 
+// The title key this theme's pack is registered under; its bundle folder holds the theme.
+inline constexpr std::string_view kTitle = "pelmora";
+
 inline constexpr int kSafeCount = 24;
 inline constexpr int kRounds = 3;
 inline constexpr int kGroups = 4;  // 1 LEFT, 2 TOP, 3 BOTTOM, 4 RIGHT

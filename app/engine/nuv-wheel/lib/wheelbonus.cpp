@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "engine/game_core/overlay.hpp"
 #include "engine/nuv-wheel/basicwheel/aui.hpp"
 #include "engine/nuv-wheel/basicwheel/config.hpp"
 #include "engine/nuv-wheel/basicwheel/gui.hpp"
@@ -154,7 +155,7 @@ class WheelBonus final : public platform::Scene {
     config.round_data = params_.round_data;
     config.client_data = params_.client_data;
     config.complete_handler = params_.complete_handler;
-    handler_ = params_.complete_handler;
+    completion_ = game_core::overlay::Completion(params_.complete_handler);
 
     auto on = [this](auto method) {
       return [this, method](Machine& m, double a, double b, Signal s, const Event& e, json& local,
@@ -193,8 +194,7 @@ class WheelBonus final : public platform::Scene {
       s->reset();
     }
     // The server paid the round when it decided it: an award not yet handed over goes now.
-    if (round_ready_ && !completed_) post_bonus_result();
-    handler_ = nullptr;
+    completion_.hidden();
     auto& config = basicwheel::config::load();
     config.complete_handler = nullptr;
     config.client_api.reset();
@@ -276,24 +276,20 @@ class WheelBonus final : public platform::Scene {
 
   std::int64_t award_value() const { return rd::get_int(winning_entry(), "award_value", 0); }
 
-  // Hands the completion event to the owner, once.
-  void post_bonus_result() {
-    if (completed_) return;
-    completed_ = true;
-    json event = {{"name", kCompleteEvent},
-                  {"type", "success"},
-                  {"nextPoll", round_.next_poll_time * 1000},
-                  {"awardType", rd::get_str(winning_entry(), "award_type")},
-                  {"awardValue", award_value()}};
-    if (auto h = handler_) h(event);
+  json success_event() const {
+    return {{"name", kCompleteEvent},
+            {"type", "success"},
+            {"nextPoll", round_.next_poll_time * 1000},
+            {"awardType", rd::get_str(winning_entry(), "award_type")},
+            {"awardValue", award_value()}};
   }
 
+  // Hands the completion event to the owner, once.
+  void post_bonus_result() { completion_.complete(success_event()); }
+
   void post_bonus_error() {
-    if (completed_) return;
-    completed_ = true;
-    json event = {
-        {"name", kCompleteEvent}, {"type", "error"}, {"awardType", ""}, {"awardValue", 0}};
-    if (auto h = handler_) h(event);
+    completion_.complete(
+        {{"name", kCompleteEvent}, {"type", "error"}, {"awardType", ""}, {"awardValue", 0}});
   }
 
   void after(double ms, std::function<void()> fn) {
@@ -356,7 +352,7 @@ class WheelBonus final : public platform::Scene {
           return std::nullopt;
         }
         game_state_init_round(e.data);
-        round_ready_ = true;
+        completion_.paid([this] { return success_event(); });
         after(SLICE_REVEAL_DELAY, [this] { reveal_slice(); });
       } else if (e.id == ROUND_ERROR) {
         after(0, [this] { post_bonus_error(); });
@@ -499,11 +495,9 @@ class WheelBonus final : public platform::Scene {
 
   const json none_ = json::object();
   Params params_;
-  CompleteHandler handler_;
+  game_core::overlay::Completion completion_;
   Machine fsm_;
   RoundState round_;
-  bool round_ready_ = false;  // a playable round arrived
-  bool completed_ = false;    // the completion event was handed over
   std::shared_ptr<api::Client> client_;
   platform::ListenerId driver_ = 0;
   platform::TimerId blink_timer_ = 0;
@@ -522,12 +516,7 @@ class WheelBonus final : public platform::Scene {
 // [SECTION] registration -----------------------------------------------------------------------
 
 bool open(Params params) {
-  platform::OverlayOptions o;
-  o.effect = platform::SceneEffect::Fade;
-  o.time = kOpenFadeMs;
-  o.modal = true;
-  o.params = std::move(params);
-  return platform::scenes().show_overlay(std::string(kSceneName), std::move(o));
+  return game_core::overlay::open(std::string(kSceneName), std::move(params), kOpenFadeMs);
 }
 
 void register_scene() {

@@ -24,10 +24,7 @@ struct Rules {
 };
 Rules rules();
 
-// Creates the tables of the double-up and of the free-spin sessions.
-void create_tables(Db& db);
-
-// What one play leaves for later requests; every play operation reports it with one call.
+// What one play leaves for later requests; every play reports it through finish_round.
 struct PlayOutcome {
   std::int64_t win = 0;
   bool big_win = false;  // a big win becomes the stake; any other play clears it
@@ -35,7 +32,10 @@ struct PlayOutcome {
   std::optional<std::int64_t> session_total_win;
   std::int64_t session_freespin_count = 0;
 };
-void record_play(Context& c, const std::string& player_id, const PlayOutcome& outcome);
+// Makes a big win the player's stake (any other play clears it), pays what stood of a game
+// left without its complete into the player's credits, and records an ended session. The
+// caller saves the player.
+void record_play(Context& c, Player& player, const PlayOutcome& outcome);
 // Records an ended free-spin session alone.
 void record_session(Context& c, const std::string& player_id, std::int64_t total_win,
                     std::int64_t freespin_count);

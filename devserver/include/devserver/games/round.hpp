@@ -2,14 +2,15 @@
 
 // The bookkeeping every staked game shares, run inside the operation's one transaction: the
 // stake's debit, the win's credit, experience toward the next level and its award, the
-// competition's credits played and the random gem. The reply itself is kept under the request
-// id by the operation table.
+// competition's credits played, the random gem and the hi-lo stake. The reply itself is kept under
+// the request id by the operation table.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "devserver/games/hilo.hpp"
 #include "devserver/operations.hpp"
 
 namespace devserver {
@@ -24,11 +25,8 @@ struct RoundExtras {
   std::int64_t gems = 0;
 };
 
-// Queues a forced outcome for the player's next request on that path (tests only). Checks the
-// form every game family shares: an object holding either `stops` or a `kind` (for
-// "/wheel_round": a `slice_index` of the wheel, or the kind "none"), and optional
-// `level_up` (true or false), `gems` (0 to 1000) and `index` (a whole number from 0, checked by
-// the game against its own list); throws RequestError (400) otherwise.
+// Queues a forced outcome for the player's next request on that path (tests only), once the
+// path's form checker took it; throws RequestError (400) naming the field otherwise.
 void queue_forced(Context& c, const std::string& player_id, const std::string& path,
                   const nlohmann::json& outcome);
 
@@ -43,11 +41,21 @@ RoundExtras forced_extras(const nlohmann::json& outcome);
 // player has fewer credits. A stake of 0 (a free round) always passes.
 void debit_stake(Player& player, std::int64_t stake);
 
-// Credits the win, adds the paid stake to experience and credits played, grants any level
-// reached and a random gem, saves the player, and returns the round's `awards` (a "level"
-// entry before a "random_gem" one). `paid_stake` is 0 for a free round.
-nlohmann::json settle_round(Context& c, Player& player, std::int64_t paid_stake, std::int64_t win,
-                            RoundOrigin origin, RoundExtras extras = {});
+// How a play operation's round ends: the stake it paid (0 for a free round), its win, where
+// its outcome came from and what it leaves for the double-up and the share reward.
+struct RoundEnd {
+  std::int64_t paid_stake = 0;
+  std::int64_t win = 0;
+  RoundOrigin origin = RoundOrigin::Drawn;
+  RoundExtras extras;
+  hilo::PlayOutcome play;
+};
+
+// Ends every play operation's round: records the hi-lo stake and an ended session, credits the
+// win, adds the paid stake to experience and credits played, grants any level reached and a
+// random gem, saves the player, and returns the round's `awards` (a "level" entry before a
+// "random_gem" one).
+nlohmann::json finish_round(Context& c, Player& player, const RoundEnd& end);
 
 // The player record of a round's reply; a boost that has ended is reported once, then
 // forgotten.

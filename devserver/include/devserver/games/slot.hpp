@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -14,27 +16,79 @@
 
 namespace devserver {
 
-using SlotStops = std::array<std::int64_t, 5>;
+class ForcedForms;
 
-// A title's maths: its strips and paylines (from the game record) and its pay rules (from the
-// title's maths record). Symbols are 0-based ids into the record's `symbol_list`.
+using SlotStops = std::array<std::int64_t, 5>;
+using Strips = std::vector<std::vector<int>>;  // one strip of symbol ids per reel
+
+// The engine family that plays a title; each has its own play path.
+enum class SlotFamily { Default, Animated, BoardBonus };
+
+// The order in which a family's reels show their strip around the stop s, top down.
+enum class WindowLayout {
+  Descending,  // s+1, s, s-1: the default engine and the 3-row animated titles
+  Ascending,   // s-1, s, s+1: the board-bonus family
+  FourRows,    // s, s+1, s+2, s+3: the 4-row animated titles
+};
+
+struct SlotMaths;
+struct SlotOutcome;
+
+// A title's bonus, built by its family from the maths record: where the window shows it, what
+// it awards and how the reply shows it.
+class SlotBonus {
+ public:
+  virtual ~SlotBonus() = default;
+  // Whether the spin's window shows the bonus.
+  virtual bool found(const SlotMaths& m, const SlotOutcome& out) const = 0;
+  // Awards a found bonus at the total bet: the given entry, or one drawn from the generator.
+  virtual void award(SlotOutcome& out, std::int64_t stake, std::optional<int> index,
+                     std::mt19937_64& random) const = 0;
+  // The reply's `bonus_award` of an awarded bonus.
+  virtual nlohmann::json reply(const SlotOutcome& out) const = 0;
+  // How many entries a forced outcome's `index` may choose from.
+  virtual std::size_t entries() const = 0;
+};
+
+// The default engine's bonus: its symbol on every bonus reel wins one of 24 multipliers of the
+// total bet, drawn by weight.
+struct MultiplierBonus final : SlotBonus {
+  int symbol = -1;
+  std::vector<int> reels;             // 0-based reels that must all show it
+  std::vector<std::int64_t> list;     // the multipliers, x total bet
+  std::vector<std::int64_t> weights;  // how often each entry is won
+  bool found(const SlotMaths& m, const SlotOutcome& out) const override;
+  void award(SlotOutcome& out, std::int64_t stake, std::optional<int> index,
+             std::mt19937_64& random) const override;
+  nlohmann::json reply(const SlotOutcome& out) const override;
+  std::size_t entries() const override { return list.size(); }
+};
+
+// A title's maths: its family and window, its strips and paylines (from the game record) and
+// its pay rules (from the title's maths record). Symbols are 0-based ids into the record's
+// `symbol_list`.
 struct SlotMaths {
-  std::vector<std::vector<int>> reels;            // 5 strips
-  std::vector<std::array<int, 5>> paylines;       // window cells 0..14, by reel
+  SlotFamily family = SlotFamily::Default;
+  int rows = 3;
+  WindowLayout layout = WindowLayout::Descending;
+  std::vector<Strips> strip_sets;                 // the record's sets of 5 strips; the first plays
+  std::vector<std::array<int, 5>> paylines;       // window cells 0..rows*5-1, by reel
   std::vector<std::array<std::int64_t, 3>> pays;  // per symbol: 3, 4, 5 in a line, x line bet
   std::vector<bool> wild;                         // per symbol
   int scatter = -1;
   std::array<std::int64_t, 3> scatter_pays{};  // 3, 4, 5 anywhere, x total bet
   std::array<std::int64_t, 3> free_spins{};    // spins won by 3, 4, 5 scatters
   std::int64_t free_spin_cap = 0;              // most spins a session holds
-  int bonus = -1;                              // the bonus symbol, or -1
-  std::vector<int> bonus_reels;                // 0-based reels that must all show it
-  std::vector<std::int64_t> bonus_list;        // the bonus's multipliers, x total bet
-  std::vector<std::int64_t> bonus_weights;     // how often each entry is won
+  std::shared_ptr<const SlotBonus> bonus;      // none when the title has no bonus
+  // The strips a spin plays.
+  const Strips& reels() const { return strip_sets.front(); }
+  int cells() const { return rows * 5; }
 };
 
-// Builds a title's maths; throws std::runtime_error for a record or maths that do not fit.
-SlotMaths slot_maths(const nlohmann::json& record, const nlohmann::json& maths);
+// Builds a title's maths for its family; throws std::runtime_error naming the field of a record
+// or maths that do not fit.
+SlotMaths slot_maths(const nlohmann::json& record, const nlohmann::json& maths,
+                     SlotFamily family = SlotFamily::Default);
 
 // One paying line: its 0-based number, its win, the paying symbol and how many pay.
 struct LineWin {
@@ -46,7 +100,7 @@ struct LineWin {
 
 // One spin's outcome at a line bet over lines 1 to `lines`.
 struct SlotOutcome {
-  std::array<int, 15> window{};  // symbol per cell, top row first
+  std::vector<int> window;  // symbol per cell, top row first
   std::int64_t line_win = 0;
   std::int64_t scatter_win = 0;
   std::int64_t bonus_win = 0;
@@ -54,8 +108,8 @@ struct SlotOutcome {
   bool bonus = false;    // the bonus symbol stands on every bonus reel
   int bonus_index = -1;  // the won entry of the bonus list, once awarded
   std::vector<LineWin> line_wins;
-  std::array<int, 15> payline_cells{};
-  std::array<int, 15> scatter_cells{};
+  std::vector<int> payline_cells;
+  std::vector<int> scatter_cells;
   std::int64_t win() const { return line_win + scatter_win + bonus_win; }
   // The reply's `payline_win_list`: line number as text -> [win, symbol, count].
   nlohmann::json payline_win_list() const;
@@ -65,18 +119,17 @@ struct SlotOutcome {
   }
 };
 
-// Evaluates the window the stops show: reel k shows strip entries s+1, s, s-1 top down; lines
-// pay from reel 1 with wilds standing in; scatters pay anywhere. A bonus is found, not awarded.
+// Evaluates the window the stops show, in the order of the title's window layout; lines pay
+// from reel 1 with wilds standing in; scatters pay anywhere. A bonus is found, not awarded.
 SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64_t line_bet,
                           int lines);
 
-// Awards a found bonus at the spin's total bet: the given entry of the bonus list, or one drawn
-// by the weights; its win joins the spin's. Does nothing when the spin found no bonus.
+// Awards a found bonus through the title's bonus: the given entry or one drawn; its win joins
+// the spin's. Does nothing when the spin found no bonus.
 void award_bonus(const SlotMaths& m, SlotOutcome& out, std::int64_t stake, std::optional<int> index,
                  std::mt19937_64& random);
 
-// The reply's `bonus_award` of an awarded bonus: `list`, `index`, `value` (the multiplier) and
-// `win`.
+// The reply's `bonus_award` of an awarded bonus, in the form of the title's bonus.
 nlohmann::json bonus_award(const SlotMaths& m, const SlotOutcome& out);
 
 // A player's free-spin session on a title; no spins left is no session.
@@ -114,8 +167,27 @@ struct SlotReturn {
 // generator seeded with `seed`.
 SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t seed);
 
+// Every slot title that has maths, read and checked once when the server starts.
+class SlotTitles {
+ public:
+  // Reads every title's maths; throws std::runtime_error naming the file and the field of the
+  // first one that does not fit.
+  explicit SlotTitles(const Catalogue& catalogue);
+  // The maths of a game id, or nullptr for a game without slot maths.
+  const SlotMaths* find(std::int64_t id_game) const;
+  // Every title's maths by game id.
+  const std::map<std::int64_t, SlotMaths>& all() const { return titles_; }
+
+ private:
+  std::map<std::int64_t, SlotMaths> titles_;
+};
+
 // The maths of a title by its index; throws std::runtime_error for a title without maths.
 SlotMaths title_maths(const Catalogue& catalogue, const std::string& index);
+
+// Registers the forms `/slot_play` takes: explicit `stops` or a `kind`, checked against what
+// the titles of the default family can produce.
+void add_slot_forms(ForcedForms& forms, const SlotTitles& titles);
 
 // The `/slot_play` operation.
 nlohmann::json op_slot_play(Context& c, const Body& b);

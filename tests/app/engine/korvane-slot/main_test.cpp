@@ -493,7 +493,6 @@ TEST_F(SlotTest, ABadRecordIsNotEntered) {
   }
   EXPECT_EQ(app::scene::routing::playable_scene("slot", "bayrunner", game_record()),
             std::optional<std::string>(kScene));
-  app::scene::routing::clear_engines();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The default slot engine's check of a spin's `bonus_award`.
+// The case-picking bonus's check of a spin's `bonus_award`.
 
-#include "engine/korvane-slot/bonus_award.hpp"
+#include "engine/korvane-vorlanbox/bonus_award.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace award = app::engine::korvane_slot::bonus_award;
+namespace award = app::engine::korvane_vorlanbox::bonus_award;
 using nlohmann::json;
 
 json list_of(int n, json value = 5) {

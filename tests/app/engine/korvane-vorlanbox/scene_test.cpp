@@ -456,7 +456,7 @@ TEST_F(VorlanboxScene, TheEndWaitsFourSecondsResetsTheBoostAndFadesBackToTheSlot
   EXPECT_EQ(award()["complete"], true);
   EXPECT_TRUE(data->game_continue) << "the slot scene takes the spin back itself";
   EXPECT_EQ(slot_visits, 1);
-  EXPECT_EQ(platform::scenes().current_scene_name(), vb::kSlotSceneName);
+  EXPECT_EQ(platform::scenes().current_scene_name(), kSlotSceneName);
   advance(250);
   EXPECT_EQ(vb::running(), nullptr);
   EXPECT_EQ(app::globals().config, nullptr);
@@ -486,7 +486,7 @@ TEST_P(VorlanboxResetFailure, StillCompletesTheAwardAndGoesBackOnce) {
   advance(120000);
   EXPECT_EQ(award()["complete"], true);
   EXPECT_EQ(slot_visits, 1);
-  EXPECT_EQ(platform::scenes().current_scene_name(), vb::kSlotSceneName);
+  EXPECT_EQ(platform::scenes().current_scene_name(), kSlotSceneName);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, VorlanboxResetFailure,
@@ -498,8 +498,7 @@ TEST_F(VorlanboxScene, HiddenMidwayItLeavesNoCallbackBehindAndClearsItsConfigura
   advance(1020);
   choose(2);  // safes opening, a regroup pending
   advance(1500);
-  platform::scenes().goto_scene(vb::kSlotSceneName,
-                                {platform::SceneEffect::Fade, 200, std::any(data)});
+  platform::scenes().goto_scene(kSlotSceneName, {platform::SceneEffect::Fade, 200, std::any(data)});
   advance(300);
   EXPECT_EQ(vb::running(), nullptr);
   EXPECT_EQ(app::globals().config, nullptr);
@@ -514,8 +513,7 @@ TEST_F(VorlanboxScene, AReplyArrivingAfterTheSceneWasHiddenChangesNothing) {
   enter();
   main().complete();
   advance(100);
-  platform::scenes().goto_scene(vb::kSlotSceneName,
-                                {platform::SceneEffect::None, 0, std::any(data)});
+  platform::scenes().goto_scene(kSlotSceneName, {platform::SceneEffect::None, 0, std::any(data)});
   advance(1000);
   EXPECT_EQ(slot_visits, 1);
   EXPECT_FALSE(award().contains("complete"));
@@ -525,8 +523,7 @@ TEST_F(VorlanboxScene, LeavesAnotherScenesConfigurationInForce) {
   enter();
   auto other = std::make_shared<app::GameConfig>();
   app::globals().config = other;  // the incoming scene set its own first
-  platform::scenes().goto_scene(vb::kSlotSceneName,
-                                {platform::SceneEffect::None, 0, std::any(data)});
+  platform::scenes().goto_scene(kSlotSceneName, {platform::SceneEffect::None, 0, std::any(data)});
   advance(100);
   EXPECT_EQ(app::globals().config, other);
 }
@@ -538,6 +535,35 @@ TEST_F(VorlanboxScene, AnAwardItCannotPlayGoesStraightBackCompleted) {
   EXPECT_EQ(vb::running(), nullptr);
   EXPECT_EQ(slot_visits, 1);
   EXPECT_EQ(award()["complete"], true);
+}
+
+TEST_F(VorlanboxScene, GoesBackToTheReelSceneItsThemeNames) {
+  int other_visits = 0;
+  platform::scenes().register_scene(
+      "test.reels", [&other_visits] { return std::make_unique<SlotStandIn>(other_visits); });
+  vb::register_scene("test.reels");
+  enter();
+  main().complete();
+  advance(300);
+  EXPECT_EQ(platform::scenes().current_scene_name(), "test.reels");
+  EXPECT_EQ(other_visits, 1);
+  EXPECT_EQ(slot_visits, 0);
+  EXPECT_EQ(award()["complete"], true);
+}
+
+TEST_F(VorlanboxScene, ATitleWithoutAThemeGoesToTheLobbyUntouched) {
+  int transitions = 0;
+  platform::scenes().register_scene(
+      "scene.transition", [&transitions] { return std::make_unique<SlotStandIn>(transitions); });
+  data->game = json{{"index", "bayrunner"}, {"id", 3}};
+  enter();
+  advance(300);
+  EXPECT_EQ(vb::running(), nullptr);
+  EXPECT_EQ(transitions, 1);
+  EXPECT_EQ(slot_visits, 0);
+  EXPECT_EQ(data->scene, app::SceneRef("scene.lobby"));
+  EXPECT_FALSE(award().contains("complete"));
+  EXPECT_EQ(app::globals().config, nullptr);
 }
 
 TEST_F(VorlanboxScene, TheBonusHandlesNoKeys) {

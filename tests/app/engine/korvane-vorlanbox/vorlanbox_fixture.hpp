@@ -34,6 +34,8 @@ namespace audio = platform::audio;
 using nlohmann::json;
 
 inline constexpr const char* kResetKey = "boostreset-test-key";
+// The reel scene the bonus is registered to go back to.
+inline constexpr const char* kSlotSceneName = "engine.korvane-slot.main";
 
 // The slot scene as far as the bonus sees it: a scene of that name.
 class SlotStandIn : public platform::Scene {
@@ -66,9 +68,9 @@ class VorlanboxTest : public ::testing::Test, public app_test::AppFixture {
     p.device_id = "dev-1";
     p.boost_reset = kResetKey;
     data = &app().make_data();
-    vb::register_scene();
+    vb::register_scene(kSlotSceneName);
     platform::scenes().register_scene(
-        vb::kSlotSceneName, [this] { return std::make_unique<SlotStandIn>(slot_visits); });
+        kSlotSceneName, [this] { return std::make_unique<SlotStandIn>(slot_visits); });
     reset_answer(R"({"code":"success","player":{"boost_active":0}})");
   }
   void TearDown() override {

@@ -1,13 +1,13 @@
 #pragma once
-// The default slot engine's form of a spin's `bonus_award`: the 24 multipliers of the
-// case-picking bonus and the 0-based position of the won one.
+// The case-picking bonus's form of a spin's `bonus_award`: its 24 multipliers and the 0-based
+// position of the won one.
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <vector>
 
-namespace app::engine::korvane_slot::bonus_award {
+namespace app::engine::korvane_vorlanbox::bonus_award {
 
 inline constexpr int kMultiplierCount = 24;
 
@@ -23,4 +23,4 @@ std::optional<Award> read(const nlohmann::json& award);
 // Whether `read` accepts the award; the check a spin's reply passes before anything is shown.
 bool check(const nlohmann::json& award);
 
-}  // namespace app::engine::korvane_slot::bonus_award
+}  // namespace app::engine::korvane_vorlanbox::bonus_award

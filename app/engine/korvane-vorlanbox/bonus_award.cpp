@@ -1,11 +1,11 @@
-#include "engine/korvane-slot/bonus_award.hpp"
+#include "engine/korvane-vorlanbox/bonus_award.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "engine/slot_core/record.hpp"
 #include "util/json.hpp"
 
-namespace app::engine::korvane_slot::bonus_award {
+namespace app::engine::korvane_vorlanbox::bonus_award {
 
 std::optional<Award> read(const nlohmann::json& award) {
   if (!award.is_object()) return std::nullopt;
@@ -31,4 +31,4 @@ bool check(const nlohmann::json& award) {
   return read(award).has_value();
 }
 
-}  // namespace app::engine::korvane_slot::bonus_award
+}  // namespace app::engine::korvane_vorlanbox::bonus_award

@@ -1,0 +1,62 @@
+// A title's files under its bundle folder, and sounds loaded once per path.
+
+#include "engine/game_core/title_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "app/app_fixture.hpp"
+#include "platform/audio.hpp"
+#include "platform/files.hpp"
+#include "support/test_folder.hpp"
+
+namespace {
+
+namespace core = app::engine::game_core;
+namespace audio = platform::audio;
+
+class TitleFiles : public app_test::AppTest {
+ protected:
+  void SetUp() override {
+    folder_.emplace("brimvale-title-files");
+    platform::files::FolderOptions folders;
+    folders.documents = folder_->path() / "documents";
+    folders.temporary = folder_->path() / "tmp";
+    platform::files::configure(folders);
+    ASSERT_TRUE(audio::init(audio::Backend::Recording));
+  }
+  void TearDown() override {
+    audio::quit();
+    platform::files::configure({});
+  }
+
+ private:
+  std::optional<test_support::TestFolder> folder_;
+};
+
+TEST_F(TitleFiles, AFileLiesInsideItsTitlesFolderOrIsNothing) {
+  EXPECT_EQ(core::title_file("pelmora", "audio/intro.mp3"),
+            platform::files::documents_folder() / "pelmora" / "audio/intro.mp3");
+  struct Case {
+    const char* title;
+    const char* relative;
+  };
+  const Case refused[] = {{"Pelmora", "a.png"}, {"../pelmora", "a.png"}, {"", "a.png"},
+                          {"a/b", "a.png"},     {"pelmora", "../x.png"}, {"pelmora", "/etc/x"},
+                          {"pelmora", ""}};
+  for (const auto& c : refused)
+    EXPECT_EQ(core::title_file(c.title, c.relative), std::nullopt) << c.title << " " << c.relative;
+}
+
+TEST_F(TitleFiles, ASoundIsLoadedOncePerPathAndNoPathIsSilent) {
+  core::SoundCache cache;
+  const auto a = cache.sound("x/a.mp3");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(cache.sound("x/a.mp3"), a);
+  EXPECT_NE(cache.sound("x/b.mp3"), a);
+  EXPECT_EQ(cache.sound(""), nullptr);
+}
+
+}  // namespace
