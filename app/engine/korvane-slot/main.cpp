@@ -49,6 +49,7 @@ using core::bonus_pending;
 game_core::VisitShape visit_shape(const generic_5x5::Config& c) {
   game_core::VisitShape shape;
   shape.hud_kind = Parameter::typeGame;
+  shape.hud_title = c.game_path;
   shape.auto_delay_ms = c.PLAY_DELAY;
   return shape;
 }
