@@ -229,11 +229,4 @@ std::optional<Results> read_results(const Json& r, const GameRecord& game, const
   return out;
 }
 
-bool is_big_win(std::int64_t win, std::int64_t bet, std::int64_t bigwin_value) {
-  if (win <= 0) return false;
-  if (bet <= 0 || bigwin_value <= 0) return true;
-  // win >= bigwin_value * bet, without a product that could overflow.
-  return win / bet >= bigwin_value;
-}
-
 }  // namespace app::engine::slot_core

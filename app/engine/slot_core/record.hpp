@@ -90,9 +90,6 @@ std::optional<GameRecord> read_game(const Json& game, const Shape& shape,
 std::optional<Results> read_results(const Json& results, const GameRecord& game,
                                     const BonusCheck& bonus, std::string* error = nullptr);
 
-// The big-win rule, safe for a bet of 0: a win above 0 that reaches `bigwin_value` times the bet.
-bool is_big_win(std::int64_t win, std::int64_t bet, std::int64_t bigwin_value);
-
 // Whether the spin after a reply with this free-spin state is free (a session is running).
 constexpr bool spin_is_free(int freespin_session) {
   return freespin_session >= 1 && freespin_session <= 3;

@@ -52,6 +52,14 @@ TEST_F(SlotTest, OpensWithTheHighestBetOnEveryLineShownInCredits) {
   EXPECT_EQ(slot()->session_id, 77);
 }
 
+TEST_F(SlotTest, TheHeaderBarIsAGameBarWithTheTitleKey) {
+  enter();
+  EXPECT_EQ(slot()->hud_view->kind, app::Parameter::typeGame);
+  EXPECT_EQ(slot()->hud_view->title, "bayrunner");
+  EXPECT_EQ(app::App::current().hudView(), slot()->hud_view);
+  EXPECT_EQ(data->scene.code(), app::Parameter::typeGame);
+}
+
 TEST_F(SlotTest, BetAndPaylineButtonsWrapAndKeepTheTotalInCredits) {
   data->player.lineBetChoices = {1, 2, 5};
   enter();

@@ -360,19 +360,6 @@ TEST_F(SlotCoreResults, EachEngineChecksItsOwnBonus) {
   EXPECT_FALSE(read_results(r, game, index_below_24));
 }
 
-TEST(SlotCoreRules, BigWinReachesTenTimesTheBet) {
-  struct Case {
-    std::int64_t win, bet;
-    bool big;
-  };
-  for (const Case c :
-       {Case{100, 10, true}, Case{99, 10, false}, Case{101, 10, true}, Case{5, 0, true},
-        Case{0, 0, false}, Case{0, 10, false}, Case{kMaxAmount, kMaxAmount / 10, true},
-        Case{kMaxAmount - 1, kMaxAmount / 10, false}}) {
-    EXPECT_EQ(is_big_win(c.win, c.bet, 10), c.big) << c.win << "/" << c.bet;
-  }
-}
-
 TEST(SlotCoreRules, OnlyARunningSessionMakesTheNextSpinFree) {
   const bool expected[] = {false, true, true, true, false};
   for (int state = 0; state <= 4; ++state) EXPECT_EQ(spin_is_free(state), expected[state]);

@@ -1,0 +1,63 @@
+// The stake ledger: debits taken off the player's credits, settled by the server or given back.
+
+#include "engine/game_core/stake_ledger.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "util/player.hpp"
+
+namespace {
+
+using app::engine::game_core::StakeLedger;
+
+// One step of a play: take an amount, settle, or refund.
+struct Step {
+  char op;  // 't' take, 's' settle, 'r' refund
+  std::int64_t amount = 0;
+};
+struct LedgerCase {
+  std::string name;
+  std::vector<Step> steps;
+  std::int64_t credits;      // after the steps, from 1000
+  std::int64_t outstanding;  // after the steps
+  std::int64_t last_refund;  // what the last refund gave back
+};
+
+class Ledger : public ::testing::TestWithParam<LedgerCase> {};
+
+TEST_P(Ledger, GivesBackEverythingNotSettledOnce) {
+  const auto& c = GetParam();
+  app::util::player::Player player;
+  player.credits = 1000;
+  StakeLedger ledger(player);
+  std::int64_t refunded = 0;
+  for (const Step& s : c.steps) {
+    if (s.op == 't') ledger.take(s.amount);
+    if (s.op == 's') ledger.settle();
+    if (s.op == 'r') refunded = ledger.refund();
+  }
+  EXPECT_EQ(player.credits, c.credits);
+  EXPECT_EQ(ledger.outstanding(), c.outstanding);
+  EXPECT_EQ(refunded, c.last_refund);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Ledger,
+    ::testing::Values(
+        LedgerCase{"one_debit_refunded", {{'t', 250}, {'r'}}, 1000, 0, 250},
+        LedgerCase{"one_debit_settled", {{'t', 250}, {'s'}, {'r'}}, 750, 0, 0},
+        LedgerCase{"a_double_refunds_the_whole_hand", {{'t', 25}, {'t', 25}, {'r'}}, 1000, 0, 50},
+        LedgerCase{"only_what_follows_a_settle_comes_back",
+                   {{'t', 25}, {'t', 25}, {'s'}, {'t', 25}, {'r'}},
+                   950,
+                   0,
+                   25},
+        LedgerCase{"a_second_refund_gives_nothing", {{'t', 100}, {'r'}, {'r'}}, 1000, 0, 0},
+        LedgerCase{"nothing_taken_for_a_free_play", {{'t', 0}, {'t', -5}, {'r'}}, 1000, 0, 0},
+        LedgerCase{"outstanding_until_settled", {{'t', 30}, {'t', 12}}, 958, 42, 0}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,356 @@
+// A second user of the spin cycle: a small reel scene defined here from `game_core` and
+// `slot_core` alone, a 3×3 title with three lines whose replies come from the in-process
+// network. It plays a paid spin, a free-spin session and a failure whose stake comes back.
+
+#include "engine/slot_core/spin_cycle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app.hpp"
+#include "app/app_fixture.hpp"
+#include "assets/gui.hpp"
+#include "data.hpp"
+#include "game_config.hpp"
+#include "parameter.hpp"
+#include "platform/audio.hpp"
+#include "platform/files.hpp"
+#include "platform/net.hpp"
+#include "platform/prefs.hpp"
+#include "platform/scene.hpp"
+#include "scene/common.hpp"
+#include "support/test_folder.hpp"
+#include "util/game_process.hpp"
+#include "util/json.hpp"
+#include "view/dialog.hpp"
+#include "view/hud.hpp"
+
+namespace {
+
+using nlohmann::json;
+namespace http = platform::http;
+namespace gp = app::util::game_process;
+namespace core = app::engine::slot_core;
+namespace jsn = app::util::json;
+
+constexpr const char* kScene = "test.mini_reels";
+constexpr int kReels = 3;
+constexpr int kStrip = 8;  // every strip of the title has 8 entries
+constexpr int kLines = 3;
+constexpr double kReelStepMs = 300;  // reel k stops k × 300 ms after the reply
+
+// The title's own reply check: three stops on their strips, amounts and the session's state
+// as whole numbers in range; anything else refuses the reply whole.
+std::optional<core::Results> read_mini(const json& r, std::string* error) {
+  auto fail = [&](const char* field) -> std::optional<core::Results> {
+    if (error) *error = field;
+    return std::nullopt;
+  };
+  core::Results out;
+  const json& stops = jsn::get_arr(r, "reel_spin");
+  if (stops.size() != kReels) return fail("reel_spin");
+  for (int k = 0; k < kReels; ++k) {
+    auto stop = jsn::as_whole(stops[static_cast<std::size_t>(k)], 0, kStrip - 1);
+    if (!stop) return fail("reel_spin");
+    out.reel_spin[static_cast<std::size_t>(k)] = static_cast<int>(*stop);
+  }
+  struct Amount {
+    const char* key;
+    std::int64_t* into;
+  };
+  for (const Amount a :
+       {Amount{"win", &out.win}, Amount{"bet", &out.bet},
+        Amount{"freespin_award", &out.freespin_award},
+        Amount{"freespin_index", &out.freespin_index}, Amount{"freespin_win", &out.freespin_win}}) {
+    auto v = jsn::get_whole(r, a.key, 0, core::kMaxAmount);
+    if (!v) return fail(a.key);
+    *a.into = *v;
+  }
+  auto session = jsn::get_whole(r, "freespin_session", 0, 4);
+  if (!session) return fail("freespin_session");
+  out.freespin_session = static_cast<int>(*session);
+  out.awards = jsn::get_arr(r, "awards");
+  out.player = jsn::get_obj(r, "player");
+  return out;
+}
+
+// The 3×3 scene: its "reels" are three stop timers, its console a few recorded fields.
+class MiniReels : public core::SpinCycle {
+ public:
+  MiniReels(app::Data& data, std::shared_ptr<app::GameConfig> config, platform::Group& view)
+      : SpinCycle(data, shape(), 41, std::move(config), view, result_) {
+    max_lines = kLines;
+    reel_count = kReels;
+    background_image = platform::display::new_image(this->view.get(), "mini/background.png");
+    background_freespin_image =
+        platform::display::new_image(this->view.get(), "mini/background_freespin.png");
+    background_freespin_image->visible = false;
+    sounds.freespin_music = platform::audio::load_stream("mini/freespin.mp3");
+    open_cycle([this] { update_fields(); });
+  }
+
+  std::optional<core::Results> result_;
+  core::Controls console = core::Controls::Unlocked;
+  bool auto_on = false;
+  std::int64_t shown_bet = 0, shown_win = -1;
+  int shown_lines = 0;
+  std::vector<int> stops_shown;
+
+ protected:
+  static app::engine::game_core::VisitShape shape() {
+    app::engine::game_core::VisitShape s;
+    s.hud_kind = app::Parameter::typeGame;
+    s.auto_delay_ms = 400;
+    return s;
+  }
+  void request(std::int64_t bet, int lines, std::function<void(const json&)> ok,
+               std::function<void()> fail) override {
+    api().slot_play(
+        app::parameter().device_id, game_id, bet, lines,
+        [ok = std::move(ok)](const json& reply) { ok(reply); },
+        [fail = std::move(fail)](const http::NetworkEvent&) { fail(); });
+  }
+  std::optional<core::Results> read(const json& results, std::string* error) override {
+    return read_mini(results, error);
+  }
+  void console_controls(core::Controls c) override { console = c; }
+  bool auto_mode() const override { return auto_on; }
+  void show_bet(std::int64_t bet, int lines) override {
+    shown_bet = bet;
+    shown_lines = lines;
+  }
+  void show_win(std::int64_t win) override { shown_win = win; }
+  void start_reels() override {
+    stops_shown.clear();
+    for (int k = 0; k < kReels; ++k)
+      platform::timer::perform_with_delay(
+          kReelStepMs * (k + 1),
+          [this, k](const platform::TimerEvent&) {
+            stops_shown.push_back(result_->reel_spin[static_cast<std::size_t>(k)]);
+            on_reel_complete();
+          },
+          1, &lifetime());
+  }
+};
+
+class MiniScene final : public platform::Scene {
+ public:
+  static inline MiniReels* running = nullptr;
+  void create(const platform::SceneEvent& ev) override {
+    app::Data* data = app::scene::data_param(ev);
+    reels_ = std::make_unique<MiniReels>(*data, std::make_shared<app::GameConfig>(), view());
+    running = reels_.get();
+  }
+  void show(const platform::SceneEvent& ev) override {
+    if (ev.phase == platform::ScenePhase::Did && reels_) reels_->show();
+  }
+  void hide(const platform::SceneEvent& ev) override {
+    if (ev.phase != platform::ScenePhase::Did || !reels_) return;
+    reels_->hide_cycle();
+    reels_.reset();
+    running = nullptr;
+  }
+
+ private:
+  std::unique_ptr<MiniReels> reels_;
+};
+
+// A reply's `results` for the 3×3 title.
+json mini(std::int64_t credits, int session = 0, std::int64_t win = 0, std::int64_t award = 0) {
+  return {{"reel_spin", {1, 7, 0}},
+          {"win", win},
+          {"bet", 6},
+          {"awards", json::array()},
+          {"freespin_session", session},
+          {"freespin_award", award},
+          {"freespin_index", session == 0 ? 0 : 2},
+          {"freespin_win", session == 4 ? 90 : 0},
+          {"player", {{"credits", credits}}}};
+}
+
+std::string answer(const json& results) {
+  return json{{"code", "success"}, {"results", results}}.dump();
+}
+
+class MiniReelTest : public app_test::AppTest {
+ protected:
+  void SetUp() override {
+    folder_.emplace("bv-mini-reels");
+    platform::files::FolderOptions folders;
+    folders.documents = folder_->path() / "documents";
+    folders.temporary = folder_->path() / "tmp";
+    platform::files::configure(folders);
+    ASSERT_TRUE(platform::audio::init(platform::audio::Backend::Recording));
+    app::parameter().url = "http://127.0.0.1:9";
+    app::parameter().device_id = "dev-mini";
+    data = &app().make_data();
+    data->player.credits = 100;
+    data->player.lineBetChoices = {1, 2};
+    data->player.facebook_reward = 1;  // the end banner without its share variant
+    app::view::dialog::load();
+    for (const char* name : {"view.game_event", "hilo", "level_up", "gem_result"})
+      gp::register_opener(name, [this, name = std::string(name)](const gp::Request& r) {
+        shown.push_back(r.kind.empty() ? name : r.kind);
+        if (r.freespin_count) counts.push_back(*r.freespin_count);
+        auto close = r.close;
+        platform::timer::perform_with_delay(100, [close](const auto&) { close(); });
+        return gp::Opened(true);
+      });
+    platform::scenes().register_scene(kScene, [] { return std::make_unique<MiniScene>(); });
+    net().route("POST", "/slot_play", [this](const http::RecordedRequest&) {
+      if (replies.empty()) return http::Reply::answer(answer(mini(data->player.credits)));
+      auto r = replies.front();
+      replies.pop_front();
+      return r;
+    });
+    net().route_any(
+        [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
+  }
+  void TearDown() override {
+    platform::scenes().drop_all();
+    platform::audio::quit();
+    platform::files::configure({});
+  }
+
+  void enter() {
+    platform::scenes().goto_scene(kScene, {platform::SceneEffect::None, 0, std::any(data)});
+    advance(50);
+    ASSERT_TRUE(reels()) << dump();
+  }
+  MiniReels* reels() const { return MiniScene::running; }
+  void answer_with(const json& r) { replies.push_back(http::Reply::answer(answer(r)).after(100)); }
+  std::size_t spins_sent() { return net().requests_to("/slot_play").size(); }
+  json spin_body(std::size_t i) { return json::parse(net().requests_to("/slot_play").at(i).body); }
+  std::int64_t stored_count() {
+    auto v = platform::prefs::read("freespin_count");
+    return v ? jsn::as_int(*v, -1) : -1;
+  }
+  // A spin from the console to its completion and the queue's items.
+  void spin_to_end() {
+    reels()->play_button_press();
+    advance(3000);
+  }
+
+  app::Data* data = nullptr;
+  std::deque<http::Reply> replies;
+  std::vector<std::string> shown;
+  std::vector<std::int64_t> counts;
+  std::optional<test_support::TestFolder> folder_;
+};
+
+TEST_F(MiniReelTest, APaidSpinDebitsItsStakeStopsTheReelsAndShowsTheWin) {
+  enter();
+  EXPECT_EQ(reels()->shown_bet, 2) << "the highest line bet";
+  EXPECT_EQ(reels()->shown_lines, kLines);
+  answer_with(mini(154, 0, 60));
+  reels()->play_button_press();
+  EXPECT_EQ(data->player.credits, 100 - 2 * kLines);
+  EXPECT_EQ(reels()->console, core::Controls::Locked);
+  EXPECT_EQ(spin_body(0)["line_bet"], 2);
+  EXPECT_EQ(spin_body(0)["lines"], kLines);
+  advance(100 + 3 * kReelStepMs);
+  EXPECT_EQ(reels()->stops_shown, (std::vector<int>{1, 7, 0}));
+  EXPECT_EQ(reels()->shown_win, -1) << "the completion waits its delay after the last stop";
+  advance(500);
+  EXPECT_EQ(reels()->shown_win, 60);
+  EXPECT_EQ(reels()->debited, 0);
+  EXPECT_EQ(data->player.credits, 154);
+  EXPECT_EQ(reels()->console, core::Controls::Unlocked);
+  EXPECT_EQ(shown, (std::vector<std::string>{"bigwin", "hilo"}));
+  advance(1000);
+  EXPECT_EQ(spins_sent(), 1u) << "manual play starts nothing by itself";
+}
+
+TEST_F(MiniReelTest, AFreeSpinSessionRunsByItselfFreeOfChargeAndCountsFromItsBegin) {
+  data->player.credits = 6;  // one paid spin's worth
+  enter();
+  answer_with(mini(0, 2, 0, 5));  // a session begins: 5 spins
+  answer_with(mini(0, 1));
+  answer_with(mini(0, 3, 0, 3));  // 3 more
+  answer_with(mini(90, 4));
+  reels()->play_button_press();
+  advance(2000);
+  EXPECT_FALSE(reels()->background_image->visible);
+  EXPECT_TRUE(reels()->background_freespin_image->visible);
+  EXPECT_TRUE(reels()->freespin_widget);
+  EXPECT_EQ(reels()->freespin_count, 5);
+  EXPECT_TRUE(reels()->freeplay_channel);
+  advance(12000);
+  EXPECT_EQ(spins_sent(), 4u) << "the session's spins start by themselves, at 0 credits";
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(spin_body(i)["line_bet"], 2);
+  EXPECT_EQ(reels()->freespin_count, 8);
+  EXPECT_EQ(shown, (std::vector<std::string>{"freespin_begin", "freespin_more", "freespin_end"}));
+  EXPECT_EQ(counts, std::vector<std::int64_t>{8});
+  EXPECT_EQ(reels()->freespin_win, 90);
+  EXPECT_TRUE(reels()->background_image->visible);
+  EXPECT_FALSE(reels()->freespin_widget);
+  EXPECT_EQ(reels()->console, core::Controls::Unlocked);
+  EXPECT_EQ(data->player.credits, 90);
+
+  // The next spin is paid again, and a new session counts afresh.
+  answer_with(mini(84, 2, 0, 4));
+  reels()->play_button_press();
+  EXPECT_EQ(data->player.credits, 84);
+  advance(2000);
+  EXPECT_EQ(reels()->freespin_count, 4);
+  EXPECT_EQ(stored_count(), 4);
+}
+
+// How a spin fails: the stake comes back and nothing follows by itself.
+enum class Failure { CodeError, StopOffTheStrip, NoResults, Silence };
+struct FailureCase {
+  std::string name;
+  Failure failure;
+};
+
+class MiniReelFailure : public MiniReelTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(MiniReelFailure, GivesTheStakeBackAndUnlocks) {
+  enter();
+  json off = mini(9999);
+  off["reel_spin"][2] = kStrip;
+  switch (GetParam().failure) {
+    case Failure::CodeError:
+      replies.push_back(http::Reply::answer(R"({"code":"error"})").after(100));
+      break;
+    case Failure::StopOffTheStrip:
+      answer_with(off);
+      break;
+    case Failure::NoResults:
+      replies.push_back(http::Reply::answer(R"({"code":"success"})").after(100));
+      break;
+    case Failure::Silence:
+      for (int i = 0; i < 5; ++i) replies.push_back(http::Reply::time_out());
+      break;
+  }
+  reels()->auto_on = true;  // not even automatic play goes on after a failure
+  reels()->play_button_press();
+  EXPECT_EQ(data->player.credits, 100 - 2 * kLines);
+  advance(GetParam().failure == Failure::Silence ? 120000 : 1000);
+  EXPECT_EQ(data->player.credits, 100);
+  EXPECT_EQ(reels()->debited, 0);
+  EXPECT_FALSE(reels()->playing);
+  EXPECT_FALSE(reels()->result_);
+  EXPECT_TRUE(reels()->stops_shown.empty());
+  EXPECT_EQ(reels()->console, core::Controls::Unlocked);
+  EXPECT_TRUE(reels()->hud_view->store_button->button->enabled());
+  const auto sent = spins_sent();
+  advance(3000);
+  EXPECT_EQ(spins_sent(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MiniReelFailure,
+                         ::testing::Values(FailureCase{"code_error", Failure::CodeError},
+                                           FailureCase{"stop_off_the_strip",
+                                                       Failure::StopOffTheStrip},
+                                           FailureCase{"no_results", Failure::NoResults},
+                                           FailureCase{"silence", Failure::Silence}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
