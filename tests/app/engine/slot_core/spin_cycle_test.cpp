@@ -1,6 +1,7 @@
 // A second user of the spin cycle: a small reel scene defined here from `game_core` and
-// `slot_core` alone, a 3×3 title with three lines whose replies come from the in-process
-// network. It plays a paid spin, a free-spin session and a failure whose stake comes back.
+// `slot_core` alone (the spin cycle, the reel motion and the reel console), a 3×3 title with
+// three lines whose replies come from the in-process network. It plays a paid spin, a
+// free-spin session and a failure whose stake comes back.
 
 #include "engine/slot_core/spin_cycle.hpp"
 
@@ -17,6 +18,8 @@
 #include "app/app_fixture.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "engine/slot_core/console.hpp"
+#include "engine/slot_core/reel_motion.hpp"
 #include "game_config.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -43,7 +46,34 @@ constexpr const char* kScene = "test.mini_reels";
 constexpr int kReels = 3;
 constexpr int kStrip = 8;  // every strip of the title has 8 entries
 constexpr int kLines = 3;
-constexpr double kReelStepMs = 300;  // reel k stops k × 300 ms after the reply
+// The three reels run past 7, 14 and 20 entries and stop 52, 59 and 68 frames after the reply.
+constexpr std::array<int, kReels> kTargets{7, 14, 20};
+constexpr double kLastStopMs = 68 * platform::Runtime::kFrameMs;
+
+// A reel's speed law: the later the reel, the faster it runs.
+core::SpeedLaw speed_law(int id) {
+  const double n = id;
+  return {-28, 50 * (2 - 1 / n) + n, 15 + (1 - 1 / n)};
+}
+
+// Where the ring's five entries rest: a hidden slot, the three rows, a hidden slot.
+core::ReelTrack track() {
+  return {{-300, -145, 0, 145, 300}, 300, 435, 2};
+}
+
+// The console: its fields on one line, its buttons below.
+constexpr core::ConsoleLayout kLayout{
+    .bet_line = {"bet_line", 3, {-0.5f, 130, 40}},
+    .payline = {"payline", 2, {-0.25f, 65, 40}},
+    .bet_total = {"bet_total", 4, {0.25f, -100, 40}},
+    .win = {"win", 6, {0.25f, 30, 40}},
+    .bet_button = {-0.5f, 185, 0},
+    .payline_button = {-0.25f, 105, 0},
+    .bet_max_button = {0, -45, 0},
+    .play_button = {0.5f, -135, 0},
+    .boost_button = {1, -560, -470},
+    .auto_timeout = 1000,
+};
 
 // The title's own reply check: three stops on their strips, amounts and the session's state
 // as whole numbers in range; anything else refuses the reply whole.
@@ -80,7 +110,8 @@ std::optional<core::Results> read_mini(const json& r, std::string* error) {
   return out;
 }
 
-// The 3×3 scene: its "reels" are three stop timers, its console a few recorded fields.
+// The 3×3 scene: three display-free reel motions driven by the frame and the shared console;
+// what it shows is recorded for the tests.
 class MiniReels : public core::SpinCycle {
  public:
   MiniReels(app::Data& data, std::shared_ptr<app::GameConfig> config, platform::Group& view)
@@ -92,6 +123,19 @@ class MiniReels : public core::SpinCycle {
         platform::display::new_image(this->view.get(), "mini/background_freespin.png");
     background_freespin_image->visible = false;
     sounds.freespin_music = platform::audio::load_stream("mini/freespin.mp3");
+    for (int k = 0; k < kReels; ++k)
+      motions.push_back(
+          std::make_unique<core::ReelMotion>(kStrip, kTargets[k], track(), core::Feed::Backward));
+    core::ConsoleMain handlers{
+        [this] { bet_button_press(); },
+        [this] { payline_button_press(); },
+        [this] { bet_max_button_press(); },
+        [this] { play_button_press(); },
+        [] {},
+    };
+    reel_console = std::make_unique<core::Console>(std::move(handlers), kLayout,
+                                                   app::parameter().game_r, 0, 200);
+    this->view->insert(reel_console->view);
     open_cycle([this] { update_fields(); });
   }
 
@@ -100,7 +144,9 @@ class MiniReels : public core::SpinCycle {
   bool auto_on = false;
   std::int64_t shown_bet = 0, shown_win = -1;
   int shown_lines = 0;
-  std::vector<int> stops_shown;
+  std::vector<int> stops_shown;  // 0-based strip positions, in the order the reels stopped
+  std::vector<std::unique_ptr<core::ReelMotion>> motions;
+  std::unique_ptr<core::Console> reel_console;
 
  protected:
   static app::engine::game_core::VisitShape shape() {
@@ -119,24 +165,50 @@ class MiniReels : public core::SpinCycle {
   std::optional<core::Results> read(const json& results, std::string* error) override {
     return read_mini(results, error);
   }
-  void console_controls(core::Controls c) override { console = c; }
-  bool auto_mode() const override { return auto_on; }
+  void console_controls(core::Controls c) override {
+    console = c;
+    if (c == core::Controls::Locked)
+      reel_console->disable();
+    else
+      reel_console->enable();
+  }
+  bool auto_mode() const override { return auto_on || reel_console->play_auto; }
   void show_bet(std::int64_t bet, int lines) override {
     shown_bet = bet;
     shown_lines = lines;
+    reel_console->bet_line_update(bet);
+    reel_console->payline_update(lines);
+    reel_console->bet_total_update(bet, lines);
   }
-  void show_win(std::int64_t win) override { shown_win = win; }
+  void show_win(std::int64_t win) override {
+    shown_win = win;
+    reel_console->win_update(win);
+  }
   void start_reels() override {
     stops_shown.clear();
     for (int k = 0; k < kReels; ++k)
-      platform::timer::perform_with_delay(
-          kReelStepMs * (k + 1),
-          [this, k](const platform::TimerEvent&) {
-            stops_shown.push_back(result_->reel_spin[static_cast<std::size_t>(k)]);
+      motions[static_cast<std::size_t>(k)]->start(
+          result_->reel_spin[static_cast<std::size_t>(k)] + 1, speed_law(k + 1));
+    frame_ = platform::runtime().add_frame_listener(
+        [this](double now) {
+          for (auto& m : motions) {
+            const auto stop = m->advance(now, [](int, int, float) {});
+            if (!stop) continue;
+            // The stopping entry shows the 1-based stop it was started for.
+            stops_shown.push_back(m->entry_position[static_cast<std::size_t>(*stop)] - 1);
+            m->settle(*stop);
             on_reel_complete();
-          },
-          1, &lifetime());
+          }
+        },
+        &lifetime());
   }
+  void stop_reels() override {
+    if (frame_) platform::runtime().remove_frame_listener(frame_);
+    frame_ = 0;
+  }
+
+ private:
+  platform::ListenerId frame_ = 0;
 };
 
 class MiniScene final : public platform::Scene {
@@ -249,12 +321,13 @@ TEST_F(MiniReelTest, APaidSpinDebitsItsStakeStopsTheReelsAndShowsTheWin) {
   EXPECT_EQ(reels()->shown_bet, 2) << "the highest line bet";
   EXPECT_EQ(reels()->shown_lines, kLines);
   answer_with(mini(154, 0, 60));
-  reels()->play_button_press();
+  tap(*reels()->reel_console->play_button);  // the console's spin button asks for the spin
   EXPECT_EQ(data->player.credits, 100 - 2 * kLines);
   EXPECT_EQ(reels()->console, core::Controls::Locked);
+  EXPECT_FALSE(reels()->reel_console->play_button->enabled());
   EXPECT_EQ(spin_body(0)["line_bet"], 2);
   EXPECT_EQ(spin_body(0)["lines"], kLines);
-  advance(100 + 3 * kReelStepMs);
+  advance(100 + kLastStopMs + 20);
   EXPECT_EQ(reels()->stops_shown, (std::vector<int>{1, 7, 0}));
   EXPECT_EQ(reels()->shown_win, -1) << "the completion waits its delay after the last stop";
   advance(500);
