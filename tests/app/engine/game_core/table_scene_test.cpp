@@ -26,6 +26,7 @@
 #include "platform/scene.hpp"
 #include "scene/common.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "util/game_process.hpp"
 #include "util/json.hpp"
 #include "view/boost.hpp"
@@ -136,10 +137,7 @@ class TableTest : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-table-scene");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     app::parameter().url = "http://127.0.0.1:9";
     app::parameter().device_id = "dev-table";
     data = &app().make_data();

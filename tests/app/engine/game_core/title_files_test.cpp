@@ -11,6 +11,7 @@
 #include "platform/audio.hpp"
 #include "platform/files.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -21,10 +22,7 @@ class TitleFiles : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-title-files");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     ASSERT_TRUE(audio::init(audio::Backend::Recording));
   }
   void TearDown() override {

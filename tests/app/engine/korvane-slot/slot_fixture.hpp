@@ -27,7 +27,9 @@
 #include "platform/net.hpp"
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
+#include "support/led_digits.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 #include "util/game_process.hpp"
 #include "view/dialog.hpp"
 #include "view/hud.hpp"
@@ -102,21 +104,13 @@ inline std::string reply(const json& r) {
 }
 
 // The digits an LED field shows, left to right.
-inline std::string shown(const app::view::led_new::led_widget& w) {
-  std::string out;
-  for (auto it = w.led_list.rbegin(); it != w.led_list.rend(); ++it)
-    if ((*it)->sequence() != "off") out += (*it)->sequence();
-  return out;
-}
+using test_support::shown;
 
 class SlotTest : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("bv-slot-scene");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     ASSERT_TRUE(platform::audio::init(platform::audio::Backend::Recording));
     auto& p = app::parameter();
     p.url = "http://127.0.0.1:9";

@@ -12,6 +12,7 @@
 #include "engine/korvane-vorlanbox/pelmora/gui.hpp"
 #include "platform/files.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -107,10 +108,7 @@ class VorlanboxSkin : public app_test::AppTest {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-vorlanbox-skin");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     c = pel::build(960, 640);
     c->game_path = "pelmora";
   }

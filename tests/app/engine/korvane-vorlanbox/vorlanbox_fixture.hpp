@@ -25,6 +25,7 @@
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
 #include "support/test_folder.hpp"
+#include "support/test_support.hpp"
 
 namespace vorlanbox_test {
 
@@ -58,10 +59,7 @@ class VorlanboxTest : public ::testing::Test, public app_test::AppFixture {
  protected:
   void SetUp() override {
     folder_.emplace("brimvale-vorlanbox-test");
-    platform::files::FolderOptions folders;
-    folders.documents = folder_->path() / "documents";
-    folders.temporary = folder_->path() / "tmp";
-    platform::files::configure(folders);
+    test_support::use_folders_in(folder_->path());
     ASSERT_TRUE(audio::init(audio::Backend::Recording));
     auto& p = app::parameter();
     p.url = "https://game.example.test";

@@ -7,6 +7,7 @@
 #include "app/app_fixture.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
+#include "support/led_digits.hpp"
 
 namespace {
 
@@ -29,12 +30,7 @@ constexpr ConsoleLayout kLayout{
 };
 
 // The digits a field shows, left to right, without the unlit places.
-std::string shown(const app::view::led_new::led_widget& w) {
-  std::string out;
-  for (auto it = w.led_list.rbegin(); it != w.led_list.rend(); ++it)
-    if ((*it)->sequence() != "off") out += (*it)->sequence();
-  return out;
-}
+using test_support::shown;
 
 class ConsoleTest : public app_test::AppTest {
  protected:
