@@ -13,6 +13,7 @@
 
 #include "app.hpp"
 #include "app/app_fixture.hpp"
+#include "app/engine/game_core/host_scene.hpp"
 #include "data.hpp"
 #include "engine/game_core/awards.hpp"
 #include "engine/game_core/stake_ledger.hpp"
@@ -90,30 +91,6 @@ class Table : public core::Visit {
   }
 };
 
-class TableScene final : public platform::Scene {
- public:
-  static inline core::VisitShape shape;
-  static inline Table* running = nullptr;
-
-  void create(const platform::SceneEvent& ev) override {
-    app::Data* data = app::scene::data_param(ev);
-    table_ = std::make_unique<Table>(*data, shape, std::make_shared<app::GameConfig>(), view());
-    running = table_.get();
-  }
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase == platform::ScenePhase::Did && table_) table_->show();
-  }
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !table_) return;
-    table_->close();
-    table_.reset();
-    running = nullptr;
-  }
-
- private:
-  std::unique_ptr<Table> table_;
-};
-
 core::VisitShape card_table() {
   core::VisitShape s;
   s.hud_kind = app::Parameter::typeCard;
@@ -150,8 +127,13 @@ class TableTest : public app_test::AppTest {
         r.close();
         return gp::Opened(true);
       });
-    TableScene::shape = card_table();
-    platform::scenes().register_scene(kScene, [] { return std::make_unique<TableScene>(); });
+    platform::scenes().register_scene(kScene, [this] {
+      return std::make_unique<game_core_test::HostScene<Table>>(
+          [this](app::Data& d, platform::Group& view) {
+            return std::make_unique<Table>(d, shape, std::make_shared<app::GameConfig>(), view);
+          },
+          [](Table& t) { t.close(); }, running);
+    });
     platform::scenes().register_scene("scene.transition",
                                       [] { return std::make_unique<platform::Scene>(); });
     net().route("POST", "/session/start", [](const http::RecordedRequest&) {
@@ -176,7 +158,9 @@ class TableTest : public app_test::AppTest {
     advance(50);
     ASSERT_TRUE(table()) << dump();
   }
-  Table* table() const { return TableScene::running; }
+  Table* table() const { return running; }
+  core::VisitShape shape = card_table();  // of the next visit
+  Table* running = nullptr;
   std::size_t plays_sent() { return net().requests_to("/blackjack_play").size(); }
   std::string action_sent(std::size_t i) {
     return json::parse(net().requests_to("/blackjack_play").at(i).body).value("action", "");
@@ -252,7 +236,7 @@ class VisitShapes : public TableTest, public ::testing::WithParamInterface<Shape
 
 TEST_P(VisitShapes, BuildTheBarAndLeaveAsTheShapeSays) {
   const auto& c = GetParam();
-  TableScene::shape = c.shape;
+  shape = c.shape;
   enter();
   const auto& bar = table()->hud_view;
   ASSERT_TRUE(bar);
@@ -285,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VisitShapes,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(TableTest, ABoardWaitingForTheOpeningReplyIsBuiltOnce) {
-  TableScene::shape.board = core::BoardBuilt::OnOpeningReply;
+  shape.board = core::BoardBuilt::OnOpeningReply;
   enter();
   EXPECT_EQ(table()->board_builds, 0);
   EXPECT_TRUE(table()->hud_view) << "the header bar does not wait";

@@ -16,6 +16,7 @@
 
 #include "app.hpp"
 #include "app/app_fixture.hpp"
+#include "app/engine/game_core/host_scene.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "engine/slot_core/console.hpp"
@@ -62,18 +63,18 @@ core::ReelTrack track() {
   return {{-300, -145, 0, 145, 300}, 300, 435, 2};
 }
 
-// The console: its fields on one line, its buttons below.
+// The console of a narrow title: fields left of the centre, the spin button right of it.
 constexpr core::ConsoleLayout kLayout{
-    .bet_line = {"bet_line", 3, {-0.5f, 130, 40}},
-    .payline = {"payline", 2, {-0.25f, 65, 40}},
-    .bet_total = {"bet_total", 4, {0.25f, -100, 40}},
-    .win = {"win", 6, {0.25f, 30, 40}},
-    .bet_button = {-0.5f, 185, 0},
-    .payline_button = {-0.25f, 105, 0},
-    .bet_max_button = {0, -45, 0},
-    .play_button = {0.5f, -135, 0},
-    .boost_button = {1, -560, -470},
-    .auto_timeout = 1000,
+    .bet_line = {"bet_line", 2, {0, -300, 30}},
+    .payline = {"payline", 1, {0, -230, 30}},
+    .bet_total = {"bet_total", 3, {0, -160, 30}},
+    .win = {"win", 5, {0, -60, 30}},
+    .bet_button = {0, -320, -60},
+    .payline_button = {0, -240, -60},
+    .bet_max_button = {0, -160, -60},
+    .play_button = {0, 60, -60},
+    .boost_button = {0, 200, -60},
+    .auto_timeout = 800,
 };
 
 // The title's own reply check: three stops on their strips, amounts and the session's state
@@ -212,28 +213,6 @@ class MiniReels : public core::SpinCycle {
   platform::ListenerId frame_ = 0;
 };
 
-class MiniScene final : public platform::Scene {
- public:
-  static inline MiniReels* running = nullptr;
-  void create(const platform::SceneEvent& ev) override {
-    app::Data* data = app::scene::data_param(ev);
-    reels_ = std::make_unique<MiniReels>(*data, std::make_shared<app::GameConfig>(), view());
-    running = reels_.get();
-  }
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase == platform::ScenePhase::Did && reels_) reels_->show();
-  }
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !reels_) return;
-    reels_->hide_cycle();
-    reels_.reset();
-    running = nullptr;
-  }
-
- private:
-  std::unique_ptr<MiniReels> reels_;
-};
-
 // A reply's `results` for the 3×3 title.
 json mini(std::int64_t credits, int session = 0, std::int64_t win = 0, std::int64_t award = 0) {
   return {{"reel_spin", {1, 7, 0}},
@@ -272,7 +251,13 @@ class MiniReelTest : public app_test::AppTest {
         platform::timer::perform_with_delay(100, [close](const auto&) { close(); });
         return gp::Opened(true);
       });
-    platform::scenes().register_scene(kScene, [] { return std::make_unique<MiniScene>(); });
+    platform::scenes().register_scene(kScene, [this] {
+      return std::make_unique<game_core_test::HostScene<MiniReels>>(
+          [](app::Data& d, platform::Group& view) {
+            return std::make_unique<MiniReels>(d, std::make_shared<app::GameConfig>(), view);
+          },
+          [](MiniReels& r) { r.hide_cycle(); }, running);
+    });
     net().route("POST", "/slot_play", [this](const http::RecordedRequest&) {
       if (replies.empty()) return http::Reply::answer(answer(mini(data->player.credits)));
       auto r = replies.front();
@@ -293,7 +278,8 @@ class MiniReelTest : public app_test::AppTest {
     advance(50);
     ASSERT_TRUE(reels()) << dump();
   }
-  MiniReels* reels() const { return MiniScene::running; }
+  MiniReels* reels() const { return running; }
+  MiniReels* running = nullptr;
   void answer_with(const json& r) { replies.push_back(http::Reply::answer(answer(r)).after(100)); }
   std::size_t spins_sent() { return net().requests_to("/slot_play").size(); }
   json spin_body(std::size_t i) { return json::parse(net().requests_to("/slot_play").at(i).body); }
