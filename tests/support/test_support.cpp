@@ -36,4 +36,14 @@ std::vector<nlohmann::json> player_requests(const nlohmann::json& log, std::stri
   return out;
 }
 
+platform::http::Handler queued_replies(std::deque<platform::http::Reply>& queue,
+                                       std::function<platform::http::Reply()> otherwise) {
+  return [&queue, otherwise = std::move(otherwise)](const platform::http::RecordedRequest&) {
+    if (queue.empty()) return otherwise();
+    platform::http::Reply r = std::move(queue.front());
+    queue.pop_front();
+    return r;
+  };
+}
+
 }  // namespace test_support

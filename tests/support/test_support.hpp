@@ -2,7 +2,9 @@
 // Set-ups and readings that many tests share: the files layer on a test's own folder, the
 // digits lit on a row of LED places, and the requests one player sent to the dev server.
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "platform/display.hpp"
 #include "platform/files.hpp"
+#include "platform/net.hpp"
 
 namespace test_support {
 
@@ -33,5 +36,10 @@ std::string lit_digits(const std::vector<platform::SpritePtr>& places_units_firs
 // A log that is not of that form gives none.
 std::vector<nlohmann::json> player_requests(const nlohmann::json& log, std::string_view id,
                                             std::string_view path = {});
+
+// A handler that answers with the replies queued in `queue`, oldest first, and with
+// `otherwise()` while it is empty. The queue must outlive the route.
+platform::http::Handler queued_replies(std::deque<platform::http::Reply>& queue,
+                                       std::function<platform::http::Reply()> otherwise);
 
 }  // namespace test_support

@@ -139,12 +139,9 @@ class TableTest : public app_test::AppTest {
     net().route("POST", "/session/start", [](const http::RecordedRequest&) {
       return http::Reply::answer(R"({"code":"success","id_session":77})");
     });
-    net().route("POST", "/blackjack_play", [this](const http::RecordedRequest&) {
-      if (replies.empty()) return http::Reply::answer(answer({{"hand_over", false}}));
-      auto r = replies.front();
-      replies.pop_front();
-      return r;
-    });
+    net().route("POST", "/blackjack_play", test_support::queued_replies(replies, [] {
+                  return http::Reply::answer(answer({{"hand_over", false}}));
+                }));
     net().route_any(
         [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
   }

@@ -137,12 +137,9 @@ class SlotTest : public app_test::AppTest {
     net().route("POST", "/session/start", [](const http::RecordedRequest&) {
       return http::Reply::answer(R"({"code":"success","id_session":77})");
     });
-    net().route("POST", "/slot_play", [this](const http::RecordedRequest&) {
-      if (replies.empty()) return http::Reply::answer(reply(results(data->player.credits)));
-      auto r = replies.front();
-      replies.pop_front();
-      return r;
-    });
+    net().route("POST", "/slot_play", test_support::queued_replies(replies, [this] {
+                  return http::Reply::answer(reply(results(data->player.credits)));
+                }));
     net().route_any(
         [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
   }

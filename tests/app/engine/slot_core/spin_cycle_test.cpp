@@ -258,12 +258,9 @@ class MiniReelTest : public app_test::AppTest {
           },
           [](MiniReels& r) { r.hide_cycle(); }, running);
     });
-    net().route("POST", "/slot_play", [this](const http::RecordedRequest&) {
-      if (replies.empty()) return http::Reply::answer(answer(mini(data->player.credits)));
-      auto r = replies.front();
-      replies.pop_front();
-      return r;
-    });
+    net().route("POST", "/slot_play", test_support::queued_replies(replies, [this] {
+                  return http::Reply::answer(answer(mini(data->player.credits)));
+                }));
     net().route_any(
         [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
   }
