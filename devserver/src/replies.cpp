@@ -34,10 +34,9 @@ void keep_reply(Db& db, const std::string& player_id, const RequestStamp& stamp,
               "VALUES (?1, ?2, ?3, ?4, ?5)");
   insert.bind(player_id, stamp.request_id, stamp.fingerprint, reply.dump(), now_s);
   insert.run();
-  Stmt prune(db,
-             "DELETE FROM replies WHERE player_id = ?1 AND seq <= (SELECT seq FROM replies "
-             "WHERE player_id = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
-  prune.bind(player_id, kKeptRepliesPerPlayer);
+  // By age, not by count: a player may make any number of calls within the resend window.
+  Stmt prune(db, "DELETE FROM replies WHERE player_id = ?1 AND created < ?2");
+  prune.bind(player_id, now_s - kKeptReplyS);
   prune.run();
 }
 
