@@ -49,6 +49,10 @@ RequestStamp request_stamp(const std::string& request_id, const std::string& pat
   return {request_id, sha256_hex(path + '\n' + body)};
 }
 
+void require_enabled(const Player& player) {
+  if (player.disabled) throw RequestError(403, "account_disabled", "the account is disabled");
+}
+
 json run_operation(Context& c, const Operation& op, const Body& body,
                    const std::optional<RequestStamp>& stamp) {
   if (op.effect != Effect::Reads) {
@@ -56,8 +60,7 @@ json run_operation(Context& c, const Operation& op, const Body& body,
       if (stamp) {
         if (auto kept = kept_reply(c.db, account->player_id, *stamp)) return std::move(*kept);
       }
-      if (op.effect == Effect::Credits && account->disabled)
-        throw RequestError(403, "account_disabled", "the account is disabled");
+      if (op.effect == Effect::Credits) require_enabled(*account);
     }
   }
 

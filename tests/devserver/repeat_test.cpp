@@ -176,6 +176,15 @@ TEST_F(RepeatTest, EveryCreditingOperationIsRefusedForADisabledAccount) {
   }
 }
 
+TEST_F(RepeatTest, TheOfferWallCreditsNoDisabledAccountEither) {
+  set_player("disabled-viewer", {{"disabled", true}});
+  const std::string before = database_snapshot();
+  const Reply refused = post("/_control/offer_wall", {{"id", "disabled-viewer"}, {"reward", 250}});
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.code(), "account_disabled");
+  EXPECT_EQ(database_snapshot(), before) << "no credit and no notice";
+}
+
 TEST_F(RepeatTest, ARequestIdIsOneCallOfOnePlayer) {
   const std::int64_t credits = player("collector")["credits"];
   const json first = post("/bonus_collect", {{"id", "collector"}}, "call-1").data;

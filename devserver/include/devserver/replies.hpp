@@ -28,6 +28,9 @@ RequestStamp request_stamp(const std::string& request_id, const std::string& pat
 // resend is ever done twice. Older replies are forgotten when the player's next reply is kept.
 inline constexpr std::int64_t kKeptReplyS = 10 * 60;
 
+// Refuses (403 "account_disabled") anything that would credit a disabled account.
+void require_enabled(const Player& player);
+
 // Runs the operation in the caller's transaction and returns its reply, `code` included. For an
 // operation that changes an account, a stamp answered before for the same player gets the kept
 // reply and nothing runs; the successful reply of a first run is kept in the same transaction.
