@@ -5,6 +5,7 @@
 
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
+#include "devserver/replies.hpp"
 
 namespace devserver {
 namespace {
@@ -157,10 +158,11 @@ json op_force(const Body& b, Context& c) {
 }
 
 // A video watched on the offer wall {id, reward}: the reward is credited and the notice of it
-// queued, as the offer wall's own server would report it.
+// queued, as the offer wall's own server would report it; a disabled account gets nothing.
 json op_offer_wall(const Body& b, Context& c) {
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
   const std::int64_t reward = b.integer("reward", 0, 1000000000);
+  require_enabled(p);
   c.accounts.grant(p, Award{reward, 0, 0}, c.now_s);
   c.accounts.save(p);
   c.accounts.notify(p.player_id, "incentivized_ad", {{"credit", p.credits}, {"reward", reward}},
@@ -179,6 +181,9 @@ json op_clock(const Body& b, Control& control) {
 
 json op_reset(const Body& b, Control& control, Context& c) {
   control.reset();
+  // Queued forced outcomes are scripts too: a reset leaves every player's next play drawn.
+  Stmt forced(c.db, "DELETE FROM forced_outcomes");
+  forced.run();
   if (b.has("accounts") && b.boolean("accounts")) {
     clear_accounts(c.db);
   }

@@ -34,10 +34,9 @@ void keep_reply(Db& db, const std::string& player_id, const RequestStamp& stamp,
               "VALUES (?1, ?2, ?3, ?4, ?5)");
   insert.bind(player_id, stamp.request_id, stamp.fingerprint, reply.dump(), now_s);
   insert.run();
-  Stmt prune(db,
-             "DELETE FROM replies WHERE player_id = ?1 AND seq <= (SELECT seq FROM replies "
-             "WHERE player_id = ?1 ORDER BY seq DESC LIMIT 1 OFFSET ?2)");
-  prune.bind(player_id, kKeptRepliesPerPlayer);
+  // By age, not by count: a player may make any number of calls within the resend window.
+  Stmt prune(db, "DELETE FROM replies WHERE player_id = ?1 AND created < ?2");
+  prune.bind(player_id, now_s - kKeptReplyS);
   prune.run();
 }
 
@@ -50,6 +49,10 @@ RequestStamp request_stamp(const std::string& request_id, const std::string& pat
   return {request_id, sha256_hex(path + '\n' + body)};
 }
 
+void require_enabled(const Player& player) {
+  if (player.disabled) throw RequestError(403, "account_disabled", "the account is disabled");
+}
+
 json run_operation(Context& c, const Operation& op, const Body& body,
                    const std::optional<RequestStamp>& stamp) {
   if (op.effect != Effect::Reads) {
@@ -57,8 +60,7 @@ json run_operation(Context& c, const Operation& op, const Body& body,
       if (stamp) {
         if (auto kept = kept_reply(c.db, account->player_id, *stamp)) return std::move(*kept);
       }
-      if (op.effect == Effect::Credits && account->disabled)
-        throw RequestError(403, "account_disabled", "the account is disabled");
+      if (op.effect == Effect::Credits) require_enabled(*account);
     }
   }
 

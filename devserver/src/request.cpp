@@ -15,6 +15,27 @@ bool ascii_alnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The control characters beyond ASCII: C1 controls and the marks, embeddings, overrides and
+// isolates that reorder text as it is shown (a name could show reversed, U+202E).
+bool hidden_control(char32_t cp) {
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Whether a valid UTF-8 text holds such a character.
+bool holds_hidden_control(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (hidden_control(cp)) return true;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t utf8_length(const std::string& text) {
@@ -53,6 +74,7 @@ std::optional<std::string> check_text(const std::string& text, TextRule rule) {
   }
   if (rule.kind == TextKind::Name && !text.empty() && (text.front() == ' ' || text.back() == ' '))
     return "starts or ends with a space";
+  if (rule.kind == TextKind::Name && holds_hidden_control(text)) return "holds a control character";
   return std::nullopt;
 }
 

@@ -204,6 +204,20 @@ TEST_F(ControlTest, ResetForgetsScriptsRecordAndClockAndOptionallyAccounts) {
   EXPECT_NE(player("resettable")["id"], before["id"]);
 }
 
+TEST_F(ControlTest, APlainResetForgetsQueuedForcedOutcomes) {
+  const json p = player("forced-then-reset");
+  call("/_control/force",
+       {{"id", "forced-then-reset"}, {"path", "/wheel_round"}, {"outcome", {{"kind", "none"}}}});
+  call("/_control/force", {{"id", "forced-then-reset"},
+                           {"path", "/slot_play"},
+                           {"outcome", {{"kind", "freespin_begin"}}}});
+  call("/_control/reset", json::object());
+  EXPECT_EQ(query("SELECT count(*) FROM forced_outcomes"), std::vector<std::string>{"0"});
+  // A new player's wheel round is due: with the forced "none" gone, it is offered.
+  EXPECT_EQ(call("/wheel_round", {{"id", p["id"]}})["offer_round"], true);
+  EXPECT_EQ(player("forced-then-reset")["id"], p["id"]) << "the account stays";
+}
+
 TEST_F(ControlTest, AResetOfTheAccountsEmptiesEveryTableOfTheList) {
   const std::string d = "tables";
   set_player(d, {{"gems", 1000}, {"level", 2}});

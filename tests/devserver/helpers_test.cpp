@@ -46,6 +46,12 @@ TEST(RequestTest, TextRules) {
       {"名前", {1, 2, TextKind::Name}, true},
       {"a;b", {1, 20, TextKind::Name}, false},
       {" a", {1, 20, TextKind::Name}, false},
+      {"evil\u202Etxt.exe", {1, 20, TextKind::Name}, false},  // shows reversed
+      {"a\u2067b\u2069", {1, 20, TextKind::Name}, false},
+      {"a\u200Fb", {1, 20, TextKind::Name}, false},
+      {"a\u0085b", {1, 20, TextKind::Name}, false},        // a C1 control
+      {"a\u00A0b\u2010c", {1, 20, TextKind::Name}, true},  // no-break space, hyphen
+      {"\U0001F600", {1, 20, TextKind::Name}, true},
       {"ff00AA", {1, 8, TextKind::Hex}, true},
       {"fg", {1, 8, TextKind::Hex}, false},
       {"tab\there", {0, 20, TextKind::Printable}, false},

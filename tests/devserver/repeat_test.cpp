@@ -176,6 +176,15 @@ TEST_F(RepeatTest, EveryCreditingOperationIsRefusedForADisabledAccount) {
   }
 }
 
+TEST_F(RepeatTest, TheOfferWallCreditsNoDisabledAccountEither) {
+  set_player("disabled-viewer", {{"disabled", true}});
+  const std::string before = database_snapshot();
+  const Reply refused = post("/_control/offer_wall", {{"id", "disabled-viewer"}, {"reward", 250}});
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.code(), "account_disabled");
+  EXPECT_EQ(database_snapshot(), before) << "no credit and no notice";
+}
+
 TEST_F(RepeatTest, ARequestIdIsOneCallOfOnePlayer) {
   const std::int64_t credits = player("collector")["credits"];
   const json first = post("/bonus_collect", {{"id", "collector"}}, "call-1").data;
@@ -226,20 +235,45 @@ TEST_F(RepeatTest, ARefusedRequestIsNotKept) {
   EXPECT_EQ(resent.code(), "success") << resent.body;
 }
 
-TEST_F(RepeatTest, KeptRepliesOutliveARestartAndTheOldestAreForgotten) {
+TEST_F(RepeatTest, KeptRepliesOutliveARestartAndAreForgottenByAge) {
   const auto start = [&](int call_index) {
     return post("/session/start", {{"id", "starter"}, {"id_game", 0}},
                 "start-" + std::to_string(call_index))
         .data["id_session"];
   };
   const json first = start(0);
-  for (int i = 1; i <= kKeptRepliesPerPlayer; ++i) start(i);
+  for (int i = 1; i <= 100; ++i) start(i);
   restart();
-  // The newest are still answered as before; the first has been forgotten and runs again.
-  EXPECT_EQ(start(kKeptRepliesPerPlayer), start(kKeptRepliesPerPlayer));
+  // However many calls came since, a reply of the resend window is answered as before.
+  EXPECT_EQ(start(0), first);
+  EXPECT_EQ(start(100), start(100));
+  EXPECT_EQ(query("SELECT count(*) FROM replies"), std::vector<std::string>{"101"});
+  // Past the window, the player's next kept reply forgets the older ones: the first runs again.
+  clock_->advance_ms((kKeptReplyS + 1) * 1000);
+  start(101);
+  EXPECT_EQ(query("SELECT count(*) FROM replies"), std::vector<std::string>{"1"});
   EXPECT_NE(start(0), first);
-  EXPECT_EQ(query("SELECT count(*) FROM replies"),
-            std::vector<std::string>{std::to_string(kKeptRepliesPerPlayer)});
+}
+
+TEST_F(RepeatTest, AResentPlayWithinTheWindowIsAnsweredWithItsKeptReply) {
+  const std::string d = "resender";
+  set_player(d, {{"credits", 100000}});
+  const json spin = {{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
+  const std::int64_t sent_ms = clock_->now_ms();
+  const Reply first = post("/slot_play", spin, "spin-first");
+  ASSERT_EQ(first.code(), "success") << first.body;
+  for (int i = 0; i < 100; ++i)
+    ASSERT_EQ(post("/slot_play", spin, "spin-" + std::to_string(i)).code(), "success");
+  const json credits = player(d)["credits"];
+  // 5 and 9 minutes on, the client's resend gets the first reply and plays nothing.
+  for (const std::int64_t minutes : {5, 9}) {
+    SCOPED_TRACE(minutes);
+    clock_->set_ms(sent_ms + minutes * 60 * 1000);
+    const Reply again = post("/slot_play", spin, "spin-first");
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body);
+    EXPECT_EQ(player(d)["credits"], credits);
+  }
 }
 
 TEST_F(RepeatTest, MalformedRequestIdsAreRefused) {

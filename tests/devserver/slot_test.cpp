@@ -12,6 +12,16 @@
 namespace devserver::test {
 namespace {
 
+// A database snapshot with the rows of one table left out.
+std::string without_rows(const std::string& snapshot, const std::string& table) {
+  const std::string header = "[" + table + "]\n";
+  const std::size_t start = snapshot.find(header);
+  if (start == std::string::npos) return snapshot;
+  const std::size_t rows = start + header.size();
+  const std::size_t next = snapshot.find("\n[", rows - 1);
+  return snapshot.substr(0, rows) + (next == std::string::npos ? "" : snapshot.substr(next + 1));
+}
+
 // Symbols: 0 wild, 1 a, 2 b, 3 scatter. Every strip reads a w b s b, so stop s shows
 // strip[s + 1] on top, strip[s] in the middle and strip[s - 1] below.
 SlotMaths fixture_maths() {
@@ -515,20 +525,62 @@ TEST_F(SlotPlayTest, ABonusIndexOutsideTheListOrOnATitleWithoutBonusIsRefused) {
               400)
         << index;
   }
-  // An entry of another title's bonus is refused when played, and the play changes nothing.
+  // An entry of another title's bonus is refused when played; the play changes nothing but
+  // using up the form.
   for (const auto& [id_game, outcome] :
        {std::pair{kBayrunner, json{{"kind", "line"}, {"index", 0}}}}) {
     SCOPED_TRACE(outcome.dump());
     const std::string device = d + std::to_string(id_game);
     set_player(device, {{"level", 2}});
     force(device, outcome);
-    const std::string before = database_snapshot();
+    const std::string before = without_rows(database_snapshot(), "forced_outcomes");
     EXPECT_EQ(
         post("/slot_play", {{"id", device}, {"id_game", id_game}, {"line_bet", 1}, {"lines", 25}})
             .status,
         400);
     EXPECT_EQ(database_snapshot(), before);
   }
+}
+
+TEST_F(SlotPlayTest, AForcedOutcomeRefusedAtPlayIsUsedUpAndTheNextSpinPlays) {
+  struct Case {
+    const char* what;
+    std::int64_t id_game;
+    json outcome;  // fits some title, not the one played
+    int status;
+  };
+  const Case cases[] = {
+      {"a bonus entry on a title without bonus", kBayrunner, {{"kind", "line"}, {"index", 0}}, 400},
+      {"a session only the other title awards",
+       kBayrunner,
+       {{"kind", "freespin_begin"}, {"count", 4}},
+       409},
+      {"a session only the other title awards, the other way",
+       kPelmora,
+       {{"kind", "freespin_begin"}, {"count", 5}},
+       409},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string d = "misfit-" + std::to_string(&c - cases);
+    set_player(d, {{"level", 2}});
+    force(d, c.outcome);
+    const json body = {{"id", d}, {"id_game", c.id_game}, {"line_bet", 1}, {"lines", 25}};
+    EXPECT_EQ(post("/slot_play", body).status, c.status);
+    EXPECT_EQ(query("SELECT count(*) FROM forced_outcomes"), std::vector<std::string>{"0"});
+    const Reply next = post("/slot_play", body);
+    EXPECT_EQ(next.code(), "success") << next.body;
+  }
+
+  // A play refused for itself, not for its form, leaves the form for the next play.
+  const std::string d = "kept-form";
+  set_player(d, {{"credits", 24}});
+  force(d, {{"kind", "line"}});
+  EXPECT_EQ(post("/slot_play", {{"id", d}, {"id_game", kBayrunner}, {"line_bet", 1}, {"lines", 25}})
+                .status,
+            402);
+  set_player(d, {{"credits", 1000}});
+  EXPECT_GT(spin(d)["results"]["win"].get<std::int64_t>(), 0) << "the forced line win plays";
 }
 
 TEST_F(SlotPlayTest, EachSymbolsDistributionCountsItOnEachStrip) {

@@ -70,6 +70,8 @@ TEST_F(ValidationTest, MalformedRequestsGetErrorRepliesAndLeaveTheDatabaseIntact
        "invalid_request"},
       {"name with a control character", "/player_name", R"({"id":"victim","username":"a\u0007b"})",
        400, "invalid_request"},
+      {"name with a right-to-left override", "/player_name",
+       R"({"id":"victim","username":"Bob\u202Egnp.exe"})", 400, "invalid_request"},
       {"name with spaces around", "/player_name", R"({"id":"victim","username":" Bob "})", 400,
        "invalid_request"},
       {"not an e-mail address", "/player_email",

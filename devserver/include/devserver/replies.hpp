@@ -3,6 +3,7 @@
 // A resent request is answered, not done again: the replies of operations that change an
 // account are kept per player under the request id the client sends in X-Request-Id.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -23,8 +24,12 @@ struct RequestStamp {
 RequestStamp request_stamp(const std::string& request_id, const std::string& path,
                            const std::string& body);
 
-// How many kept replies a player has at most; older ones are forgotten first.
-inline constexpr int kKeptRepliesPerPlayer = 64;
+// How long a kept reply is kept at least: longer than the client resends a call, so that no
+// resend is ever done twice. Older replies are forgotten when the player's next reply is kept.
+inline constexpr std::int64_t kKeptReplyS = 10 * 60;
+
+// Refuses (403 "account_disabled") anything that would credit a disabled account.
+void require_enabled(const Player& player);
 
 // Runs the operation in the caller's transaction and returns its reply, `code` included. For an
 // operation that changes an account, a stamp answered before for the same player gets the kept

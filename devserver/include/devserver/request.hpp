@@ -20,7 +20,8 @@ struct RequestError : std::runtime_error {
 // What a text field may hold.
 enum class TextKind {
   Token,      // ASCII letters, digits and . _ : -  (device ids, product ids)
-  Name,       // letters (any script), digits, space and . _ -; no space at either end
+  Name,       // letters (any script), digits, space and . _ -; no space at either end, no
+              // control or text-direction character
   Hex,        // hexadecimal digits
   Printable,  // any text without control characters
   Message,    // any text without control characters other than tab and line breaks

@@ -55,6 +55,13 @@ std::optional<json> take_forced(Context& c, const std::string& player_id, const 
   return outcome;
 }
 
+void refuse_forced(Context& c, const RequestError& why) {
+  // The request runs in the server's one transaction, the savepoint `tx` (db.cpp): releasing it
+  // commits, and a fresh one takes its place for the caller to commit or roll back.
+  c.db.exec("RELEASE tx; SAVEPOINT tx");
+  throw why;
+}
+
 RoundExtras forced_extras(const json& outcome) {
   return {outcome.value("level_up", false), outcome.value("gems", std::int64_t{0})};
 }

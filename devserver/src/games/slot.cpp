@@ -582,10 +582,21 @@ json op_slot_play(Context& c, const Body& b) {
   const std::int64_t stake = spin_bet * spin_lines;
   if (!free) debit_stake(p, stake);
 
-  const SlotStops stops =
-      forced ? forced_stops(m, *forced, c.random, spin_bet, spin_lines) : draw_stops(m, c.random);
+  // A forced outcome that fits another title but not this one is used up by its refusal.
+  SlotStops stops{};
+  std::optional<int> bonus_index;
+  if (forced) {
+    try {
+      stops = forced_stops(m, *forced, c.random, spin_bet, spin_lines);
+      bonus_index = forced_bonus_index(m, *forced);
+    } catch (const RequestError& misfit) {
+      refuse_forced(c, misfit);
+    }
+  } else {
+    stops = draw_stops(m, c.random);
+  }
   SlotOutcome out = evaluate_spin(m, stops, spin_bet, static_cast<int>(spin_lines));
-  award_bonus(m, out, stake, forced ? forced_bonus_index(m, *forced) : std::nullopt, c.random);
+  award_bonus(m, out, stake, bonus_index, c.random);
 
   const FreeSpinStep step = advance_free_spins(m, session, out, spin_bet, spin_lines);
   save_free_spins(c.db, p.player_id, id_game, session);

@@ -34,6 +34,11 @@ void queue_forced(Context& c, const std::string& player_id, const std::string& p
 std::optional<nlohmann::json> take_forced(Context& c, const std::string& player_id,
                                           const std::string& path);
 
+// Refuses a play whose forced outcome does not fit the title played with `why`, committing what
+// the request wrote so far (taking the outcome, before the round writes anything else) so that
+// the outcome stays used up and the player's next play draws.
+[[noreturn]] void refuse_forced(Context& c, const RequestError& why);
+
 // The extras a forced outcome asks for.
 RoundExtras forced_extras(const nlohmann::json& outcome);
 
