@@ -1,5 +1,7 @@
 // The reel slot family: a spin's evaluation on a small fixture title, each title's return to
 // player, and /slot_play with its refusals, free spins and forced rounds.
+//
+// Index: the maths; the return; /slot_play.
 
 #include "devserver/games/slot.hpp"
 
@@ -39,6 +41,8 @@ SlotMaths fixture_maths() {
                       {"free_spin_cap", 30}};
   return slot_maths(record, maths);
 }
+
+// [SECTION] the maths -----------------------------------------------------------------------------
 
 TEST(SlotMaths, AFixtureTitlePaysItsHandComputedWins) {
   const SlotMaths m = fixture_maths();
@@ -249,6 +253,8 @@ TEST(SlotMaths, BadBonusDataIsRefused) {
         << field << " " << value;
 }
 
+// [SECTION] the return ----------------------------------------------------------------------------
+
 TEST(SlotMaths, EveryTitleReturnsEightyFiveToNinetyEightPercent) {
   // Fewer rounds than the benchmark plays, so the bounds are only a loose check.
   const Catalogue& catalogue = Catalogue::builtin();
@@ -301,6 +307,8 @@ TEST(SlotMaths, TheClientsRecordCarriesNoMaths) {
 
 namespace devserver::test {
 namespace {
+
+// [SECTION] /slot_play ----------------------------------------------------------------------------
 
 TEST_F(SlotPlayTest, EachForcedRoundMovesCreditsByItsStakeAndWin) {
   const std::string d = "forced";

@@ -2,6 +2,8 @@
 //
 // Sections: the id lists; helpers; the shipped tables; loading and lookup; placeholder
 // substitution.
+//
+// Index: helpers; the shipped tables; loading and lookup; placeholder substitution.
 
 #include "locale/locale.hpp"
 
@@ -132,7 +134,7 @@ constexpr std::string_view kLessonAndGeneralIds[] = {
 };
 // clang-format on
 
-// --- helpers -------------------------------------------------------------------------------------
+// [SECTION] helpers -------------------------------------------------------------------------------
 
 std::set<std::string> expected_ids() {
   std::set<std::string> ids(std::begin(kDrawnIds), std::end(kDrawnIds));
@@ -198,7 +200,7 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// --- the shipped tables --------------------------------------------------------------------------
+// [SECTION] the shipped tables --------------------------------------------------------------------
 
 using LocaleTables = app_test::AppTest;
 
@@ -401,7 +403,7 @@ TEST_F(LocaleTables, DeliveryFormPlaceholdersAreDistinct) {
   }
 }
 
-// --- loading and lookup --------------------------------------------------------------------------
+// [SECTION] loading and lookup --------------------------------------------------------------------
 
 using LocaleLoading = app_test::AppTest;
 
@@ -515,7 +517,7 @@ TEST(LocaleParse, NonObjectDocumentsGiveEmptyTables) {
   }
 }
 
-// --- placeholder substitution --------------------------------------------------------------------
+// [SECTION] placeholder substitution --------------------------------------------------------------
 
 using LocaleReplace = app_test::AppTest;
 

@@ -1,6 +1,9 @@
 // The post-play queue: items shown one at a time in push order, items that open nothing, the
 // engine's actions and automatic play, banners and their kinds, server-event awards, and what
 // callbacks of a closed or replaced game may still do.
+//
+// Index: order and pacing; items that open nothing; kept dialogs; engine actions; banners; server
+// events and the boost; games coming and going.
 
 #include "util/game_process.hpp"
 
@@ -108,7 +111,7 @@ class GameProcessTest : public app_test::AppTest {
   std::vector<std::pair<std::string, gp::Opener>> saved_;
 };
 
-// --- order and pacing --------------------------------------------------------------------------
+// [SECTION] order and pacing ----------------------------------------------------------------------
 
 TEST_F(GameProcessTest, ShowsItemsOneAtATimeInPushOrderThenResumesPlay) {
   push("level_up", {{"award", {{"level", 4}}}});
@@ -183,7 +186,7 @@ TEST_F(GameProcessTest, ACloseCallbackMovesTheQueueOnlyOnce) {
   EXPECT_EQ(gp::queue_size(), 1u);
 }
 
-// --- items that open nothing ---------------------------------------------------------------------
+// [SECTION] items that open nothing ---------------------------------------------------------------
 
 TEST_F(GameProcessTest, ItemsThatOpenNothingGoStraightOn) {
   gp::Close declined;
@@ -242,7 +245,7 @@ TEST_F(GameProcessTest, ClosingBeforeReturningWithNothingLeftResumesPlayOnce) {
   EXPECT_EQ(play_autos, 1);
 }
 
-// --- kept dialogs --------------------------------------------------------------------------------
+// [SECTION] kept dialogs --------------------------------------------------------------------------
 
 TEST_F(GameProcessTest, CloseRemovesAKeptDialogThatIsStillShown) {
   auto dialog = platform::display::new_group(platform::stage().top_layer().get());
@@ -260,7 +263,7 @@ TEST_F(GameProcessTest, CloseRemovesAKeptDialogThatIsStillShown) {
   EXPECT_EQ(play_autos, 1);
 }
 
-// --- engine actions ------------------------------------------------------------------------------
+// [SECTION] engine actions ------------------------------------------------------------------------
 
 TEST_F(GameProcessTest, FreeSpinWidgetItemsReachFreespinControl) {
   push("freespin_begin");
@@ -314,7 +317,7 @@ TEST_F(GameProcessTest, EngineActionsTheEngineLacksOpenNothing) {
   EXPECT_EQ(shown_types(), (std::vector<std::string>{"hilo"}));
 }
 
-// --- banners -------------------------------------------------------------------------------------
+// [SECTION] banners -------------------------------------------------------------------------------
 
 struct BannerCase {
   const char* name;
@@ -446,7 +449,7 @@ TEST_F(GameProcessTest, DelayedBigWinThatOpensNothingGoesOn) {
   EXPECT_EQ(shown_types(), (std::vector<std::string>{"hilo"}));
 }
 
-// --- server events and the boost -----------------------------------------------------------------
+// [SECTION] server events and the boost -----------------------------------------------------------
 
 class ServerEventsTest : public GameProcessTest {
  protected:
@@ -505,7 +508,7 @@ TEST_F(GameProcessTest, BoostEndQueuesItsSummary) {
                                   {"award", {{"credits", 0}, {"gems", 17}, {"result", 1}}}}));
 }
 
-// --- games coming and going ----------------------------------------------------------------------
+// [SECTION] games coming and going ----------------------------------------------------------------
 
 TEST_F(GameProcessTest, CloseOfAGoneGameChangesNothing) {
   push("gem_result");

@@ -1,4 +1,7 @@
 // The award and progress dialogs, the daily-bonus countdown and the player-name dialog.
+//
+// Index: rate the app and level-up; e-mail award; boost summary and gem award; daily bonus; player
+// name.
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +28,7 @@ class AwardDialogTest : public DialogTest {
   int closes = 0;
 };
 
-// --- rate the app and level-up ------------------------------------------------------------
+// [SECTION] rate the app and level-up -------------------------------------------------------------
 
 TEST_F(AwardDialogTest, LevelUpOffersTheRatingOnceThenClosesAndActivates) {
   auto d = level();
@@ -119,7 +122,7 @@ TEST_F(AwardDialogTest, LevelGameRefusesUnsafeIndexAndMistypedLists) {
   EXPECT_EQ(dialog::level_game(*data, -3), nullptr);
 }
 
-// --- e-mail award ----------------------------------------------------------------------------
+// [SECTION] e-mail award --------------------------------------------------------------------------
 
 TEST_F(AwardDialogTest, EmailAwardList) {
   const std::string credits = text_of("GENERAL_CREDITS"), gems = text_of("GENERAL_GEMS"),
@@ -223,7 +226,7 @@ TEST_F(AwardDialogTest, TextEntryLiftsTheBody) {
   EXPECT_EQ(field()->text(), "Email");  // the placeholder came back into the empty field
 }
 
-// --- boost summary and gem award --------------------------------------------------------------
+// [SECTION] boost summary and gem award -----------------------------------------------------------
 
 TEST_F(AwardDialogTest, BoostResultWhileABoostRunsCallsOnCloseBeforeReturning) {
   data->player.boost_active = 1;
@@ -289,7 +292,7 @@ TEST_F(AwardDialogTest, QueueOpensTheDialogsByItemType) {
   EXPECT_EQ(resumed, 1);
 }
 
-// --- daily bonus -------------------------------------------------------------------------------
+// [SECTION] daily bonus ---------------------------------------------------------------------------
 
 class BonusTest : public DialogTest {
  protected:
@@ -441,7 +444,7 @@ TEST_F(BonusTest, FailedOrUnusableCollectEnablesTheButtonAgainAndPaysNothing) {
   }
 }
 
-// --- player name ---------------------------------------------------------------------------
+// [SECTION] player name ---------------------------------------------------------------------------
 
 class NameTest : public DialogTest {
  protected:

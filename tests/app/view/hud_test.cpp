@@ -1,5 +1,7 @@
 // The header bar: layouts of every scene kind, the credit count-up, meters, buttons and their
 // actions, and what ends a count-up.
+//
+// Index: layouts; count-up; meters; buttons; what it looks like.
 
 #include "view/hud.hpp"
 
@@ -42,7 +44,7 @@ class HudTest : public view_test::ViewTest {
   }
 };
 
-// --- layouts ---------------------------------------------------------------------------------
+// [SECTION] layouts -------------------------------------------------------------------------------
 
 struct LayoutCase {
   int kind;
@@ -271,7 +273,7 @@ TEST_F(HudTest, BuiltFromThePlayerRecordWithSeparators) {
   EXPECT_EQ(bar->gems, 4321);
 }
 
-// --- count-up --------------------------------------------------------------------------------
+// [SECTION] count-up ------------------------------------------------------------------------------
 
 TEST_F(HudTest, CountsUpByTwentyFiveThenByOne) {
   auto bar = build(Parameter::typeGame);
@@ -355,7 +357,7 @@ TEST_F(HudTest, UpdateCreditSetsTheFigureAtOnce) {
   EXPECT_EQ(bar->credit_text->text(), "1,234,567");
 }
 
-// --- meters ------------------------------------------------------------------------------------
+// [SECTION] meters --------------------------------------------------------------------------------
 
 TEST_F(HudTest, UpdateSetsCoversAndLevelAtOnce) {
   auto bar = build(Parameter::typeGame);
@@ -414,7 +416,7 @@ TEST_F(HudTest, AbsurdPercentagesKeepTheCoverWithinTheStrip) {
   EXPECT_FLOAT_EQ(bar->level_cover->width(), 0);
 }
 
-// --- buttons -------------------------------------------------------------------------------------
+// [SECTION] buttons -------------------------------------------------------------------------------
 
 class HudButtons : public HudTest {
  protected:
@@ -519,7 +521,7 @@ TEST_F(HudTest, ABarBuiltDuringASceneCreateGoesIntoThatScenesView) {
   HostScene::bar.reset();
 }
 
-// --- what it looks like --------------------------------------------------------------------------
+// [SECTION] what it looks like --------------------------------------------------------------------
 
 TEST_F(HudTest, DrawsAcrossTheTopOfTheScreen) {
   data->player.credits = 1250000;

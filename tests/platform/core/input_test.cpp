@@ -1,4 +1,7 @@
 // Touch dispatch, focus, taps, keys and application events.
+//
+// Index: hit testing through transformed groups; the top-most rule and handled events; touch focus;
+// taps; keys and application events; scripts of the shell.
 
 #include "platform/input.hpp"
 
@@ -53,7 +56,7 @@ struct Recorder {
   }
 };
 
-// ---- hit testing through transformed groups ---------------------------------------------
+// [SECTION] hit testing through transformed groups ------------------------------------------------
 
 struct HitCase {
   const char* name;
@@ -121,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"zero_scale", 300, 300, 0, 1, 0, 0, 0, 20, 20, {300, 300}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- the top-most rule and handled events -------------------------------------------------
+// [SECTION] the top-most rule and handled events --------------------------------------------------
 
 struct OrderCase {
   const char* name;
@@ -217,7 +220,7 @@ TEST_F(StageTest, ContainerClipsTheHitsOfItsChildren) {
   EXPECT_TRUE(rec.log.empty());
 }
 
-// ---- touch focus --------------------------------------------------------------------------
+// [SECTION] touch focus ---------------------------------------------------------------------------
 
 enum class FocusChange { Keep, Clear, RemoveHolder };
 
@@ -330,7 +333,7 @@ TEST_F(StageTest, InterceptingAncestorTakesTheTouchFromItsHolder) {
   input().remove_touch_interceptor(*outer);
 }
 
-// ---- taps ---------------------------------------------------------------------------------
+// [SECTION] taps ----------------------------------------------------------------------------------
 
 struct TapCase {
   const char* name;
@@ -387,7 +390,7 @@ TEST_F(StageTest, TapsCountUpAndStopWhenHandled) {
   EXPECT_EQ(low_taps, 0);
 }
 
-// ---- keys and application events ----------------------------------------------------------
+// [SECTION] keys and application events -----------------------------------------------------------
 
 TEST_F(StageTest, KeyListenersRunInOrderUntilOneHandles) {
   std::vector<std::string> log;
@@ -454,7 +457,7 @@ TEST_F(StageTest, SuspendCancelsTouchesThatAreDown) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"o:began", "o:cancelled"}));
 }
 
-// ---- scripts of the shell --------------------------------------------------------------------
+// [SECTION] scripts of the shell ------------------------------------------------------------------
 
 struct ScriptCase {
   const char* name;

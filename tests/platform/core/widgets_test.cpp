@@ -1,4 +1,6 @@
 // Buttons, switches, scroll views, text fields and alerts.
+//
+// Index: Button: press and release inside and outside; Switch; ScrollView; TextField; Alert.
 
 #include "platform/widgets.hpp"
 
@@ -70,7 +72,7 @@ ButtonOptions ok_button(float x = 300, float y = 300) {
   return o;
 }
 
-// ---- Button: press and release inside and outside -------------------------------------------
+// [SECTION] Button: press and release inside and outside ------------------------------------------
 
 struct Step {
   enum Kind { Press, Move, Release, Cancel } kind;
@@ -261,7 +263,7 @@ TEST_F(StageTest, LabelOnlyButtonIsSizedByItsLabel) {
   EXPECT_EQ(releases, 1);
 }
 
-// ---- Switch ---------------------------------------------------------------------------------
+// [SECTION] Switch --------------------------------------------------------------------------------
 
 TEST_F(StageTest, CheckboxTogglesOnReleaseInside) {
   SwitchOptions o;
@@ -312,7 +314,7 @@ TEST_F(StageTest, RadioSwitchesOfAGroupExcludeEachOther) {
   EXPECT_EQ(states(), "001");
 }
 
-// ---- ScrollView -----------------------------------------------------------------------------
+// [SECTION] ScrollView ----------------------------------------------------------------------------
 
 // A strip 960 x 200 (top 100) of ten 120 x 60 buttons, 200 apart, on the stage at x 100 + 200 i.
 struct Strip {
@@ -510,7 +512,7 @@ TEST_F(StageTest, ScrollToPositionMovesOverTime) {
   EXPECT_FLOAT_EQ(strip.view->content_position().x, -500);
 }
 
-// ---- TextField ------------------------------------------------------------------------------
+// [SECTION] TextField -----------------------------------------------------------------------------
 
 const char* input_phase(TextInputPhase p) {
   switch (p) {
@@ -637,7 +639,7 @@ TEST_F(StageTest, SetTextSendsNoEvent) {
   EXPECT_TRUE(find_text("preset"));
 }
 
-// ---- Alert ----------------------------------------------------------------------------------
+// [SECTION] Alert ---------------------------------------------------------------------------------
 
 struct AlertCase {
   const char* name;

@@ -1,5 +1,7 @@
 // The bonus scene on the virtual clock: what it builds, the guide, the rounds, the picks, the
 // end and its way back, and hiding it midway.
+//
+// Index: what it builds; the guide; the rounds and the picks; the end and the way back.
 
 #include <algorithm>
 #include <set>
@@ -45,6 +47,8 @@ class VorlanboxScene : public VorlanboxTest {
     return out;
   }
 };
+
+// [SECTION] what it builds ------------------------------------------------------------------------
 
 TEST_F(VorlanboxScene, MakesItsThemeTheRunningConfigurationAndPlaysTheRoundMusicOnChannelOne) {
   audio::set_volume(0.3f, vb::kMusicChannel);
@@ -181,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, VorlanboxInstruction,
                                            LanguageCase{"japanese", {-40, 30, 25}, {-30, 53, 53}}),
                          [](const auto& info) { return std::string(info.param.language); });
 
+// [SECTION] the guide -----------------------------------------------------------------------------
+
 TEST_F(VorlanboxScene, TheInstructionPulsesThenTheGuideLightsEachGroupEveryTwoSeconds) {
   enter();
   const auto& instruction = main().instruction_widget;
@@ -254,6 +260,8 @@ TEST_F(VorlanboxScene, AGroupChosenBeforeTheFirstGuideStepStartsOnlyOneCycle) {
   EXPECT_EQ(main().guide_index, 3);
   EXPECT_EQ(platform::runtime().timer_count(), 1u);
 }
+
+// [SECTION] the rounds and the picks --------------------------------------------------------------
 
 TEST_F(VorlanboxScene, ChoosingTopInRoundOneKeepsTheLowerRowsAndRegroupsThem) {
   enter();
@@ -431,6 +439,8 @@ TEST_F(VorlanboxScene, EqualMultipliersAreMarkedInRevealOrderNotByValue) {
   EXPECT_EQ(marked, expected);
   EXPECT_EQ(pack.box_selection_list.back(), 10);
 }
+
+// [SECTION] the end and the way back --------------------------------------------------------------
 
 TEST_F(VorlanboxScene, TheEndWaitsFourSecondsResetsTheBoostAndFadesBackToTheSlotScene) {
   enter();
