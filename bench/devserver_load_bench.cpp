@@ -115,6 +115,7 @@ class DevServer {
 httplib::Client client_for(int port) {
   httplib::Client cli("127.0.0.1", port);
   cli.set_keep_alive(true);
+  cli.set_tcp_nodelay(true);  // as the real client sends
   cli.set_read_timeout(std::chrono::seconds(10));
   return cli;
 }
