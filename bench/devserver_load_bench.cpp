@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -120,11 +121,26 @@ httplib::Client client_for(int port) {
   return cli;
 }
 
-bool post_ok(httplib::Client& cli, const std::string& path, const json& body) {
+// POSTs and returns the decoded reply when it is a success.
+std::optional<json> post_ok(httplib::Client& cli, const std::string& path, const json& body) {
   const auto res = cli.Post(path, body.dump(), "application/json");
-  if (!res || res->status != 200) return false;
-  const json reply = json::parse(res->body, nullptr, false);
-  return reply.is_object() && reply.value("code", "") == "success";
+  if (!res || res->status != 200) {
+    if (res && std::getenv("LOAD_VERBOSE")) std::fprintf(stderr, "%s\n", res->body.c_str());
+    return std::nullopt;
+  }
+  json reply = json::parse(res->body, nullptr, false);
+  if (!reply.is_object() || reply.value("code", "") != "success") return std::nullopt;
+  return reply;
+}
+
+// The line bet to go on with: `bet` while the player may still place it (the choices move with
+// the level), else the smallest choice.
+std::int64_t next_bet(const json& player, std::int64_t bet) {
+  const auto it = player.find("lineBetChoices");
+  if (it == player.end() || !it->is_array() || it->empty() || !it->front().is_number()) return bet;
+  for (const json& choice : *it)
+    if (choice == bet) return bet;
+  return it->front().get<std::int64_t>();
 }
 
 void BM_SlotPlay(benchmark::State& state) {

@@ -93,6 +93,7 @@ struct Server::Impl {
     guard = load_guard(config.settings_path);
     db = std::make_unique<Db>(config.db_path);
     create_schema(*db);
+    if (!config.db_path.empty()) checkpointer = std::make_unique<Checkpointer>(*db, config.db_path);
     if (config.seed) {
       random.seed(*config.seed);
     } else {
@@ -291,6 +292,7 @@ struct Server::Impl {
   Games games;  // every title's maths, read and checked once before anything else starts
   Guard guard;
   std::unique_ptr<Db> db;
+  std::unique_ptr<Checkpointer> checkpointer;  // goes before the database it serves
   std::mt19937_64 random;
   std::unique_ptr<Accounts> accounts;
   std::unique_ptr<AssetHost> assets;
