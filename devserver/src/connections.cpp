@@ -144,6 +144,26 @@ std::optional<std::pair<std::size_t, std::size_t>> continue_line(std::string_vie
   return std::nullopt;
 }
 
+// Whether the client asks for the connection to end with this request's reply.
+bool asks_to_close(std::string_view head) {
+  const std::string_view request_line = head.substr(0, head.find("\r\n"));
+  bool close = request_line.ends_with("HTTP/1.0");
+  std::size_t start = head.find("\r\n");
+  while (start != std::string_view::npos) {
+    start += 2;
+    const std::size_t end = std::min(head.find("\r\n", start), head.size());
+    const std::string_view line = head.substr(start, end - start);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string_view::npos && same_name(line.substr(0, colon), "Connection")) {
+      const std::string_view value = trimmed(line.substr(colon + 1));
+      if (same_name(value, "close")) return true;
+      if (same_name(value, "keep-alive")) close = false;
+    }
+    start = end == head.size() ? std::string_view::npos : end;
+  }
+  return close;
+}
+
 // The system's largest listen backlog.
 int system_backlog() {
   std::ifstream in("/proc/sys/net/core/somaxconn");
@@ -224,6 +244,7 @@ class InlineQueue final : public httplib::TaskQueue {
 };
 
 enum class Phase { Arriving, Idle };
+enum class Ending { Kept, Last };  // whether the connection ends after the request being served
 
 struct Connection {
   socket_t sock = -1;
@@ -233,6 +254,7 @@ struct Connection {
   std::chrono::steady_clock::time_point idle_until;  // Idle: when the connection is closed
   std::uint64_t order = 0;                           // when it last began to wait
   bool peer_done = false;                            // the client sends nothing more
+  Ending last = Ending::Kept;
 };
 
 }  // namespace
@@ -413,6 +435,7 @@ struct GuardedServer::Doorway {
       return true;
     }
     if (c.buffer.size() >= end + 4 + check.body_bytes) {
+      c.last = asks_to_close(head) ? Ending::Last : Ending::Kept;
       serve_later(it, end + 4 + check.body_bytes);
       return true;
     }
@@ -451,9 +474,9 @@ struct GuardedServer::Doorway {
     if (!server.halted_) {
       ArrivedStream stream(c.sock, std::string_view(c.buffer.data(), length), limits,
                            server.halted_);
-      served = server.serve(stream, connection_closed);
+      served = server.serve(stream, c.last == Ending::Last, connection_closed);
     }
-    if (!served || connection_closed || c.peer_done || server.halted_) {
+    if (!served || connection_closed || c.last == Ending::Last || c.peer_done || server.halted_) {
       drop(c);
       return;
     }
@@ -528,8 +551,8 @@ void GuardedServer::finish() {
   d.pool.shutdown();
 }
 
-bool GuardedServer::serve(httplib::Stream& stream, bool& connection_closed) {
-  return process_request(stream, /*close_connection=*/false, connection_closed, nullptr);
+bool GuardedServer::serve(httplib::Stream& stream, bool close_connection, bool& connection_closed) {
+  return process_request(stream, close_connection, connection_closed, nullptr);
 }
 
 bool GuardedServer::process_and_close_socket(socket_t sock) {

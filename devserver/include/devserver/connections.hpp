@@ -61,7 +61,7 @@ class GuardedServer : public httplib::Server {
  private:
   struct Doorway;
   bool process_and_close_socket(socket_t sock) override;
-  bool serve(httplib::Stream& stream, bool& connection_closed);
+  bool serve(httplib::Stream& stream, bool close_connection, bool& connection_closed);
 
   std::shared_ptr<const Clock> clock_;
   ArrivalLimits limits_;
