@@ -170,16 +170,21 @@ void BM_SlotPlay(benchmark::State& state) {
     for (int i = 0; i < clients; ++i) {
       threads.emplace_back([&, i] {
         auto cli = client_for(server.port());
-        const json body = {
+        json body = {
             {"id", "load-" + std::to_string(i)}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
         auto& mine = latencies[static_cast<std::size_t>(i)];
         while (!go) std::this_thread::yield();
         while (Clock::now() - start < kRun) {
           const auto t0 = Clock::now();
-          if (post_ok(cli, "/slot_play", body))
-            mine.push_back(ms_since(t0));
-          else
+          const auto reply = post_ok(cli, "/slot_play", body);
+          if (!reply) {
             ++failed;
+            continue;
+          }
+          mine.push_back(ms_since(t0));
+          const json results = reply->value("results", json::object());
+          body["line_bet"] = next_bet(results.value("player", json::object()),
+                                      body["line_bet"].get<std::int64_t>());
         }
       });
     }
