@@ -1,6 +1,7 @@
 // brimvale-devserver: the development game server of the brimvale client.
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <csignal>
@@ -37,6 +38,13 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (seed_option->count() > 0) config.seed = seed;
   config.log_requests = !quiet;
+
+  // Connections up to the server's cap need a descriptor each: take all the system allows.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   // Signals are taken by one thread with sigwait; every other thread inherits the mask.
   sigset_t signals;

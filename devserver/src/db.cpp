@@ -13,13 +13,25 @@
 namespace devserver {
 
 Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-      SQLITE_OK)
+  auto it = db.compiled_.find(sql);
+  if (it == db.compiled_.end())
+    it = db.compiled_.emplace(std::string(sql), std::vector<sqlite3_stmt*>{}).first;
+  idle_ = &it->second;
+  if (!idle_->empty()) {
+    stmt_ = idle_->back();
+    idle_->pop_back();
+    return;
+  }
+  if (sqlite3_prepare_v3(db.handle(), sql.data(), static_cast<int>(sql.size()),
+                         SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
     db.fail("prepare");
 }
 
 Stmt::~Stmt() {
-  sqlite3_finalize(stmt_);
+  // A reset statement holds no read transaction open.
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  idle_->push_back(stmt_);
 }
 
 void Stmt::bind_at(int index, std::int64_t value) {
@@ -99,6 +111,8 @@ Db::Db(const std::string& path) {
 }
 
 Db::~Db() {
+  for (auto& [sql, idle] : compiled_)
+    for (sqlite3_stmt* stmt : idle) sqlite3_finalize(stmt);
   sqlite3_close(db_);
 }
 
@@ -121,6 +135,65 @@ int Db::changes() const {
 
 void Db::fail(const char* what) const {
   throw DbError(std::string("sql ") + what + ": " + sqlite3_errmsg(db_));
+}
+
+namespace {
+
+// Log pages past which a checkpoint is due, as SQLite's own automatic checkpoint has it.
+constexpr int kCheckpointPages = 1000;
+
+}  // namespace
+
+Checkpointer::Checkpointer(Db& db, const std::string& path) : db_(db) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &own_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = own_ ? sqlite3_errmsg(own_) : "out of memory";
+    sqlite3_close(own_);
+    throw DbError("cannot open database " + path + " for checkpoints: " + message);
+  }
+  sqlite3_busy_timeout(own_, 2000);
+  db_.exec("PRAGMA wal_autocheckpoint = 0");
+  sqlite3_wal_hook(db_.handle(), &Checkpointer::on_commit, this);
+  thread_ = std::thread([this] { run(); });
+}
+
+Checkpointer::~Checkpointer() {
+  sqlite3_wal_hook(db_.handle(), nullptr, nullptr);
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+  sqlite3_close(own_);
+  try {
+    db_.exec("PRAGMA wal_autocheckpoint = 1000");
+  } catch (const DbError&) {
+  }
+}
+
+int Checkpointer::on_commit(void* self, sqlite3*, const char*, int pages) {
+  if (pages < kCheckpointPages) return SQLITE_OK;
+  auto& me = *static_cast<Checkpointer*>(self);
+  {
+    std::lock_guard lock(me.mutex_);
+    me.due_ = true;
+  }
+  me.wake_.notify_one();
+  return SQLITE_OK;
+}
+
+void Checkpointer::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return due_ || stop_; });
+    if (stop_) return;
+    due_ = false;
+    lock.unlock();
+    // Passive: copies what no reader still needs and never blocks the writer.
+    sqlite3_wal_checkpoint_v2(own_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
 }
 
 Transaction::Transaction(Db& db) : db_(db) {

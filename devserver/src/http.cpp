@@ -67,6 +67,16 @@ ReadBody read_body(const std::string& text) {
   return {false, json::parse(text, nullptr, false)};
 }
 
+ArrivalLimits arrival_limits(const Config& config) {
+  ArrivalLimits limits;
+  limits.deadline_ms = config.request_deadline_ms;
+  limits.max_body_bytes = config.max_body_bytes;
+  limits.threads = config.threads;
+  limits.idle_ms = config.idle_ms;
+  limits.max_connections = config.max_connections;
+  return limits;
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -75,15 +85,15 @@ struct Server::Impl {
         clock(clk ? std::move(clk) : std::make_shared<SystemClock>()),
         catalogue(Catalogue::builtin()),
         games(catalogue),
-        http(clock, ArrivalLimits{config.request_deadline_ms, config.max_body_bytes},
-             [this](int status, const std::string& code) {
-               log->info("- - {} {}", status == 0 ? "-" : std::to_string(status), code);
-             }) {
+        http(clock, arrival_limits(config), [this](int status, const std::string& code) {
+          log->info("- - {} {}", status == 0 ? "-" : std::to_string(status), code);
+        }) {
     if (config.host != "127.0.0.1")
       throw std::invalid_argument("the development server listens on 127.0.0.1 only");
     guard = load_guard(config.settings_path);
     db = std::make_unique<Db>(config.db_path);
     create_schema(*db);
+    if (!config.db_path.empty()) checkpointer = std::make_unique<Checkpointer>(*db, config.db_path);
     if (config.seed) {
       random.seed(*config.seed);
     } else {
@@ -110,7 +120,6 @@ struct Server::Impl {
   }
 
   void setup_routes() {
-    http.new_task_queue = [threads = config.threads] { return new httplib::ThreadPool(threads); };
     http.set_socket_options([](socket_t sock) {
       int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -244,23 +253,27 @@ struct Server::Impl {
       {
         std::lock_guard lock(state_mutex);
         const std::int64_t now_s = now_ms() / 1000;
-        {
+        // One commit per request: the settlement stays even when the operation is refused.
+        Transaction settled(*db);
+        accounts->settle_competitions(now_s);
+        try {
           Transaction tx(*db);
-          accounts->settle_competitions(now_s);
+          Context context{*db, *accounts, catalogue, games, guard, random, now_s, assets.get()};
+          const Body fields(body);
+          if (op) {
+            reply = run_operation(context, *op, fields, stamp);
+          } else {
+            reply = path == "/_control/asset" ? assets->control(fields)
+                                              : handle_control(path, fields, control, context);
+            if (path == "/_control/reset") assets->reset();
+            reply["code"] = "success";
+          }
           tx.commit();
+        } catch (...) {
+          settled.commit();
+          throw;
         }
-        Transaction tx(*db);
-        Context context{*db, *accounts, catalogue, games, guard, random, now_s, assets.get()};
-        const Body fields(body);
-        if (op) {
-          reply = run_operation(context, *op, fields, stamp);
-        } else {
-          reply = path == "/_control/asset" ? assets->control(fields)
-                                            : handle_control(path, fields, control, context);
-          if (path == "/_control/reset") assets->reset();
-          reply["code"] = "success";
-        }
-        tx.commit();
+        settled.commit();
       }
       res.status = 200;
       res.set_content(dump(reply), kJson);
@@ -279,6 +292,7 @@ struct Server::Impl {
   Games games;  // every title's maths, read and checked once before anything else starts
   Guard guard;
   std::unique_ptr<Db> db;
+  std::unique_ptr<Checkpointer> checkpointer;  // goes before the database it serves
   std::mt19937_64 random;
   std::unique_ptr<Accounts> accounts;
   std::unique_ptr<AssetHost> assets;
@@ -315,6 +329,7 @@ int Server::bind() {
     throw std::runtime_error("cannot listen on " + s.config.host + ":" +
                              std::to_string(s.config.port));
   }
+  s.http.widen_backlog();
   return s.port;
 }
 
@@ -327,6 +342,8 @@ void Server::run() {
     s.running = true;
   }
   s.http.listen_after_bind();
+  s.http.halt();
+  s.http.finish();
   {
     std::lock_guard lock(s.run_mutex);
     s.running = false;

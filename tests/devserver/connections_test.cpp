@@ -3,12 +3,14 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
+#include <regex>
 
 #include "fixture.hpp"
 
@@ -66,6 +68,7 @@ class RawConnection {
     return received_;
   }
   const std::string& received() const { return received_; }
+  int fd() const { return fd_; }
 
  private:
   int fd_;
@@ -177,6 +180,115 @@ TEST_F(ConnectionTest, SlowRequestsHoldingEveryThreadAreDroppedAtTheDeadline) {
   ASSERT_EQ(patient.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   EXPECT_EQ(patient.get().code(), "success");
   for (const auto& c : slow) EXPECT_EQ(c->received(), "");
+}
+
+// The replies a connection has received so far, by status line.
+std::vector<std::string> statuses(const std::string& received) {
+  std::vector<std::string> out;
+  const std::regex status("HTTP/1\\.1 (\\d{3}) ");
+  for (auto it = std::sregex_iterator(received.begin(), received.end(), status);
+       it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[1]);
+  return out;
+}
+
+std::string ping_request(std::string_view extra = "") {
+  return "GET /ping HTTP/1.1\r\nHost: t\r\n" + std::string(extra) + "\r\n";
+}
+
+TEST_F(ConnectionTest, AConnectionIsKeptForTheNextRequestUntilItIdles) {
+  Config c = config();
+  c.idle_ms = 200;
+  server_.reset();
+  server_ = std::make_unique<RunningServer>(c, clock_);
+
+  auto connection = connect();
+  connection->send(ping_request());
+  ASSERT_TRUE(connection->wait_for("\"success\"")) << connection->received();
+  const std::string body = json{{"id", "kept"}}.dump();
+  connection->send("POST /player HTTP/1.1\r\nHost: t\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  // Two requests sent at once are answered in order.
+  connection->send(ping_request() + ping_request());
+  ASSERT_TRUE(connection->wait_for("\"id\"")) << connection->received();
+  // Left alone, the connection is closed after its idle limit.
+  const std::string& all = connection->read_to_end();
+  EXPECT_EQ(statuses(all), (std::vector<std::string>{"200", "200", "200", "200"})) << all;
+  EXPECT_NE(all.find("Keep-Alive: timeout="), std::string::npos) << all;
+  EXPECT_EQ(all.find("Connection: close"), std::string::npos) << all;
+  EXPECT_EQ(query("SELECT count(*) FROM devices WHERE device_id = 'kept'"),
+            std::vector<std::string>{"1"});
+}
+
+TEST_F(ConnectionTest, AConnectionAskedToCloseIsClosedAfterItsReply) {
+  for (const char* ask : {"Connection: close\r\n", ""}) {
+    SCOPED_TRACE(ask);
+    auto connection = connect();
+    const std::string request =
+        ask[0] ? ping_request(ask) : "GET /ping HTTP/1.0\r\nHost: t\r\n\r\n";
+    connection->send(request + ping_request());
+    const std::string& all = connection->read_to_end();
+    EXPECT_EQ(statuses(all), std::vector<std::string>{"200"}) << all;
+    EXPECT_NE(all.find("Connection: close"), std::string::npos) << all;
+  }
+}
+
+TEST_F(ConnectionTest, PastTheCapTheLongestWaitingConnectionMakesRoom) {
+  Config c = config();
+  c.max_connections = 4;
+  server_.reset();
+  server_ = std::make_unique<RunningServer>(c, clock_);
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 4; ++i) {
+    slow.push_back(connect());
+    slow.back()->send("POST /player HTTP/1.1\r\nHo");
+    // Each is watched before the next arrives, so their order is known.
+    auto ping = connect();
+    ping->send(ping_request("Connection: close\r\n"));
+    ASSERT_TRUE(ping->wait_for("\"success\"")) << "connection " << i;
+  }
+  EXPECT_EQ(post("/player", {{"id", "patient"}}).code(), "success");
+  ASSERT_TRUE(slow.front()->closed_within(20000));
+  EXPECT_EQ(slow.front()->received(), "");
+  for (std::size_t i = 1; i < slow.size(); ++i) EXPECT_FALSE(slow[i]->closed_within(0)) << i;
+}
+
+TEST_F(ConnectionTest, PingsAreAnsweredWhileAThousandSlowConnectionsAreHeld) {
+  // Both ends of every connection live in this process.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  files.rlim_cur = files.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &files);
+  if (files.rlim_cur < 2200) GTEST_SKIP() << "too few file descriptors";
+  threads_ = 2;
+  restart();
+
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  const auto hold_all = [&] {
+    slow.clear();
+    for (int i = 0; i < 1000; ++i) {
+      slow.push_back(connect());
+      slow.back()->send(i % 2 ? "POST /player HTTP/1.1\r\nHo"
+                              : "POST /player HTTP/1.1\r\nHost: t\r\nContent-Length: 9\r\n\r\n{");
+    }
+  };
+  const auto pings_answered = [&] {
+    for (int i = 0; i < 10; ++i)
+      if (get("/ping").code() != "success") return false;
+    return true;
+  };
+  hold_all();
+  EXPECT_TRUE(pings_answered());
+
+  // Past the deadline they are dropped, come back and are held again.
+  clock_->advance_ms(request_deadline_ms_ + 1);
+  for (const auto& c : slow) {
+    pollfd ready{c->fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "a slow connection was kept past its deadline";
+  }
+  hold_all();
+  EXPECT_TRUE(pings_answered());
+  for (const auto& c : slow) EXPECT_FALSE(c->closed_within(0));
 }
 
 }  // namespace

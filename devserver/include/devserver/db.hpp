@@ -1,11 +1,18 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +25,8 @@ struct DbError : std::runtime_error {
 
 class Db;
 
-// One prepared statement. Values are always bound, never spliced into the SQL text.
+// One prepared statement. Values are always bound, never spliced into the SQL text. The
+// connection keeps it compiled for the next statement of the same text.
 class Stmt {
  public:
   Stmt(Db& db, std::string_view sql);
@@ -54,6 +62,7 @@ class Stmt {
  private:
   Db& db_;
   sqlite3_stmt* stmt_ = nullptr;
+  std::vector<sqlite3_stmt*>* idle_ = nullptr;  // where it goes back to when done
 };
 
 // One SQLite connection. Not thread-safe: the caller serialises access.
@@ -74,7 +83,42 @@ class Db {
   [[noreturn]] void fail(const char* what) const;
 
  private:
+  friend class Stmt;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // Compiled statements not in use, by their SQL text.
+  using Compiled =
+      std::unordered_map<std::string, std::vector<sqlite3_stmt*>, TextHash, std::equal_to<>>;
+
   sqlite3* db_ = nullptr;
+  Compiled compiled_;
+};
+
+// Copies the write-ahead log of a database file into the file from a connection and a thread
+// of its own once the log has grown, so that no commit on `db` waits for it.
+class Checkpointer {
+ public:
+  // Takes over the checkpoints of `db`, whose file is `path`; throws DbError when it cannot.
+  Checkpointer(Db& db, const std::string& path);
+  ~Checkpointer();
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+ private:
+  static int on_commit(void* self, sqlite3*, const char*, int pages);
+  void run();
+
+  Db& db_;
+  sqlite3* own_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool due_ = false;   // guarded by `mutex_`
+  bool stop_ = false;  // guarded by `mutex_`
+  std::thread thread_;
 };
 
 // Runs a block of statements as one transaction (nested blocks become savepoints); rolls back

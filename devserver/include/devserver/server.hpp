@@ -23,6 +23,8 @@ struct Config {
   std::size_t max_body_bytes = 256 * 1024;
   int threads = 64;                                 // requests served at once
   std::int64_t request_deadline_ms = 5000;          // for a request's head and body to arrive
+  int idle_ms = 5000;                               // a kept connection's wait for its next request
+  std::size_t max_connections = 4096;               // connections open at once
   std::optional<std::uint64_t> seed;                // fixes the server's one random generator
   std::string bundles_dir = default_bundles_dir();  // the title bundles the asset host serves
 };
