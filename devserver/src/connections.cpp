@@ -211,6 +211,9 @@ HeadCheck check_head(std::string_view head, std::size_t max_body_bytes) {
     const std::string_view value = trimmed(line.substr(colon + 1));
     if (same_name(name, "Transfer-Encoding"))
       return {411, "length_required", "the request body needs a Content-Length"};
+    // The HTTP library drops a header without a value, so an empty id would pass as none.
+    if (same_name(name, "X-Request-Id") && value.empty())
+      return {400, "invalid_request", "header 'X-Request-Id' is empty"};
     if (!same_name(name, "Content-Length")) continue;
     if (value.empty() || value.size() > 18 ||
         value.find_first_not_of("0123456789") != std::string_view::npos)

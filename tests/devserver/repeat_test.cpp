@@ -277,7 +277,7 @@ TEST_F(RepeatTest, AResentPlayWithinTheWindowIsAnsweredWithItsKeptReply) {
 }
 
 TEST_F(RepeatTest, MalformedRequestIdsAreRefused) {
-  for (const std::string& id : {std::string(65, 'a'), std::string("two words"),
+  for (const std::string& id : {std::string(), std::string(65, 'a'), std::string("two words"),
                                 std::string("caf\xc3\xa9"), std::string("a\x01")}) {
     SCOPED_TRACE(id);
     const Reply reply = post("/bonus_collect", {{"id", "strict"}}, id);
