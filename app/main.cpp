@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   platform::device::configure(device);
   platform::set_headless(o.headless);
 
+  loop.after_first_frame = [] { platform::audio::open_device(); };
   loop.exit_requested = [] { return platform::system_services().exit_requested(); };
   spdlog::info("start: window {}x{}{}, platform {}", loop.window_width, loop.window_height,
                o.headless ? " (headless)" : "", o.platform);
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     return application && app::shell::write_state(file);
   };
   int status = platform::run_app_loop(loop, [&] {
-    platform::audio::init();  // without a device the program runs silent
+    platform::audio::init_later();  // without a device the program runs silent
     application.emplace();
     app::start();
     if (!o.game.empty()) {

@@ -22,7 +22,9 @@ std::atomic<Platform*> g_current{nullptr};
 }  // namespace
 
 Platform::Platform(PlatformOptions options)
-    : previous_(g_current.load()), parts_(std::make_unique<Parts>()) {
+    : previous_(g_current.load()),
+      art_cache_(options.art_cache),
+      parts_(std::make_unique<Parts>()) {
   g_current.store(this);
   Parts& p = *parts_;
   p.runtime = std::make_unique<Runtime>(options.clock);

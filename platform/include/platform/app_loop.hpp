@@ -25,6 +25,9 @@ struct AppLoopOptions {
   // Writes the program's state record to a file, for the script's `state FILE` steps; false
   // when it could not. Without it such a step fails.
   std::function<bool(const std::string& file)> write_state;
+  // Runs once on the event thread after the first frame was shown: work the first frame
+  // need not wait for (opening the sound device).
+  std::function<void()> after_first_frame;
 };
 
 // Opens the window, calls `start` once, sends the application's Start event and runs frames

@@ -70,6 +70,13 @@ struct PlayOptions {
 // Opens the audio device (or the recording backend). With the mixer backend and no usable
 // device every sound is silent. Returns false when the device could not be opened.
 bool init(Backend backend = Backend::Mixer);
+// Takes sounds for the mixer but leaves the device closed until `open_device`, so a slow
+// device does not hold up the first frames; until then every play is silent, as on a machine
+// without sound, and reports its completion.
+void init_later();
+// Opens the device `init_later` left closed (sounds loaded meanwhile decode at their first
+// play); returns whether a device is open. Does nothing after `init`.
+bool open_device();
 // Stops every channel, frees every loaded sound and closes the device.
 void quit();
 // Whether `init` ran (and `quit` did not since), and with which backend.

@@ -4,6 +4,7 @@
 // that order and destroys them in reverse. The free accessors (`runtime()`, `stage()`,
 // `input()`, `scenes()`, `store()` ...) reach into the Platform that is running.
 
+#include <cstddef>
 #include <memory>
 
 namespace platform {
@@ -15,9 +16,20 @@ class SceneManager;
 
 enum class Clock { System, Virtual };
 
+// What the renderers and the image library keep of pictures (textures, painted stand-ins,
+// decoded files) that no live object shows any more.
+struct ArtCacheOptions {
+  // Kept this long after the last object that showed it went, so a picture shown again at
+  // once is not painted or decoded again.
+  double grace_ms = 3000;
+  // Unused pictures past this many bytes go at once, the longest unused first.
+  std::size_t unused_budget_bytes = std::size_t{16} << 20;
+};
+
 struct PlatformOptions {
   // The system clock for the program; a virtual clock that only `advance` moves for tests.
   Clock clock = Clock::System;
+  ArtCacheOptions art_cache;
 };
 
 class Platform {
@@ -37,6 +49,8 @@ class Platform {
   Stage& stage();
   Input& input();
   SceneManager& scenes();
+  // The limits of what is kept of pictures no object shows.
+  const ArtCacheOptions& art_cache() const { return art_cache_; }
 
   // The subsystems' own records, reached only from inside the platform.
   struct Parts;
@@ -44,6 +58,7 @@ class Platform {
 
  private:
   Platform* previous_ = nullptr;
+  ArtCacheOptions art_cache_;
   std::unique_ptr<Parts> parts_;
 };
 

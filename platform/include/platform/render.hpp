@@ -45,10 +45,12 @@ class Renderer {
   // SDL window id (0 when headless), for routing window events.
   std::uint32_t window_id() const;
 
-  // Textures held by the caches: images by path, rendered text lines, masked composites.
+  // Textures held by the caches: images by path, rendered text lines, masked composites,
+  // painted stand-ins. One no object holds goes after the Platform's grace time.
   std::size_t cached_image_count() const;
   std::size_t cached_text_count() const;
   std::size_t cached_composite_count() const;
+  std::size_t cached_standin_count() const;
   // Draw calls the last frame consists of (whether or not it was drawn again).
   std::size_t last_draw_calls() const;
 

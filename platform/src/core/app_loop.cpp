@@ -600,12 +600,18 @@ int run_app_loop(const AppLoopOptions& opt, const std::function<void()>& start) 
   int status = 0;
   const double loop_start = system_time_ms();
   double next_frame = loop_start;
+  bool first_shown = false;
   for (;;) {
     pump.poll();
     double elapsed = system_time_ms() - loop_start;
     if (script && !script->update(elapsed, *renderer)) status = 1;
     runtime().step_real();
     renderer->draw(stage());
+    if (!first_shown && renderer->last_frame_drawn()) {
+      first_shown = true;
+      spdlog::info("first frame shown");
+      if (opt.after_first_frame) runtime().guarded(opt.after_first_frame);
+    }
     if (opt.exit_requested && opt.exit_requested()) g_quit = true;
     if (g_quit || (opt.run_ms > 0 && system_time_ms() - loop_start >= opt.run_ms)) break;
     next_frame += Runtime::kFrameMs;

@@ -6,6 +6,7 @@
 
 #include "core/render_internal.hpp"
 #include "platform/render.hpp"
+#include "platform/runtime.hpp"
 
 namespace platform {
 
@@ -16,16 +17,26 @@ namespace {
 // path with neither is looked for again next time.
 SDL_Surface* mask_surface(const std::string& path, int w = 0, int h = 0) {
   auto& surfaces = mask_surfaces();
+  const double now = runtime().now();
+  auto kept = [&](const std::string& key, SDL_Surface* s) {
+    return surfaces.insert_or_assign(key, KeptSurface{s, now}).first->second.surface;
+  };
   auto it = surfaces.find(path);
-  if (it != surfaces.end()) return it->second;
+  if (it != surfaces.end()) {
+    it->second.used_at = now;
+    return it->second.surface;
+  }
   SDL_Surface* s = load_rgba_surface(path);
-  if (s) return surfaces.emplace(path, s).first->second;
+  if (s) return kept(path, s);
   if (w <= 0 || h <= 0) return nullptr;
   const std::string key = path + "|" + std::to_string(w) + "x" + std::to_string(h);
   it = surfaces.find(key);
-  if (it != surfaces.end()) return it->second;
+  if (it != surfaces.end()) {
+    it->second.used_at = now;
+    return it->second.surface;
+  }
   s = paint_standin(path, w, h);
-  return s ? surfaces.emplace(key, s).first->second : nullptr;
+  return s ? kept(key, s) : nullptr;
 }
 
 // Draws extra additive passes for a brightness above 1 (each pass adds up to the pixel once).

@@ -163,7 +163,7 @@ void Renderer::draw(Stage& stage) {
       SDL_RenderPresent(im.sdl);
     }
   }
-  if (st.frame % 120 == 0) st.evict_unused();
+  st.after_frame(im.last_drawn);
 }
 
 bool Renderer::last_frame_drawn() const {
@@ -243,6 +243,9 @@ std::size_t Renderer::cached_text_count() const {
 }
 std::size_t Renderer::cached_composite_count() const {
   return impl_->state->composites.size();
+}
+std::size_t Renderer::cached_standin_count() const {
+  return impl_->state->standins.size();
 }
 std::size_t Renderer::last_draw_calls() const {
   return impl_->last_calls;

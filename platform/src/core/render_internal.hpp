@@ -35,9 +35,14 @@ class Painter;
 struct CachedTexture {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
-  int px = 0;                // text: the pixel size it was rendered at
-  float unit = 1;            // stand-in: texture pixels per local unit
-  bool unused_mark = false;  // seen unreferenced at the last eviction pass
+  int px = 0;      // text: the pixel size it was rendered at
+  float unit = 1;  // stand-in: texture pixels per local unit
+  // When a sweep first found no object holding it (unused_since < 0: in use).
+  double unused_since = -1;
+  std::uint64_t unused_frame = 0;
+  std::size_t bytes() const {
+    return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  }
 };
 using TexRef = std::shared_ptr<CachedTexture>;
 
@@ -151,6 +156,15 @@ struct RenderState {
   int layer_w = 0, layer_h = 0;
   std::vector<Uint32> layer_pixels;  // read-back scratch of the software path
   int custom_blend = -1;  // whether the renderer takes composed blend modes (-1: unknown)
+  // Sweeps of unused textures: one is wanted after a frame that changed, and one is due when
+  // the first unused texture's grace ends (due_at < 0: none).
+  bool sweep_wanted = false;
+  double changed_at = 0;  // the last frame that changed
+  std::uint64_t changed_frame = 0;
+  double last_sweep_at = 0;
+  std::uint64_t last_sweep_frame = 0;
+  double due_at = -1;
+  std::uint64_t due_frame = 0;
 
   explicit RenderState(SDL_Renderer* r);
   ~RenderState();
@@ -166,8 +180,12 @@ struct RenderState {
   TexRef text_texture(const std::string& text, const std::string& font, int px, Color color);
   // Makes a texture owned by this renderer from a surface (the surface stays the caller's).
   TexRef make_texture(SDL_Surface* s);
-  // Drops textures that no object has referenced for two passes.
-  void evict_unused();
+  // After a frame: sweeps the caches when a changed frame asked for it a moment ago or an
+  // unused texture's grace has ended; otherwise does nothing.
+  void after_frame(bool drawn);
+  // Releases the textures no object has held for the grace time, and the longest unused ones
+  // past the budget; notes when the next release is due.
+  void sweep_unused();
   // Appends a zeroed command to the frame being recorded.
   DrawCommand& push(DrawCommand::Op op);
   // Draws the recorded frame.
@@ -190,6 +208,7 @@ struct ImageInfo {
   bool exists = false;
   int w = 0, h = 0;                // pixel size of the file
   SDL_Surface* pending = nullptr;  // decoded pixels not yet turned into a texture
+  double pending_at = 0;           // when they were decoded (runtime clock)
   // A missing file: the kind it is painted as, and the size its rule gives (0: none).
   standin::Kind standin = standin::Kind::Box;
   int standin_w = 0, standin_h = 0;
@@ -202,8 +221,15 @@ ImageInfo& image_info(const std::string& path);
 // new RGBA32 surface (the caller frees it); null when no rule takes the path.
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame = 0, int frames = 1);
 // Decoded pixels of images and masks that take part in masking, by path (and size for a
-// painted mask); the surfaces belong to the platform.
-std::unordered_map<std::string, SDL_Surface*>& mask_surfaces();
+// painted mask), with when they were last used; the surfaces belong to the platform.
+struct KeptSurface {
+  SDL_Surface* surface = nullptr;
+  double used_at = 0;  // runtime clock
+};
+std::unordered_map<std::string, KeptSurface>& mask_surfaces();
+// Frees decoded pixels (pending and masking ones) unused for the grace time; returns the
+// bytes freed.
+std::size_t release_unused_surfaces();
 // The stand-in painter with the rule table of the resource folder in use.
 standin::Painter& standin_painter();
 // Logs one line for the files found missing since the last report once no new one came since

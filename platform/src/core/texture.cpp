@@ -8,10 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/render_internal.hpp"
 #include "core/standin.hpp"
+#include "platform/platform.hpp"
 #include "platform/render.hpp"
+#include "platform/runtime.hpp"
 #include "platform/standin.hpp"
 #include "platform_parts.hpp"
 
@@ -38,9 +44,9 @@ std::string default_root() {
 // masking, and the stand-in painter with the rule table it read.
 struct detail::Images {
   std::unordered_map<std::string, ImageInfo> infos;
-  std::unordered_map<std::string, SDL_Surface*> masks;
+  std::unordered_map<std::string, KeptSurface> masks;
   standin::Painter painter;
-  std::string table_file;  // the rule table the painter holds ("" before the first use)
+  std::string table_file;             // the rule table the painter holds ("" before the first use)
   std::string root = default_root();  // the folder relative asset paths resolve against
   std::size_t missing_unreported = 0, missing_painted = 0, missing_total = 0;
   std::size_t missing_at_last_report_call = 0;
@@ -50,8 +56,8 @@ struct detail::Images {
   ~Images() {
     for (auto& [path, info] : infos)
       if (info.pending) SDL_FreeSurface(info.pending);
-    for (auto& [path, s] : masks)
-      if (s) SDL_FreeSurface(s);
+    for (auto& [path, kept] : masks)
+      if (kept.surface) SDL_FreeSurface(kept.surface);
   }
 };
 
@@ -133,6 +139,7 @@ ImageInfo& image_info(const std::string& path) {
   }
   ImageInfo info;
   info.pending = load_rgba_surface(path);
+  info.pending_at = Platform::current().runtime().now();
   if (info.pending) {
     info.exists = true;
     info.w = info.pending->w;
@@ -165,8 +172,39 @@ void report_missing_images() {
   lib.missing_unreported = 0;
 }
 
-std::unordered_map<std::string, SDL_Surface*>& mask_surfaces() {
+std::unordered_map<std::string, KeptSurface>& mask_surfaces() {
   return library().masks;
+}
+
+namespace {
+std::size_t surface_bytes(const SDL_Surface* s) {
+  return s ? static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h) : 0;
+}
+}  // namespace
+
+std::size_t release_unused_surfaces() {
+  ImageLibrary& lib = library();
+  const double now = Platform::current().runtime().now();
+  const double grace = Platform::current().art_cache().grace_ms;
+  std::size_t freed = 0;
+  // A file decoded for its size but not drawn since is decoded again when it is drawn.
+  for (auto& [path, info] : lib.infos) {
+    if (info.pending && now - info.pending_at >= grace) {
+      freed += surface_bytes(info.pending);
+      SDL_FreeSurface(info.pending);
+      info.pending = nullptr;
+    }
+  }
+  for (auto it = lib.masks.begin(); it != lib.masks.end();) {
+    if (now - it->second.used_at >= grace) {
+      freed += surface_bytes(it->second.surface);
+      if (it->second.surface) SDL_FreeSurface(it->second.surface);
+      it = lib.masks.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return freed;
 }
 
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame, int frames) {
@@ -274,7 +312,7 @@ TexRef RenderState::standin_texture(const std::string& path, float w, float h, f
   std::string key = path + size;
   auto it = standins.find(key);
   if (it != standins.end()) {
-    it->second->unused_mark = false;
+    it->second->unused_since = -1;
     return it->second;
   }
   SDL_Surface* s = paint_standin(path, pw, ph, 0, 1);
@@ -309,7 +347,7 @@ TexRef RenderState::standin_sheet(const ImageSheet& sheet, float pixel_scale) {
   std::string key = path + head;
   auto it = standins.find(key);
   if (it != standins.end()) {
-    it->second->unused_mark = false;
+    it->second->unused_since = -1;
     return it->second;
   }
   SDL_Surface* s = standin_painter().paint_sheet(path, rects, sw, sh, scale);
@@ -332,7 +370,7 @@ TexRef RenderState::text_texture(const std::string& text, const std::string& fon
   key.append(text);
   auto it = texts.find(key);
   if (it != texts.end()) {
-    it->second->unused_mark = false;
+    it->second->unused_since = -1;
     return it->second;
   }
   SDL_Surface* s = render_line(font, px, text, c);
@@ -344,8 +382,61 @@ TexRef RenderState::text_texture(const std::string& text, const std::string& fon
   return ref;
 }
 
-void RenderState::evict_unused() {
+namespace {
+constexpr double kFrameMs = 1000.0 / 60;
+// A changed frame asks for a sweep this long after the last one, so busy scenes sweep a few
+// times a second and an idle one not at all.
+constexpr double kSweepEveryMs = 250;
+}  // namespace
+
+void RenderState::after_frame(bool drawn) {
+  const double now = Platform::current().runtime().now();
+  if (drawn) {
+    sweep_wanted = true;
+    changed_at = now;
+    changed_frame = frame;
+  }
+  // Time on the runtime's clock or in frames drawn, whichever is further on: in the program
+  // both move together, and a test that only draws or only advances sees its grace end.
+  auto since = [&](double at, std::uint64_t at_frame) {
+    return std::max(now - at,
+                    (static_cast<double>(frame) - static_cast<double>(at_frame)) * kFrameMs);
+  };
+  const bool due = due_at >= 0 && since(due_at, due_frame) >= 0;
+  if (!due && !(sweep_wanted && since(last_sweep_at, last_sweep_frame) >= kSweepEveryMs)) return;
+  sweep_unused();
+}
+
+void RenderState::sweep_unused() {
   report_missing_images();
+  const ArtCacheOptions& limits = Platform::current().art_cache();
+  const double now = Platform::current().runtime().now();
+  auto age = [&](const CachedTexture& t) {
+    return std::max(now - t.unused_since, static_cast<double>(frame - t.unused_frame) * kFrameMs);
+  };
+  // What is found unused now went at the last frame that changed, or since when invisible.
+  const double stamp = sweep_wanted ? changed_at : now;
+  const std::uint64_t stamp_frame = sweep_wanted ? changed_frame : frame;
+  sweep_wanted = false;
+  last_sweep_at = now;
+  last_sweep_frame = frame;
+  due_at = -1;
+  std::size_t freed = 0;
+  auto release = [&](CachedTexture& t) {
+    freed += t.bytes();
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    t.tex = nullptr;
+  };
+  // The ones that stay unused, for the budget.
+  struct Unused {
+    std::unordered_map<std::string, TexRef>* map;
+    std::string key;
+    double age;
+    std::size_t bytes;
+  };
+  std::vector<Unused> kept;
+  std::size_t kept_bytes = 0;
+  double next_due = std::numeric_limits<double>::infinity();
   for (auto* map : {&images, &texts, &composites, &standins}) {
     for (auto it = map->begin(); it != map->end();) {
       TexRef& ref = it->second;
@@ -353,20 +444,51 @@ void RenderState::evict_unused() {
         it = map->erase(it);
         continue;
       }
-      if (ref.use_count() == 1) {
-        if (ref->unused_mark) {
-          if (ref->tex) SDL_DestroyTexture(ref->tex);
-          ref->tex = nullptr;
-          it = map->erase(it);
-          continue;
-        }
-        ref->unused_mark = true;
-      } else {
-        ref->unused_mark = false;
+      if (ref.use_count() > 1) {
+        ref->unused_since = -1;
+        ++it;
+        continue;
       }
+      if (ref->unused_since < 0) {
+        ref->unused_since = stamp;
+        ref->unused_frame = stamp_frame;
+      }
+      const double a = age(*ref);
+      if (a >= limits.grace_ms) {
+        release(*ref);
+        it = map->erase(it);
+        continue;
+      }
+      next_due = std::min(next_due, limits.grace_ms - a);
+      kept.push_back({map, it->first, a, ref->bytes()});
+      kept_bytes += ref->bytes();
       ++it;
     }
   }
+  if (kept_bytes > limits.unused_budget_bytes) {
+    std::sort(kept.begin(), kept.end(),
+              [](const Unused& a, const Unused& b) { return a.age > b.age; });
+    next_due = std::numeric_limits<double>::infinity();
+    for (const Unused& u : kept) {
+      auto it = u.map->find(u.key);
+      if (kept_bytes > limits.unused_budget_bytes) {
+        kept_bytes -= u.bytes;
+        release(*it->second);
+        u.map->erase(it);
+      } else {
+        next_due = std::min(next_due, limits.grace_ms - u.age);
+      }
+    }
+  }
+  if (next_due != std::numeric_limits<double>::infinity()) {
+    due_at = now + next_due;
+    due_frame = frame + static_cast<std::uint64_t>(std::ceil(next_due / kFrameMs));
+  }
+  freed += release_unused_surfaces();
+#if defined(__GLIBC__)
+  // Freed pixels sit between live blocks of the heap; hand their pages back to the system.
+  if (freed >= (std::size_t{1} << 20)) malloc_trim(0);
+#endif
 }
 
 }  // namespace platform

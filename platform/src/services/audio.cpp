@@ -24,6 +24,7 @@ namespace platform::audio {
 struct Sound::Data {
   Mix_Chunk* chunk = nullptr;
   bool recorded = false;  // playable by the recording backend
+  bool deferred = false;  // loaded before the device opened: decoded at its first play after
 };
 
 Sound::Sound(std::string name, SoundKind kind, std::unique_ptr<Data> data)
@@ -67,7 +68,8 @@ namespace platform {
 struct detail::Audio {
   bool initialized = false;
   audio::Backend backend = audio::Backend::Mixer;
-  bool device = false;  // the mixer device is open
+  bool device = false;   // the mixer device is open
+  bool opening = false;  // the mixer backend waits for `open_device`
   int reserved = 0;
   float master = 1;
   std::array<audio::Channel, audio::kChannels + 1> channels;  // 1-based
@@ -226,22 +228,30 @@ void post_unplayed(const SoundPtr& sound, Callback cb) {
   runtime().post([cb = std::move(cb), ev] { cb(ev); });
 }
 
+// Decodes a sound file into a mixer chunk; null when it is missing or does not decode.
+Mix_Chunk* decode(const std::string& path) {
+  // Relative paths resolve through the resource folder, as images do.
+  const std::string file = resolve_resource_path(path);
+  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  // A sound the resources lack is silent by design; a file that is there and does not
+  // decode is worth a warning.
+  std::error_code ec;
+  if (!chunk && !std::filesystem::exists(file, ec))
+    spdlog::debug("sound {} is silent: no file", path);
+  else if (!chunk)
+    spdlog::warn("sound {} is silent: {}", path, Mix_GetError());
+  return chunk;
+}
+
 SoundPtr load(const std::string& path, SoundKind kind) {
   State& s = state();
   auto data = std::make_unique<Sound::Data>();
   if (s.initialized && s.backend == Backend::Recording) {
     data->recorded = true;
+  } else if (s.initialized && s.opening) {
+    data->deferred = true;
   } else if (s.initialized && s.device) {
-    // Relative paths resolve through the resource folder, as images do.
-    const std::string file = resolve_resource_path(path);
-    data->chunk = Mix_LoadWAV(file.c_str());
-    // A sound the resources lack is silent by design; a file that is there and does not
-    // decode is worth a warning.
-    std::error_code ec;
-    if (!data->chunk && !std::filesystem::exists(file, ec))
-      spdlog::debug("sound {} is silent: no file", path);
-    else if (!data->chunk)
-      spdlog::warn("sound {} is silent: {}", path, Mix_GetError());
+    data->chunk = decode(path);
   }
   auto sound = std::make_shared<Sound>(path, kind, std::move(data));
   std::erase_if(s.sounds, [](const std::weak_ptr<Sound>& w) { return w.expired(); });
@@ -251,18 +261,9 @@ SoundPtr load(const std::string& path, SoundKind kind) {
 
 }  // namespace
 
-bool init(Backend backend) {
-  State& s = state();
-  if (s.initialized) quit();
-  s.backend = backend;
-  s.device = false;
-  s.reserved = 0;
-  s.master = 1;
-  for (auto& c : s.channels) c = Channel{};
-  s.log.clear();
-  s.initialized = true;
-  if (backend == Backend::Recording) return true;
-
+namespace {
+// Opens SDL's audio and the mixer (the slow part: a machine without sound probes its drivers).
+bool open_mixer(State& s) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     spdlog::warn("audio off: {}", SDL_GetError());
     return false;
@@ -279,6 +280,37 @@ bool init(Backend backend) {
   Mix_ChannelFinished(mixer_channel_finished);
   for (int c = 1; c <= kChannels; ++c) apply_volume(c);
   return true;
+}
+}  // namespace
+
+bool init(Backend backend) {
+  State& s = state();
+  if (s.initialized) quit();
+  s.backend = backend;
+  s.device = false;
+  s.reserved = 0;
+  s.master = 1;
+  for (auto& c : s.channels) c = Channel{};
+  s.log.clear();
+  s.initialized = true;
+  if (backend == Backend::Recording) return true;
+
+  return open_mixer(s);
+}
+
+void init_later() {
+  if (state().initialized) quit();
+  init(Backend::Recording);
+  State& s = state();
+  s.backend = Backend::Mixer;
+  s.opening = true;
+}
+
+bool open_device() {
+  State& s = state();
+  if (!s.initialized || !s.opening) return s.device;
+  s.opening = false;
+  return open_mixer(s);
 }
 
 void quit() {
@@ -311,6 +343,7 @@ void quit() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   s.device = false;
+  s.opening = false;
   s.initialized = false;
 }
 
@@ -377,6 +410,10 @@ int play(const SoundPtr& sound, PlayOptions options) {
   record({"play", ch, sound->name(), loops, fade, 0, 0});
 
   bool played = false;
+  if (s.device && sound->data()->deferred) {
+    sound->data()->deferred = false;
+    sound->data()->chunk = decode(sound->name());
+  }
   if (s.backend == Backend::Recording && sound->loaded()) {
     c.rec_active = true;
     c.rec_paused = false;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/display.hpp"
+#include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "support/render_fixture.hpp"
@@ -300,6 +301,67 @@ TEST_F(StandinStage, AMissingSheetPlaysPaintedFrames) {
   // A painted tile, not the flat placeholder colour.
   EXPECT_FALSE(
       test_support::near(r->pixel(480, 320), placeholder_color("t/image/sprites/cop.png"), 0.02f));
+}
+
+// A win animation's painted sheet: kept while a sprite shows it and through the grace time
+// after, released then, and painted again for the next sprite that shows it.
+TEST_F(StandinStage, AnUnusedSheetGoesAfterTheGraceTimeAndIsPaintedAgain) {
+  const std::string path = "t/image/sprites/cop.png";
+  auto sheet = ImageSheet::grid(path, 128, 128, 12, 1536, 128);
+  auto show = [&] {
+    auto s = display::new_sprite(stage().scene_layer().get(), sheet, {SpriteSequence{}});
+    s->x = 480, s->y = 320;
+    return s;
+  };
+  auto sprite = show();
+  r->draw(stage());
+  ASSERT_EQ(r->cached_standin_count(), 1u);
+  const Color painted = r->pixel(480, 320);
+  const double grace = Platform::current().art_cache().grace_ms;
+
+  // Hidden but alive: still held, however long.
+  sprite->visible = false;
+  r->draw(stage());
+  runtime().advance(grace * 2);
+  r->draw(stage());
+  EXPECT_EQ(r->cached_standin_count(), 1u);
+  sprite->visible = true;
+  r->draw(stage());
+
+  sprite->remove_self();
+  sprite.reset();
+  r->draw(stage());
+  runtime().advance(grace - 200);
+  r->draw(stage());
+  EXPECT_EQ(r->cached_standin_count(), 1u) << "released inside the grace time";
+  runtime().advance(400);
+  r->draw(stage());  // a frame that changes nothing: the release was due
+  EXPECT_EQ(r->cached_standin_count(), 0u);
+
+  sprite = show();
+  r->draw(stage());
+  EXPECT_EQ(r->cached_standin_count(), 1u);
+  EXPECT_TRUE(test_support::near(r->pixel(480, 320), painted, 0));
+}
+
+// Under a budget of nothing, unused textures go at the next sweep; those in use stay.
+TEST(StandinBudget, UnusedTexturesPastTheBudgetGoAtOnce) {
+  PlatformOptions options{Clock::Virtual};
+  options.art_cache.unused_budget_bytes = 0;
+  Platform own(options);
+  auto r = Renderer::create_headless(960, 640);
+  ASSERT_TRUE(r);
+  auto kept = display::new_image(stage().scene_layer().get(), "t/image/symbols/cop.png", 90, 90);
+  auto dropped = display::new_image(stage().scene_layer().get(), "t/image/symbols/dog.png", 90, 90);
+  r->draw(stage());
+  ASSERT_EQ(r->cached_standin_count(), 2u);
+  dropped->remove_self();
+  dropped.reset();
+  r->draw(stage());
+  runtime().advance(300);  // past the spacing of sweeps, well inside the grace time
+  r->draw(stage());
+  EXPECT_EQ(r->cached_standin_count(), 1u);
+  stage().clear();
 }
 
 }  // namespace

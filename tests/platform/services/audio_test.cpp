@@ -409,6 +409,30 @@ TEST_F(MixerAudio, StopReportsNotCompletedAndStreamsPlayOnChannels) {
   EXPECT_FALSE(done.events[0].completed);
 }
 
+// Start-up opens the device after the first frame: a sound loaded before plays silently
+// until then, and for real once the device is open.
+TEST_F(MixerAudio, ASoundLoadedBeforeTheDeviceOpensIsSilentThenPlays) {
+  audio::quit();
+  audio::init_later();
+  write_wav(dir_ / "tone.wav", 120);
+  auto s = audio::load_sound((dir_ / "tone.wav").string());
+  Completions early;
+  EXPECT_GT(audio::play(s, {.on_complete = early.sink()}), 0);
+  runtime().advance(0);
+  ASSERT_EQ(early.events.size(), 1u);
+  EXPECT_TRUE(early.events[0].completed) << "ends at once, as on a machine without sound";
+
+  ASSERT_TRUE(audio::open_device());
+  EXPECT_TRUE(audio::open_device()) << "a second call keeps the open device";
+  Completions done;
+  const int ch = audio::play(s, {.on_complete = done.sink()});
+  ASSERT_GT(ch, 0);
+  EXPECT_TRUE(s->loaded());
+  EXPECT_TRUE(audio::is_channel_active(ch));
+  ASSERT_TRUE(wait_for([&] { return !done.events.empty(); }));
+  EXPECT_TRUE(done.events[0].completed);
+}
+
 TEST_F(MixerAudio, MissingAndUndecodableFilesCompleteSilently) {
   {
     std::ofstream junk(dir_ / "junk.mp3", std::ios::binary);

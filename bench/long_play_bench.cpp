@@ -1,0 +1,168 @@
+// Memory of the real program over a long play: the dev server on a free port, the client
+// headless on the system clock, the country picked by a scripted tap, a slot title opened from
+// the lobby and automatic play started by holding the spin button; then many spins.
+//
+// BM_LongPlay/<title>  counters give the client's resident memory in MiB at the lobby (when the
+//                      title is opened), after the first spin and after the last one, the
+//                      growth between those two, and its peak over the run (the kernel's high
+//                      water mark). Targets: growth at most 10 MiB, peak at most 80 MiB.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kSpins = 60;
+constexpr int kTimeoutMs = 600'000;
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the child's stdout or stderr, as asked
+};
+
+// Starts a program with one of its streams on a pipe and the other on /dev/null.
+Child spawn(const std::vector<std::string>& args, int stream) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    dup2(fds[1], stream);
+    close(fds[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  return {pid, fds[0]};
+}
+
+// Reads one line, waiting at most `ms`; false at the end of the stream or on time-out.
+bool read_line(int fd, std::string& line, int ms) {
+  line.clear();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  char ch;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          until - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    if (read(fd, &ch, 1) != 1) return false;
+    if (ch == '\n') return true;
+    line += ch;
+  }
+}
+
+// A field of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"), or -1.
+double status_mib(pid_t pid, const std::string& key) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  std::string name;
+  double kib = 0;
+  std::string unit;
+  while (f >> name) {
+    if (name == key + ":") {
+      f >> kib >> unit;
+      return kib / 1024;
+    }
+    f.ignore(4096, '\n');
+  }
+  return -1;
+}
+
+void BM_LongPlay(benchmark::State& state, const std::string& title) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("brimvale_long_play_" + title + "_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Child server = spawn({BRIMVALE_DEVSERVER_BINARY, "--port", "0", "--quiet", "--control", "--db",
+                        (dir / "dev.db").string()},
+                       STDOUT_FILENO);
+  std::string line;
+  read_line(server.out, line, 10000);
+  const auto colon = line.rfind(':');
+  const int port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+  if (port <= 0) {
+    state.SkipWithError("the dev server did not start");
+    return;
+  }
+  // The player exists with credits enough for the whole run before the client starts.
+  const std::string id = "long-play-" + title;
+  httplib::Client http("127.0.0.1", port);
+  http.Post("/client", json{{"id", id}, {"country", "de"}}.dump(), "application/json");
+  http.Post("/_control/player",
+            json{{"id", id}, {"set", {{"credits", 500'000'000}, {"level", 80}}}}.dump(),
+            "application/json");
+
+  const fs::path script = dir / "script.txt";
+  std::ofstream(script) << "wait 1500\ntap 67 300\nwait 9000\n"
+                        << "hold_source 1500 assets/console/spin-button-default.png\n"
+                        << "wait " << kTimeoutMs << "\n";
+  double lobby = -1, first = -1, last = -1, peak = -1;
+  int spins = 0;
+  for (auto _ : state) {
+    const char* other = std::getenv("BRIMVALE_BENCH_CLIENT");
+    Child client = spawn(
+        {other ? other : BRIMVALE_CLIENT_BINARY, "--headless", "--server",
+         "http://127.0.0.1:" + std::to_string(port), "--documents", (dir / "documents").string(),
+         "--device-id", id, "--game", title, "--script", script.string()},
+        STDERR_FILENO);
+    std::string last_line;
+    while (spins < kSpins && read_line(client.out, line, 60000)) {
+      last_line = line;
+      if (line.find("--game " + title + ": opening it") != std::string::npos)
+        lobby = status_mib(client.pid, "VmRSS");
+      if (line.find("spin done") == std::string::npos) continue;
+      last = status_mib(client.pid, "VmRSS");
+      if (++spins == 1) first = last;
+    }
+    peak = status_mib(client.pid, "VmHWM");
+    kill(client.pid, SIGTERM);
+    waitpid(client.pid, nullptr, 0);
+    close(client.out);
+    // A dialog that stops automatic play ends the run early; the figures up to there stand.
+    if (spins < kSpins) state.SetLabel("stopped after a quiet minute: " + last_line);
+  }
+  kill(server.pid, SIGTERM);
+  waitpid(server.pid, nullptr, 0);
+  close(server.out);
+  fs::remove_all(dir);
+  state.counters["spins"] = spins;
+  state.counters["rss_lobby_mib"] = lobby;
+  state.counters["rss_first_spin_mib"] = first;
+  state.counters["rss_last_spin_mib"] = last;
+  state.counters["growth_mib"] = last - first;
+  state.counters["peak_mib"] = peak;
+}
+BENCHMARK_CAPTURE(BM_LongPlay, bayrunner, std::string("bayrunner"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_LongPlay, pelmora, std::string("pelmora"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
