@@ -61,15 +61,20 @@ bool open_wheel(const Json* round, Data& data, std::function<void(const Json&)> 
 
 class LobbyScene;
 
+// Where the wheel of the visit is: notices that come meanwhile wait behind it.
+enum class WheelStage { Idle, Asked, Open };
+
 struct LobbyState {
   util::apiClient::Client api;  // answers outlive a visit where they must
   platform::Lifetime life;      // the roll-up and next-poll timers, the cover's unpackings
-  LobbyScene* visit = nullptr;  // the visit from create until hide
+  LobbyScene* visit = nullptr;  // the visit from create until it starts to hide
   platform::GroupPtr cover;     // the first-install cover and its loading image
   int cover_waits = 0;          // unpackings and refresh still running under the cover
   int exit_alerts = 0;          // open exit alerts
-  Data* wheel_data = nullptr;   // the record and bar of the visit that opened the wheel
+  WheelStage wheel = WheelStage::Idle;
+  Data* wheel_data = nullptr;  // the record and bar of the visit that opened the wheel
   std::weak_ptr<view::hud::Hud> wheel_hud;
+  Json wheel_player;  // the round reply's player record, the balance once the round is paid
 };
 
 LobbyState& state() {
@@ -94,6 +99,7 @@ class LobbyScene final : public platform::Scene {
     Data& d = *data_;
     const Parameter& p = parameter();
     state().visit = this;
+    state().wheel = WheelStage::Idle;
     // 1-3: the record, the boost view, the header bar.
     d.scene = SceneRef(Parameter::typeLobby);
     d.scene_active = false;
@@ -169,8 +175,16 @@ class LobbyScene final : public platform::Scene {
   }
 
   void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !data_) return;
+    if (!data_) return;
     Data& d = *data_;
+    if (ev.phase == platform::ScenePhase::Will) {
+      // From here on the visit opens nothing: replies that come during the change wait for the
+      // next visit, and a notice left open would stand over the next scene.
+      d.scene_active = false;
+      if (state().visit == this) state().visit = nullptr;
+      view::notification::close_open();
+      return;
+    }
     d.scene_active = false;
     if (state().visit == this) state().visit = nullptr;
     if (d.bonus_timer) platform::timer::cancel(d.bonus_timer);
@@ -189,7 +203,7 @@ class LobbyScene final : public platform::Scene {
   }
 
   // The notice step: the reply's player and notices into the records; shown while the visit
-  // is, kept for the next visit otherwise.
+  // is and neither a notice nor the wheel is open or asked for, kept for later otherwise.
   static void notices(Data& d, const Json& reply) {
     if (const Json& player = uj::field(reply, "player"); player.is_object())
       d.player.update(player);
@@ -198,7 +212,16 @@ class LobbyScene final : public platform::Scene {
     if (!visit || visit->data_ != &d) return;
     auto bar = visit->hud();
     if (bar) bar->update();
-    if (!view::notification::showing()) view::notification::next(d, bar);
+    show_waiting_notices();
+  }
+
+  // Opens the first waiting notice of the visit, unless a notice or the wheel is in the way.
+  static void show_waiting_notices() {
+    LobbyScene* visit = state().visit;
+    if (!visit || !visit->data_ || state().wheel != WheelStage::Idle) return;
+    if (view::notification::showing()) return;
+    const Json& queue = *visit->data_->notification;
+    if (queue.is_array() && !queue.empty()) view::notification::next(*visit->data_, visit->hud());
   }
 
   // The wheel poll, started by the refresh of a visit that is not a new player's.
@@ -322,6 +345,24 @@ LobbyScene* shown_visit() {
   return v && v->shown() ? v : nullptr;
 }
 
+// The wheel of the visit is over (not offered, failed, or paid): waiting notices may open.
+void wheel_done() {
+  state().wheel = WheelStage::Idle;
+  LobbyScene::show_waiting_notices();
+}
+
+// A round reply's `player`, when it carries one, must hold balances the header can show.
+bool player_usable(const Json& reply) {
+  const Json& player = uj::field(reply, "player");
+  if (player.is_null()) return true;
+  if (!player.is_object()) return false;
+  for (const char* key : {"credits", "gems"}) {
+    const Json& v = uj::field(player, key);
+    if (!v.is_null() && !uj::as_whole(v, 0, wheel::kMaxAward)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // [SECTION] entry points ------------------------------------------------------------------
@@ -360,6 +401,10 @@ void bonus_launch_on_startup_poll(const platform::TimerEvent& event) {
   }
   Data& d = *visit->data();
   if (d.player.username.empty() && !d.player.is_default_player) return;
+  // The server pays the round when it is asked: ask only when the wheel can show at once.
+  // The name dialog holds the wheel by the name rule above.
+  if (!visit->shown() || view::notification::showing(view::notification::NameDialog::Ignored))
+    return;
   platform::timer::cancel(event.source);
   d.bonus_poll_timer = 0;
   check_wheel_bonus_available_and_launch_if_so();
@@ -369,22 +414,35 @@ void check_wheel_bonus_available_and_launch_if_so() {
   LobbyScene* visit = state().visit;
   if (!visit || !visit->data()) return;
   Data* d = visit->data();
+  state().wheel = WheelStage::Asked;
   state().api.wheel_round(d->player.id, visit->lifetime().guard([d](const Json& reply) {
     if (!d->scene_active) return;
-    if (round_offered(reply) && wheel::round_playable(reply))
+    if (round_offered(reply) && wheel::round_playable(reply) && player_usable(reply)) {
       start_wheel_bonus(&reply);
-    else
-      disable_wheel_bonus();
+      return;
+    }
+    disable_wheel_bonus();
+    wheel_done();
   }),
-                          [](const util::apiClient::NetworkEvent&) { disable_wheel_bonus(); });
+                          [](const util::apiClient::NetworkEvent&) {
+                            disable_wheel_bonus();
+                            wheel_done();
+                          });
 }
 
 void start_wheel_bonus(const Json* round_data) {
   LobbyScene* visit = shown_visit();
   if (!visit) return;
-  state().wheel_data = visit->data();
-  state().wheel_hud = visit->hud();
-  open_wheel(round_data, *visit->data(), [](const Json& event) { wheel_bonus_ended(event); });
+  LobbyState& s = state();
+  s.wheel = WheelStage::Open;
+  s.wheel_data = visit->data();
+  s.wheel_hud = visit->hud();
+  s.wheel_player = round_data ? uj::field(*round_data, "player") : Json();
+  if (!open_wheel(round_data, *visit->data(),
+                  [](const Json& event) { wheel_bonus_ended(event); })) {
+    // No wheel to show: what the server paid is settled at once.
+    wheel_bonus_start_rollup(Json{{"type", "error"}});
+  }
   disable_wheel_bonus();
 }
 
@@ -397,11 +455,18 @@ void wheel_bonus_ended(const Json& event) {
 }
 
 void wheel_bonus_start_rollup(const Json& event) {
-  Data* d = state().wheel_data;
+  LobbyState& s = state();
+  Data* d = s.wheel_data;
   if (!d) return;
-  if (uj::get_str(event, "type") == "success" && uj::get_str(event, "awardType") == "credits") {
-    d->player.credits += std::max<std::int64_t>(0, uj::get_int(event, "awardValue", 0));
-    if (auto bar = state().wheel_hud.lock()) bar->update();
+  const Json player = std::exchange(s.wheel_player, Json());
+  if (player.is_object()) {
+    // The round was paid when the server decided it: its balance is the one to show.
+    d->player.update(player);
+    if (auto bar = s.wheel_hud.lock()) bar->update();
+  } else if (uj::get_str(event, "type") == "success" &&
+             uj::get_str(event, "awardType") == "credits") {
+    d->player.credits += uj::get_whole(event, "awardValue", 0, wheel::kMaxAward).value_or(0);
+    if (auto bar = s.wheel_hud.lock()) bar->update();
   }
   if (!uj::field(event, "nextPoll").is_null()) {
     const double ms =
@@ -409,6 +474,8 @@ void wheel_bonus_start_rollup(const Json& event) {
     platform::timer::perform_with_delay(
         ms, [](const platform::TimerEvent&) { enable_wheel_bonus(); }, 1, &state().life);
   }
+  // A visit that was left meanwhile has a wheel of its own, or none.
+  if (s.wheel == WheelStage::Open) wheel_done();
 }
 
 void enable_wheel_bonus() {}

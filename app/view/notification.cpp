@@ -36,10 +36,29 @@ constexpr std::int64_t kMaxPlacement = std::numeric_limits<std::int32_t>::max();
 
 struct NotificationState {
   std::weak_ptr<Dialog> open;  // the notice dialog on screen
+  std::weak_ptr<Dialog> name;  // the name dialog `next` opened
 };
 
 NotificationState& state() {
   return App::current().state<NotificationState>();
+}
+
+bool has_no_name(const Data& data) {
+  const std::string& name = data.player.username;
+  return name.empty() || name == "0";
+}
+
+bool open_name_dialog() {
+  auto d = state().name.lock();
+  return d && !d->closed();
+}
+
+// The name dialog's opener gives nothing back: the dialog it opened is the top layer's last.
+void remember_name_dialog() {
+  const auto& children = platform::stage().top_layer()->children();
+  if (children.empty()) return;
+  auto d = std::dynamic_pointer_cast<Dialog>(children.back());
+  if (d && d->name == "player_name" && !d->closed()) state().name = d;
 }
 
 bool present(const Json* payload, const char* key) {
@@ -117,9 +136,17 @@ void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, flo
 
 }  // namespace
 
-bool showing() {
+bool showing(NameDialog name) {
   auto d = state().open.lock();
-  return d && !d->closed();
+  return (d && !d->closed()) || (name == NameDialog::Counts && open_name_dialog());
+}
+
+void close_open() {
+  NotificationState& s = state();
+  for (auto* weak : {&s.open, &s.name}) {
+    if (auto d = weak->lock(); d && !d->closed()) d->close_silently();
+    weak->reset();
+  }
 }
 
 void enqueue(Data& data, const Json& reply) {
@@ -133,8 +160,7 @@ void enqueue(Data& data, const Json& reply) {
       ++it;
   }
   for (const Json& entry : uj::get_arr(reply, "notification")) queue.push_back(entry);
-  const std::string& name = data.player.username;
-  if (name.empty() || name == "0") queue.push_back(Json{{"type", "player_name"}});
+  if (has_no_name(data) && !open_name_dialog()) queue.push_back(Json{{"type", "player_name"}});
 }
 
 void next(Data& data, const HudPtr& hud) {
@@ -162,6 +188,7 @@ void next(Data& data, const HudPtr& hud) {
     if (type == "player_name") {
       drop_taken();
       dialog::player_name(data, hud, static_cast<int>(dialog::NameNext::Notification));
+      remember_name_dialog();
       continue;
     }
     Opener open = nullptr;

@@ -36,11 +36,19 @@ DialogPtr incentivized_ad(Data& data, const Json* payload, const HudPtr& hud);
 // Stores the `/player_achievement` reply's `player_achievement` list in the player record.
 void player_achievement_update(Data& data, const Json& reply);
 
-// Whether a notice dialog is open.
-bool showing();
+// Whether the name dialog opened by `next` counts as an open notice.
+enum class NameDialog { Counts, Ignored };
+
+// Whether a notice dialog is open, or (when it counts) the name dialog.
+bool showing(NameDialog name = NameDialog::Counts);
+
+// Closes the open notice or name dialog without showing the next one; its notice is not shown
+// again, and the queue's other entries wait.
+void close_open();
 
 // Adds the notices of a `/notification_list` reply to the queue behind those still waiting,
-// then the player-name request when the player has no name and none is queued yet.
+// then the player-name request when the player has no name, none is queued yet and no name
+// dialog is open.
 void enqueue(Data& data, const Json& reply);
 
 }  // namespace app::view::notification

@@ -183,9 +183,14 @@ TEST_F(LobbyEndToEnd, VisitsShowNoticesAndThreeForcedWheelRoundsCreditAsTheServe
       prepare_round(round);
       ASSERT_TRUE(revisit());
     }
-    ASSERT_TRUE(run_until([] { return platform::scenes().overlay_name() == kWheelScene; }, 10000))
+    // The wheel is asked once the notices have been closed.
+    ASSERT_TRUE(run_until(
+        [&] {
+          close_a_notice();
+          return platform::scenes().overlay_name() == kWheelScene;
+        },
+        10000))
         << dump();
-    // Notices lie above the wheel; they go first.
     run_until([&] { return !close_a_notice() && spin_button() != nullptr; }, 10000);
     ASSERT_TRUE(spin_button()) << dump();
     tap(*spin_button());

@@ -30,6 +30,7 @@
 #include "support/test_folder.hpp"
 #include "support/test_support.hpp"
 #include "support/zip_maker.hpp"
+#include "util/functions.hpp"
 #include "view/dialog.hpp"
 #include "view/game.hpp"
 #include "view/hud.hpp"
@@ -57,6 +58,13 @@ json playable_round() {
 std::string notice(const std::string& type, const json& payload) {
   return json{{"type", type}, {"data", payload.dump()}}.dump();
 }
+
+std::string notices_reply(const std::string& title) {
+  return R"({"code":"success","notification":[)" +
+         notice("general", {{"title", title}, {"message", "m"}}) + "]}";
+}
+
+const json kSuccess{{"type", "success"}, {"awardType", "credits"}, {"awardValue", 100}};
 
 class LobbyTest : public view_test::ViewTest {
  protected:
@@ -410,8 +418,245 @@ INSTANTIATE_TEST_SUITE_P(
         CreditCase{"error", {{"type", "error"}, {"awardType", ""}, {"awardValue", 0}}, 0},
         CreditCase{"error_with_credits",
                    {{"type", "error"}, {"awardType", "credits"}, {"awardValue", 500}},
-                   0}),
+                   0},
+        CreditCase{
+            "absurd_award",
+            {{"type", "success"}, {"awardType", "credits"}, {"awardValue", std::int64_t{1} << 53}},
+            0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A round whose reply carries the player's balance after it: the count-up runs to that
+// balance, whatever the table or the overlay's event say.
+TEST_F(LobbyTest, TheWheelsCreditFollowsTheServersBalance) {
+  json round = playable_round();
+  round["table"][3]["award_value"] = 5000;
+  round["player"] = {{"credits", 6000}, {"gems", 3}};
+  answer("/wheel_round", round.dump());
+  data->player.credits = 1000;
+  enter();
+  advance(1200);
+  ASSERT_EQ(platform::scenes().overlay_name(), kWheelScene);
+  // Nothing is paid before the wheel has ended.
+  EXPECT_EQ(data->player.credits, 1000);
+  lobby::wheel_bonus_ended({{"type", "success"},
+                            {"awardType", "credits"},
+                            {"awardValue", std::int64_t{1} << 53},
+                            {"nextPoll", 1000}});
+  advance(5000);
+  EXPECT_EQ(data->player.credits, 6000);
+  EXPECT_EQ(data->player.gems, 3);
+  EXPECT_EQ(app::hudView()->credit_text->text(), app::util::functions::commaInteger(6000));
+}
+
+struct HostileRoundCase {
+  const char* name;
+  std::function<void(json&)> change;
+};
+void PrintTo(const HostileRoundCase& c, std::ostream* os) {
+  *os << c.name;
+}
+class LobbyHostileRound : public LobbyTest,
+                          public ::testing::WithParamInterface<HostileRoundCase> {};
+
+TEST_P(LobbyHostileRound, IsRefusedAndTheBalanceStays) {
+  json round = playable_round();
+  GetParam().change(round);
+  answer("/wheel_round", round.dump());
+  data->player.credits = 1000;
+  enter();
+  advance(1200);
+  ASSERT_EQ(sent("/wheel_round"), 1u);
+  EXPECT_EQ(platform::scenes().overlay_name(), "");
+  advance(60000);
+  EXPECT_EQ(data->player.credits, 1000);
+  EXPECT_EQ(app::hudView()->credit_text->text(), app::util::functions::commaInteger(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LobbyHostileRound,
+    ::testing::Values(
+        HostileRoundCase{"negative_credits",
+                         [](json& r) {
+                           r["player"] = {{"credits", -5}};
+                         }},
+        HostileRoundCase{"absurd_credits",
+                         [](json& r) {
+                           r["player"] = {{"credits", 1e30}};
+                         }},
+        HostileRoundCase{"credits_beyond_the_largest_amount",
+                         [](json& r) {
+                           r["player"] = {{"credits", std::int64_t{1} << 53}};
+                         }},
+        HostileRoundCase{"fractional_credits",
+                         [](json& r) {
+                           r["player"] = {{"credits", 2.5}};
+                         }},
+        HostileRoundCase{"credits_as_text",
+                         [](json& r) {
+                           r["player"] = {{"credits", "9"}};
+                         }},
+        HostileRoundCase{"negative_gems",
+                         [](json& r) {
+                           r["player"] = {{"credits", 10}, {"gems", -1}};
+                         }},
+        HostileRoundCase{"player_not_a_record", [](json& r) { r["player"] = json::array(); }},
+        HostileRoundCase{"award_beyond_the_largest_amount",
+                         [](json& r) { r["table"][3]["award_value"] = std::int64_t{1} << 53; }},
+        HostileRoundCase{"multiplier_zero", [](json& r) { r["multiplier"] = 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the wheel and the notices -------------------------------------------------------------
+
+TEST_F(LobbyTest, TheWheelIsAskedOnlyOnceTheOpenNoticeClosed) {
+  answer("/notification_list", notices_reply("One"));
+  answer("/wheel_round", playable_round().dump());
+  enter();
+  advance(5000);
+  ASSERT_TRUE(find_text("One")) << dump();
+  EXPECT_EQ(sent("/wheel_round"), 0u);
+  EXPECT_EQ(platform::scenes().overlay_name(), "");
+  tap(*find_text(view_test::text_of("OK_BUTTON")));
+  advance(1100);
+  EXPECT_EQ(sent("/wheel_round"), 1u);
+  EXPECT_EQ(platform::scenes().overlay_name(), kWheelScene);
+}
+
+TEST_F(LobbyTest, NoticesThatComeWhileTheWheelIsAskedOrOpenWaitBehindIt) {
+  answer("/wheel_round", playable_round().dump(), 2000);
+  enter();
+  advance(1100);
+  ASSERT_EQ(sent("/wheel_round"), 1u);
+  // Asked: a notice answer waits.
+  answer("/notification_list", notices_reply("Two"));
+  app::globals().tapjoy_action_update();
+  advance(200);
+  EXPECT_FALSE(find_text("Two"));
+  advance(2000);
+  ASSERT_EQ(platform::scenes().overlay_name(), kWheelScene);
+  // Open: the next one waits too, behind the first.
+  answer("/notification_list", notices_reply("Three"));
+  app::globals().tapjoy_action_update();
+  advance(200);
+  EXPECT_FALSE(find_text("Two"));
+  EXPECT_FALSE(find_text("Three"));
+  EXPECT_FALSE(app::view::notification::showing());
+  lobby::wheel_bonus_ended(kSuccess);
+  advance(1000);
+  EXPECT_EQ(platform::scenes().overlay_name(), "");
+  ASSERT_TRUE(find_text("Two")) << dump();
+  EXPECT_FALSE(find_text("Three"));
+  tap(*find_text(view_test::text_of("OK_BUTTON")));
+  EXPECT_TRUE(find_text("Three")) << dump();
+}
+
+TEST_F(LobbyTest, AWheelThatIsNotOfferedLetsTheWaitingNoticesOpen) {
+  answer("/wheel_round", R"({"code":"success","offer_round":false})", 2000);
+  enter();
+  advance(1100);
+  answer("/notification_list", notices_reply("Two"));
+  app::globals().tapjoy_action_update();
+  advance(200);
+  EXPECT_FALSE(find_text("Two"));
+  advance(2000);
+  EXPECT_TRUE(find_text("Two")) << dump();
+}
+
+TEST_F(LobbyTest, AnOpenNameDialogCountsAsAnOpenNotice) {
+  data->player.username = "";
+  enter();
+  advance(200);
+  ASSERT_TRUE(top_named("player_name")) << dump();
+  answer("/notification_list", notices_reply("Two"));
+  app::globals().tapjoy_action_update();
+  advance(200);
+  EXPECT_FALSE(find_text("Two"));
+  // Waiting behind the dialog, and the name is not asked twice.
+  ASSERT_TRUE(data->notification->is_array());
+  ASSERT_EQ(data->notification->size(), 1u) << *data->notification;
+  // Declined: the poll may ask now; no round, so the notice opens.
+  tap(*find_text(view_test::text_of("OK_BUTTON")));
+  EXPECT_TRUE(data->player.is_default_player);
+  advance(1100);
+  EXPECT_EQ(sent("/wheel_round"), 1u);
+  EXPECT_FALSE(top_named("player_name"));
+  EXPECT_TRUE(find_text("Two")) << dump();
+}
+
+// --- replies for a lobby that is going -----------------------------------------------------
+
+struct LateCase {
+  const char* name;
+  std::string username;
+  std::string notices;  // the notice answer, which arrives during the change away
+  const char* dialog;   // what it would have opened
+};
+void PrintTo(const LateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+class LobbyLeaving : public LobbyTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LobbyLeaving, ANoticeAnswerDuringTheChangeAwayOpensNothingAndWaits) {
+  const LateCase& c = GetParam();
+  data->player.username = c.username;
+  answer("/notification_list", c.notices, 300);
+  enter();
+  platform::scenes().goto_scene("scene.profile",
+                                {.effect = platform::SceneEffect::Fade, .time = 1000});
+  advance(600);
+  ASSERT_EQ(net().requests_to("/notification_list").size(), 1u);
+  EXPECT_FALSE(top_named(c.dialog)) << dump();
+  advance(2000);
+  EXPECT_FALSE(top_named(c.dialog)) << dump();
+  EXPECT_EQ(platform::scenes().current_scene_name(), "scene.profile");
+  // The next visit shows it.
+  answer("/notification_list", R"({"code":"success","notification":[]})");
+  enter();
+  advance(200);
+  EXPECT_TRUE(top_named(c.dialog)) << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LobbyLeaving,
+    ::testing::Values(
+        LateCase{"achievement", "ann",
+                 R"({"code":"success","notification":[)" +
+                     notice("achievement", {{"title", "t"}, {"description", "d"}, {"badge", "b"}}) +
+                     "]}",
+                 "achievement"},
+        LateCase{"name_dialog", "", R"({"code":"success","notification":[]})", "player_name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LobbyTest, AWheelAnswerDuringTheChangeAwayOpensNothing) {
+  answer("/wheel_round", playable_round().dump(), 300);
+  enter();
+  advance(1100);
+  ASSERT_EQ(sent("/wheel_round"), 1u);
+  platform::scenes().goto_scene("scene.profile",
+                                {.effect = platform::SceneEffect::Fade, .time = 1000});
+  advance(3000);
+  EXPECT_EQ(platform::scenes().overlay_name(), "");
+  EXPECT_EQ(platform::scenes().current_scene_name(), "scene.profile");
+}
+
+TEST_F(LobbyTest, ANoticeOpenWhenTheLobbyIsLeftGoesWithItAndTheNextWaits) {
+  answer("/notification_list", R"({"code":"success","notification":[)" +
+                                   notice("general", {{"title", "One"}, {"message", "m"}}) + "," +
+                                   notice("general", {{"title", "Two"}, {"message", "m"}}) + "]}");
+  enter();
+  advance(200);
+  ASSERT_TRUE(find_text("One")) << dump();
+  leave();
+  advance(1000);
+  EXPECT_FALSE(find_text("One"));
+  EXPECT_FALSE(find_text("Two"));
+  EXPECT_FALSE(app::view::notification::showing());
+  answer("/notification_list", R"({"code":"success","notification":[]})");
+  enter();
+  advance(200);
+  // A notice shown is not shown again; the one behind it is.
+  EXPECT_FALSE(find_text("One"));
+  EXPECT_TRUE(find_text("Two")) << dump();
+}
 
 // --- offer wall ----------------------------------------------------------------------------
 

@@ -38,9 +38,6 @@ namespace aui = basicwheel::aui;
 
 namespace {
 
-// Award values stay exact as JSON numbers and far from overflowing the player's credits.
-constexpr std::int64_t kMaxAward = std::int64_t{1} << 53;
-
 // A JSON number with no fraction, from lo to hi.
 bool whole_in(const json& v, std::int64_t lo, std::int64_t hi) {
   return rd::as_whole(v, lo, hi).has_value();
@@ -59,7 +56,20 @@ bool round_playable(const json& round) {
     if (!entry.is_object() || !whole_in(rd::field(entry, "award_value"), 0, kMaxAward))
       return false;
   }
-  return whole_in(rd::field(round, "slice_index"), 0, SLICE_COUNT - 1);
+  const auto winner = rd::as_whole(rd::field(round, "slice_index"), 0, SLICE_COUNT - 1);
+  if (!winner) return false;
+  const json& m = rd::field(round, "multiplier");
+  if (m.is_null()) return true;
+  const auto multiplier = rd::as_whole(m, 1, kMaxAward);
+  const auto award = rd::get_int(table[static_cast<std::size_t>(*winner)], "award_value", 0);
+  return multiplier && award <= kMaxAward / *multiplier;
+}
+
+std::int64_t round_win(const json& round) {
+  if (!round_playable(round)) return 0;
+  const auto winner = rd::get_int(round, "slice_index", 0);
+  const json& entry = rd::field(round, "table")[static_cast<std::size_t>(winner)];
+  return rd::get_int(entry, "award_value", 0) * rd::get_int(round, "multiplier", 1);
 }
 
 double final_rotation(double rotation, int slice_count, int winning_index) {
@@ -132,7 +142,7 @@ constexpr double kCompleteAfterMs = 2500;
 struct RoundState {
   std::string server_token;
   std::int64_t round_index = 0;
-  double multiplier = 1;
+  std::int64_t multiplier = 1;
   std::int64_t win_level = 1;
   int slice_count = SLICE_COUNT;
   json slice_table = json::array();
@@ -244,7 +254,7 @@ class WheelBonus final : public platform::Scene {
   void game_state_init_round(const json& r) {
     round_.server_token = rd::get_str(r, "server_token");
     round_.round_index = rd::get_int(r, "round_index", 0);
-    round_.multiplier = rd::get_num(r, "multiplier", 1);
+    round_.multiplier = rd::get_int(r, "multiplier", 1);
     round_.win_level = rd::get_int(r, "win_level", 1);
     round_.slice_count = static_cast<int>(rd::get_int(r, "slice_count", SLICE_COUNT));
     round_.slice_table = rd::get_arr(r, "table");
@@ -274,7 +284,10 @@ class WheelBonus final : public platform::Scene {
                                                                           : none_;
   }
 
-  std::int64_t award_value() const { return rd::get_int(winning_entry(), "award_value", 0); }
+  // The win: the winning slice's award times the round's multiplier (checked to fit).
+  std::int64_t award_value() const {
+    return rd::get_int(winning_entry(), "award_value", 0) * round_.multiplier;
+  }
 
   json success_event() const {
     return {{"name", kCompleteEvent},

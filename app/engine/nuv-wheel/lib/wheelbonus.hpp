@@ -22,13 +22,20 @@ inline constexpr int SLICE_COUNT = 10;
 // The fade of the overlay as its owner opens it, ms.
 inline constexpr double kOpenFadeMs = 250;
 
+// The largest award a round may carry, as every reply's credit amounts are bounded.
+inline constexpr std::int64_t kMaxAward = 1'000'000'000'000'000;
+
 // Whether a `/wheel_round` reply is a round the wheel can play: `slice_count` 10, a `table` of
-// at least 10 entries each with a whole `award_value` of at least 0, and a whole `slice_index`
-// from 0 to 9. The owner checks a round with it before opening the wheel; the overlay checks
-// every round it plays again.
+// at least 10 entries each with a whole `award_value` from 0 to kMaxAward, a whole `slice_index`
+// from 0 to 9, and a `multiplier` (1 when absent) that is a whole number of at least 1 and keeps
+// the winning award within kMaxAward. The owner checks a round with it before opening the
+// wheel; the overlay checks every round it plays again.
 bool round_playable(const nlohmann::json& round);
 
-// Called with the completion event record:
+// What a playable round wins: the winning slice's `award_value` times the `multiplier`.
+std::int64_t round_win(const nlohmann::json& round);
+
+// Called with the completion event record (awardValue: `round_win`):
 //   {name "bonusRoundComplete", type "success", nextPoll (ms), awardType, awardValue}
 // or, when the overlay's own round was unusable or its `/wheel_round` request failed,
 //   {name "bonusRoundComplete", type "error", awardType "", awardValue 0} (no nextPoll).

@@ -79,12 +79,42 @@ TEST(WheelRound, PlayableRoundsAreTheOnesTheWheelCanStage) {
       {"index unsigned 10", [](json& r) { r["slice_index"] = 10u; }, false},
       {"from text", [](json& r) { r = json::parse(r.dump()); }, true},
       {"not a record", [](json& r) { r = json::array(); }, false},
+      {"award the largest amount", [](json& r) { r["table"][3]["award_value"] = wb::kMaxAward; },
+       true},
+      {"award beyond the largest amount",
+       [](json& r) { r["table"][3]["award_value"] = wb::kMaxAward + 1; }, false},
+      {"a losing award beyond the largest amount",
+       [](json& r) { r["table"][7]["award_value"] = std::int64_t{1} << 53; }, false},
+      {"no multiplier", [](json& r) { r.erase("multiplier"); }, true},
+      {"multiplier null", [](json& r) { r["multiplier"] = nullptr; }, true},
+      {"multiplier 3", [](json& r) { r["multiplier"] = 3; }, true},
+      {"multiplier 0", [](json& r) { r["multiplier"] = 0; }, false},
+      {"multiplier -2", [](json& r) { r["multiplier"] = -2; }, false},
+      {"multiplier 1.5", [](json& r) { r["multiplier"] = 1.5; }, false},
+      {"multiplier text", [](json& r) { r["multiplier"] = "2"; }, false},
+      {"multiplied beyond the largest amount",
+       [](json& r) {
+         r["table"][3]["award_value"] = wb::kMaxAward / 2;
+         r["multiplier"] = 3;
+       },
+       false},
   };
   for (const auto& c : cases) {
     json r = round_of(3, 100);
     c.change(r);
     EXPECT_EQ(wb::round_playable(r), c.playable) << c.what;
   }
+}
+
+TEST(WheelRound, TheWinIsTheWinningAwardTimesTheMultiplier) {
+  json r = round_of(3, 100);
+  EXPECT_EQ(wb::round_win(r), 100);
+  r["multiplier"] = 4;
+  EXPECT_EQ(wb::round_win(r), 400);
+  r.erase("multiplier");
+  EXPECT_EQ(wb::round_win(r), 100);
+  r["multiplier"] = 0;
+  EXPECT_EQ(wb::round_win(r), 0);  // unusable: wins nothing
 }
 
 TEST(WheelSpin, FinalRotationStopsTheWinnerUnderThePointer) {
@@ -426,6 +456,17 @@ TEST_F(WheelOverlayTest, AnAwardStillOwedAtHideIsHandedOverAtOnce) {
     EXPECT_EQ(events.size(), 1u) << c.what;
     EXPECT_EQ(platform::runtime().frame_listener_count(), 0u) << c.what;
   }
+}
+
+TEST_F(WheelOverlayTest, AMultipliedRoundCountsUpAndHandsOverTheMultipliedWin) {
+  json round = round_of(2, 300);
+  round["multiplier"] = 3;
+  open_until_spin(round);
+  press_spin();
+  advance(20000);
+  EXPECT_EQ(prompt(), "YOU WIN 900");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["awardValue"], 900);
 }
 
 TEST_F(WheelOverlayTest, HiddenBeforeItsRoundCameItOwesNothing) {
