@@ -12,6 +12,7 @@
 #include "util/event_process.hpp"
 #include "util/game_process.hpp"
 #include "util/json.hpp"
+#include "util/player.hpp"
 #include "view/boost.hpp"
 #include "view/hud.hpp"
 
@@ -166,9 +167,15 @@ void SpinCycle::fail_spin() {
 void SpinCycle::on_reply(const Json& reply) {
   const Json& results = jsn::field(reply, "results");
   std::string error;
-  auto checked = results.is_object() ? read(results, &error) : std::nullopt;
+  std::optional<Results> checked;
+  if (!results.is_object())
+    error = "no results";
+  else if (!util::player::usable(jsn::field(results, "player")))
+    error = "player";
+  else
+    checked = read(results, &error);
   if (!checked) {
-    spdlog::warn("spin: unusable reply ({})", results.is_object() ? error : "no results");
+    spdlog::warn("spin: unusable reply ({})", error);
     fail_spin();
     return;
   }

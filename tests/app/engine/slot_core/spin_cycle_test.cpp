@@ -357,7 +357,7 @@ TEST_F(MiniReelTest, AFreeSpinSessionRunsByItselfFreeOfChargeAndCountsFromItsBeg
 }
 
 // How a spin fails: the stake comes back and nothing follows by itself.
-enum class Failure { CodeError, StopOffTheStrip, NoResults, Silence };
+enum class Failure { CodeError, StopOffTheStrip, NoResults, Silence, NegativeCredits, AbsurdGems };
 struct FailureCase {
   std::string name;
   Failure failure;
@@ -382,6 +382,15 @@ TEST_P(MiniReelFailure, GivesTheStakeBackAndUnlocks) {
     case Failure::Silence:
       for (int i = 0; i < 5; ++i) replies.push_back(http::Reply::time_out());
       break;
+    case Failure::NegativeCredits:
+      answer_with(mini(-1000));
+      break;
+    case Failure::AbsurdGems: {
+      json r = mini(150);
+      r["player"]["gems"] = 1e300;
+      answer_with(r);
+      break;
+    }
   }
   reels()->auto_on = true;  // not even automatic play goes on after a failure
   reels()->play_button_press();
@@ -394,17 +403,20 @@ TEST_P(MiniReelFailure, GivesTheStakeBackAndUnlocks) {
   EXPECT_TRUE(reels()->stops_shown.empty());
   EXPECT_EQ(reels()->console, core::Controls::Unlocked);
   EXPECT_TRUE(reels()->hud_view->store_button->button->enabled());
+  EXPECT_EQ(reels()->hud_view->credit_text->text(), "100");
   const auto sent = spins_sent();
   advance(3000);
   EXPECT_EQ(spins_sent(), sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MiniReelFailure,
-                         ::testing::Values(FailureCase{"code_error", Failure::CodeError},
-                                           FailureCase{"stop_off_the_strip",
-                                                       Failure::StopOffTheStrip},
-                                           FailureCase{"no_results", Failure::NoResults},
-                                           FailureCase{"silence", Failure::Silence}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MiniReelFailure,
+    ::testing::Values(FailureCase{"code_error", Failure::CodeError},
+                      FailureCase{"stop_off_the_strip", Failure::StopOffTheStrip},
+                      FailureCase{"no_results", Failure::NoResults},
+                      FailureCase{"silence", Failure::Silence},
+                      FailureCase{"negative_credits", Failure::NegativeCredits},
+                      FailureCase{"absurd_gems", Failure::AbsurdGems}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
