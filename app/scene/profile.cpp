@@ -250,7 +250,7 @@ class ProfileScene final : public platform::Scene {
   void redeem_response(const Json& reply) {
     if (!promotion_.panel || promotion_.panel->removed()) return;
     const Json& award = uj::field(reply, "welcome_award");
-    if (!award.is_object()) {
+    if (!award.is_object() || !util::player::usable(uj::field(reply, "player"))) {
       promotion_.error->set_text(text_entry(uj::as_str(award, "") == "1001"
                                                 ? "WELCOMEREWARD_ERROR1"
                                                 : "WELCOMEREWARD_ERROR0")

@@ -125,6 +125,20 @@ void Player::update(const Json& p) {
   take_list(p, "lineBetChoices", lineBetChoices);
 }
 
+bool usable(const Json& p) {
+  for (const char* key : {"credits", "gems"}) {
+    const Json& v = uj::field(p, key);
+    if (v.is_number()) {
+      if (!uj::as_whole(v, 0, kMaxAmount)) return false;
+    } else if (v.is_string()) {
+      // A numeric text is taken by `update`, so it must hold an amount too.
+      const auto n = whole(v);
+      if (n && (*n < 0 || *n > kMaxAmount)) return false;
+    }
+  }
+  return true;
+}
+
 Player new_player(const Json& p) {
   Player r;
   take_str(p, "id", r.id);

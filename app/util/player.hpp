@@ -15,6 +15,10 @@ namespace app::util::player {
 
 using Json = nlohmann::json;
 
+// The largest credit or gem amount a reply may carry; anything above it is refused, so products
+// such as `bigwin_value * bet` cannot overflow.
+inline constexpr std::int64_t kMaxAmount = 1'000'000'000'000'000;
+
 // One friend of the player.
 struct Friend {
   std::string username;
@@ -74,6 +78,12 @@ struct Player {
   // other field keeps its value.
   void update(const Json& server_player);
 };
+
+// Whether a reply's `player` holds no balance the server could not hold: its `credits` and
+// `gems`, each where given as a number or a numeric text, are whole amounts within
+// 0 ... kMaxAmount. Fields `update` would not take leave it usable; a reply whose record fails is
+// unusable as a whole.
+bool usable(const Json& server_player);
 
 // A new player record from the start-up reply's `player`; missing, false or mistyped fields
 // take their defaults.

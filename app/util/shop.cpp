@@ -198,7 +198,9 @@ void confirm(ps::Transaction tx) {
           dialogs().close_wait();
           dialogs().show_success();
         }
-        if (data) data->player.update(uj::get_obj(reply, "player"));
+        if (const nlohmann::json& player = uj::field(reply, "player");
+            data && util::player::usable(player))
+          data->player.update(player);
         State& st = state();
         if (auto bar = hud.lock(); bar && st.hud_update) st.hud_update(*bar);
         if (voice == Voice::Own) {

@@ -85,6 +85,11 @@ platform::GroupPtr item(Data& data, const Json& achievement, panel::Reload reloa
   } else if (state == CardState::Earned) {
     Data* d = &data;
     auto guarded = owner.life.guard([d, reload](const Json& reply) {
+      // An unusable reply changes nothing; the rebuilt card offers the collect again.
+      if (!util::player::usable(uj::field(reply, "player"))) {
+        if (reload) reload();
+        return;
+      }
       d->player.update(uj::field(reply, "player"));
       d->player.achievement_update(uj::field(reply, "player_achievement"));
       if (reload) reload();
@@ -177,7 +182,8 @@ DialogPtr email(Data& data, panel::Reload reload) {
             parameter().device_id, address, !box->is_on(), false,
             dialog.guard([&dialog, weak_error = form.error, address, reload](const Json& reply) {
               if (auto e = weak_error.lock()) e->set_text(text_entry("EMPTY_TEXT").text);
-              dialog.data.player.update(uj::field(reply, "player"));
+              if (const Json& player = uj::field(reply, "player"); util::player::usable(player))
+                dialog.data.player.update(player);
               dialog.data.player.email = address;
               if (reload) reload();
               dialog.close();

@@ -85,26 +85,27 @@ void WelcomeDialog::press_enter() {
   Data* record = &data;
   std::weak_ptr<hud::Hud> bar = hud;
   // Not bound to the dialog: a reply after it closed still updates the player record.
-  util::apiClient::Client().welcome_reward(parameter().device_id, upper,
-                                           [weak, record, bar](const Json& reply) {
-                                             auto d = weak.lock();
-                                             if (d && !d->removed() && !d->award_shown) {
-                                               d->answer(reply);
-                                               return;
-                                             }
-                                             // The dialog is gone or already shows an award: only
-                                             // the player record follows the server.
-                                             if (uj::get_obj(reply, "welcome_award").empty())
-                                               return;
-                                             record->player.update(uj::get_obj(reply, "player"));
-                                           });
+  util::apiClient::Client().welcome_reward(
+      parameter().device_id, upper, [weak, record, bar](const Json& reply) {
+        auto d = weak.lock();
+        if (d && !d->removed() && !d->award_shown) {
+          d->answer(reply);
+          return;
+        }
+        // The dialog is gone or already shows an award: only
+        // the player record follows the server.
+        if (uj::get_obj(reply, "welcome_award").empty()) return;
+        if (const Json& player = uj::field(reply, "player"); util::player::usable(player))
+          record->player.update(player);
+      });
 }
 
 void WelcomeDialog::answer(const Json& reply) {
   const Json& award = uj::field(reply, "welcome_award");
   if (award.is_object()) {
     show_award(award);
-    data.player.update(uj::get_obj(reply, "player"));
+    if (const Json& player = uj::field(reply, "player"); util::player::usable(player))
+      data.player.update(player);
     if (auto bar = hud.lock()) bar->update();
     return;
   }

@@ -39,7 +39,9 @@ bool widget_shown(const Data& d) {
 }
 
 void refresh_player(Data& d, const Json* response) {
-  if (response) d.player.update(util::json::get_obj(*response, "player"));
+  if (!response) return;
+  const Json& player = util::json::field(*response, "player");
+  if (util::player::usable(player)) d.player.update(player);
 }
 
 }  // namespace

@@ -351,6 +351,12 @@ void redeem_done(const std::shared_ptr<Delivery>& del, const Json& reply,
   if (!d || d->closed()) return;
   if (auto line = del->status.lock()) line->set_text("");
   const Json& error = uj::field(reply, "error");
+  if (error.is_null() && !util::player::usable(uj::field(reply, "player"))) {
+    spdlog::warn("gift card: unusable /reward_redeem player");
+    show_status(*del, "REWARD_REDEEM_ERROR2");
+    set_buttons(*del, true);
+    return;
+  }
   if (!error.is_null()) {
     const std::int64_t code = error.is_number_integer() ? uj::as_int(error, 0) : 0;
     show_status(*del, code == 1000   ? "REWARD_REDEEM_ERROR0"
@@ -371,7 +377,7 @@ void redeem_done(const std::shared_ptr<Delivery>& del, const Json& reply,
     s.view_scroller.reset();
   }
   Data& data = session();
-  data.player.update(uj::get_obj(reply, "player"));
+  data.player.update(uj::field(reply, "player"));
   if (auto bar = s.hudView.lock()) bar->update();
   util::apiClient::Client().player_email(parameter().device_id, del->texts[6], !del->opt_in, false,
                                          nullptr);

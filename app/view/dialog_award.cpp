@@ -269,21 +269,21 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
           error->set_text(text_entry("SUBSCRIBE_ERROR").text);
           return;
         }
-        dialog.api.player_email(parameter().device_id, address, !box->is_on(), true,
-                                dialog.guard([&dialog, weak_error, address](const Json& reply) {
-                                  if (auto e = weak_error.lock()) e->set_text("");
-                                  util::player::Player& player = dialog.data.player;
-                                  const Json& server_player = uj::field(reply, "player");
-                                  if (server_player.is_object()) {
-                                    player.update(server_player);
-                                    player.email_reward = static_cast<int>(uj::get_int(
-                                        server_player, "email_reward", player.email_reward));
-                                  }
-                                  player.email = address;
-                                  if (dialog.data.event_process)
-                                    dialog.data.event_process->remove("email_award");
-                                  dialog.close();
-                                }));
+        dialog.api.player_email(
+            parameter().device_id, address, !box->is_on(), true,
+            dialog.guard([&dialog, weak_error, address](const Json& reply) {
+              if (auto e = weak_error.lock()) e->set_text("");
+              util::player::Player& player = dialog.data.player;
+              const Json& server_player = uj::field(reply, "player");
+              if (server_player.is_object() && util::player::usable(server_player)) {
+                player.update(server_player);
+                player.email_reward = static_cast<int>(
+                    uj::get_int(server_player, "email_reward", player.email_reward));
+              }
+              player.email = address;
+              if (dialog.data.event_process) dialog.data.event_process->remove("email_award");
+              dialog.close();
+            }));
       })));
   insert_mascot(*d, -290, 110, false);
   return d;

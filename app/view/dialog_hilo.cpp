@@ -629,7 +629,13 @@ void HiloGame::end_game() {
     return;
   }
   api.hilo_complete(parameter().device_id, index, guard([this](const Json& reply) {
-                      data.player.update(uj::get_obj(reply, "player"));
+                      const Json& player = uj::field(reply, "player");
+                      if (!util::player::usable(player)) {
+                        spdlog::warn("hilo: unusable /hilo_complete player");
+                        complete_failed();
+                        return;
+                      }
+                      data.player.update(player);
                       completed = 1;
                       if (auto bar = hud.lock()) bar->update();
                       reset_boost();

@@ -1,5 +1,7 @@
 #include "view/friend.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <cctype>
 #include <nlohmann/json.hpp>
 
@@ -297,7 +299,12 @@ void send_code(Dialog& dialog, CodeDialog kind, const std::string& code,
         switch (add_outcome(reply, &error_id)) {
           case AddOutcome::Added: {
             util::player::Player& player = dialog.data.player;
-            if (kind == CodeDialog::Recruit) player.update(uj::field(reply, "player"));
+            const Json& record = uj::field(reply, "player");
+            if (kind == CodeDialog::Recruit && !util::player::usable(record)) {
+              spdlog::warn("friend: unusable /friend_add player");
+              return;
+            }
+            if (kind == CodeDialog::Recruit) player.update(record);
             // A reply without a list keeps the friends known so far.
             const Json& friends = uj::field(reply, "player_friend");
             if (friends.is_array()) player.friend_update(friends);

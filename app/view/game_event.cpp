@@ -198,7 +198,8 @@ std::shared_ptr<Banner> dialog(Data& params, std::shared_ptr<hud::Hud> hud,
     std::weak_ptr<hud::Hud> bar = hud;
     // This banner's share reward: it may come long after the banner closed.
     auto facebook_reward = [record, bar, weak](const Json& reply) {
-      record->player.update(uj::get_obj(reply, "player"));
+      if (const Json& player = uj::field(reply, "player"); util::player::usable(player))
+        record->player.update(player);
       record->player.facebook_reward = 1;
       if (auto h = bar.lock()) h->update();
       if (auto open = weak.lock()) open->close();

@@ -217,7 +217,8 @@ std::optional<Results> read_results(const Json& r, const GameRecord& game, const
 
   const Json& player = json::field(r, "player");
   if (!player.is_null()) {
-    if (!player.is_object()) return fail.operator()<Results>("player");
+    if (!player.is_object() || !util::player::usable(player))
+      return fail.operator()<Results>("player");
     out.player = player;
   }
 

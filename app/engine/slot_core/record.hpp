@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "util/player.hpp"
+
 namespace app::engine::slot_core {
 
 using Json = nlohmann::json;
 
 inline constexpr int kReelCount = 5;
-// The largest credit or gem amount a reply may carry; anything above it is refused, so products
-// such as `bigwin_value * bet` cannot overflow.
-inline constexpr std::int64_t kMaxAmount = 1'000'000'000'000'000;
+// The largest credit or gem amount a reply may carry; anything above it is refused.
+inline constexpr std::int64_t kMaxAmount = util::player::kMaxAmount;
 
 // What an engine needs of a title's reels.
 struct Shape {
@@ -85,7 +86,8 @@ std::optional<GameRecord> read_game(const Json& game, const Shape& shape,
 
 // A spin reply's `results` checked against the game it was played on: stops on their strips,
 // line keys plain decimals below `line_count`, symbol ids and counts in range, per-cell lists of
-// one 0/1 per cell, amounts within 0 ... kMaxAmount, a `bonus_award` (when present) accepted by
+// one 0/1 per cell, amounts within 0 ... kMaxAmount, a `player` that `util::player::usable`
+// takes, a `bonus_award` (when present) accepted by
 // `bonus` (none given: refused). Otherwise nothing, with the first bad field in `error`.
 std::optional<Results> read_results(const Json& results, const GameRecord& game,
                                     const BonusCheck& bonus, std::string* error = nullptr);

@@ -12,6 +12,7 @@
 #include "util/event_process.hpp"
 #include "util/game_process.hpp"
 #include "util/json.hpp"
+#include "util/player.hpp"
 #include "view/boost.hpp"
 #include "view/hud.hpp"
 
@@ -26,6 +27,8 @@ namespace audio = platform::audio;
 
 constexpr double kFreespinMusicFadeMs = 2000;
 constexpr int kMusicChannel = 1;
+// The preference holding the free-spin state of the last spin reply taken.
+constexpr const char* kSessionKey = "freespin_session";
 
 }  // namespace
 
@@ -42,6 +45,10 @@ SpinCycle::~SpinCycle() = default;
 
 void SpinCycle::open_cycle(std::function<void()> board) {
   bet_list = data.player.lineBetChoices;
+  // A visit rebuilt inside a session (back from a bonus, or after a restart) goes on counting
+  // from the kept count; a session the last kept reply left running is resumed.
+  freespin_count = stored_freespin_count();
+  resume_ = !gp::tutorial_running() && is_free(stored_session());
   game_core::QueueHooks hooks;
   hooks.play_auto = [this] { play_auto(); };
   hooks.freespin_control = [this](gp::FreespinState s) { freespin_control(s); };
@@ -132,8 +139,9 @@ void SpinCycle::play_button_press() {
     playing = false;
     return;
   }
-  // A free spin needs no credits.
-  const bool free = is_free(session());
+  // A free spin needs no credits; a resumed session's first spin is left to the server.
+  const bool free = result_ ? is_free(session()) : resume_;
+  resume_ = false;
   const std::int64_t stake = line_bet * line_count;
   if (!free && data.player.credits < stake) {
     game_core::refuse_credit(data, credit_kind, hud_view);
@@ -166,9 +174,15 @@ void SpinCycle::fail_spin() {
 void SpinCycle::on_reply(const Json& reply) {
   const Json& results = jsn::field(reply, "results");
   std::string error;
-  auto checked = results.is_object() ? read(results, &error) : std::nullopt;
+  std::optional<Results> checked;
+  if (!results.is_object())
+    error = "no results";
+  else if (!util::player::usable(jsn::field(results, "player")))
+    error = "player";
+  else
+    checked = read(results, &error);
   if (!checked) {
-    spdlog::warn("spin: unusable reply ({})", results.is_object() ? error : "no results");
+    spdlog::warn("spin: unusable reply ({})", error);
     fail_spin();
     return;
   }
@@ -191,6 +205,7 @@ void SpinCycle::on_reply(const Json& reply) {
 }
 
 void SpinCycle::keep_freespin_count(FreespinSession s, const Results& r) {
+  platform::prefs::save(Json{{kSessionKey, static_cast<int>(s)}});
   switch (s) {
     case FreespinSession::None:
       freespin_count = 0;
@@ -216,6 +231,12 @@ void SpinCycle::keep_freespin_count(FreespinSession s, const Results& r) {
 
 void SpinCycle::store_freespin_count(std::int64_t count) {
   platform::prefs::save(Json{{"freespin_count", count}});
+}
+
+FreespinSession SpinCycle::stored_session() const {
+  const auto stored = platform::prefs::read(kSessionKey);
+  return stored ? freespin_session_of(static_cast<int>(jsn::as_whole(*stored, 0, 4).value_or(0)))
+                : FreespinSession::None;
 }
 
 std::int64_t SpinCycle::stored_freespin_count() const {

@@ -160,10 +160,12 @@ class SpinCycle : public game_core::Visit {
   void fail_spin();
   void on_reply(const nlohmann::json& reply);
   void keep_freespin_count(FreespinSession s, const Results& r);
+  FreespinSession stored_session() const;
   void finish_spin();
   void push_freespin_items(const Results& r);
   void freespin_look(FreespinLook look);
   std::optional<Results>& result_;
+  bool resume_ = false;  // the visit's first spin resumes a kept session
 };
 
 }  // namespace app::engine::slot_core

@@ -366,6 +366,27 @@ TEST_F(WelcomePanelTest, AGemsOnlyAwardShowsTheGemBlockAlone) {
   EXPECT_EQ(data->player.gems, 1520);
 }
 
+TEST_F(WelcomePanelTest, AnAwardWithAnImpossibleBalanceIsRefused) {
+  open_panel();
+  data->player.credits = 700;
+  data->player.gems = 20;
+  for (const char* player :
+       {R"({"credits":-1000})", R"({"gems":1000000000000001})", R"({"credits":2.5})"}) {
+    SCOPED_TRACE(player);
+    answer("/welcome_reward",
+           std::string(R"({"code":"success","welcome_award":{"credit_award":5000,"gem_award":0,)"
+                       R"("boost_award":0},"player":)") +
+               player + "}");
+    enter_code("COINS");
+    advance(10);
+    EXPECT_EQ(error_text(), text_of("WELCOMEREWARD_ERROR0"));
+    EXPECT_FALSE(find_text(text_of("WELCOMEREWARD_SUCCESS")));
+    EXPECT_TRUE(code_field()) << "the code stays for another try";
+    EXPECT_EQ(data->player.credits, 700);
+    EXPECT_EQ(data->player.gems, 20);
+  }
+}
+
 TEST_F(WelcomePanelTest, EditingLiftsThePanelAndHidesTheBars) {
   open_panel();
   auto shown = panel("welcome_panel");

@@ -9,8 +9,10 @@
 
 namespace {
 
+using app::util::player::kMaxAmount;
 using app::util::player::new_player;
 using app::util::player::Player;
+using app::util::player::usable;
 using nlohmann::json;
 
 json full_record() {
@@ -186,6 +188,30 @@ TEST(PlayerUpdate, AbsurdNumbersAreClampedNotWrapped) {
   p.update(json{{"boost_active", 1e30}, {"credits", 1e300}});
   EXPECT_EQ(p.boost_active, std::numeric_limits<int>::max());
   EXPECT_EQ(p.credits, std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(PlayerUsable, RefusesOnlyABalanceTheServerCouldNotHold) {
+  struct Case {
+    json record;
+    bool usable;
+  };
+  const Case cases[] = {
+      {json{{"credits", 0}, {"gems", kMaxAmount}}, true},
+      {json{{"credits", 125000}}, true},  // a partial record keeps what it lacks
+      {json{{"credits", nullptr}, {"gems", "lots"}}, true},
+      {json{{"credits", "1500"}}, true},
+      {json::object(), true},
+      {json(), true},
+      {json("player"), true},  // `update` takes nothing of it
+      {json{{"credits", -1000}}, false},
+      {json{{"credits", kMaxAmount + 1}}, false},
+      {json{{"credits", 1e300}}, false},
+      {json{{"credits", 12.5}}, false},
+      {json{{"credits", "-1000"}}, false},
+      {json{{"gems", -1}, {"credits", 500}}, false},
+      {json{{"gems", std::numeric_limits<std::uint64_t>::max()}}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(usable(c.record), c.usable) << c.record.dump();
 }
 
 TEST(PlayerAchievements, LaterRecordsReplaceEarlierOnesUnderTheSameKey) {

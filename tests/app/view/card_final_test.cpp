@@ -446,6 +446,30 @@ TEST_F(CardFinalTest, OddPlayerFieldsInASuccessKeepWhatTheyCannotSay) {
   }
 }
 
+TEST_F(CardFinalTest, ASuccessWithAnImpossibleBalanceIsAFailedSend) {
+  // A balance the server could not hold refuses the reply: the form stays with its buttons, the
+  // header keeps its figures and no e-mail follows.
+  for (const char* player : {R"({"gems":-400})", R"({"gems":1000000000000001})",
+                             R"({"credits":-1,"gems":400})", R"({"credits":1e300})"}) {
+    SCOPED_TRACE(player);
+    data->player.gems = 900;
+    data->player.credits = 1000;
+    redeem_reply(std::string(R"({"code":"success","player":)") + player + "}");
+    const std::size_t emails = sent("/player_email");
+    to_delivery();
+    send("0");
+    advance(30000);
+    ASSERT_TRUE(open_dialog("reward_delivery"));
+    EXPECT_EQ(status(), text_of("REWARD_REDEEM_ERROR2"));
+    EXPECT_TRUE(send_button()->enabled());
+    EXPECT_TRUE(x_button()->enabled());
+    EXPECT_EQ(data->player.gems, 900);
+    EXPECT_EQ(data->player.credits, 1000);
+    EXPECT_EQ(sent("/player_email"), emails);
+    open_dialog("reward_delivery")->remove_self();
+  }
+}
+
 TEST_F(CardFinalTest, OptOutFollowsTheBox) {
   open_form();
   fill(kFilled);

@@ -289,6 +289,30 @@ TEST_F(FriendTest, TheRecruitmentDialogRefreshesThePlayerAndTheBar) {
   EXPECT_EQ(hud->credit_text->text(), "5,500");
 }
 
+TEST_F(FriendTest, ARecruitRewardWithAnImpossibleBalanceIsRefused) {
+  // A balance the server could not hold takes nothing of the reply; the dialog stays with its
+  // code for another try.
+  for (const json& player : {json{{"credits", -1000}}, json{{"credits", 1e18}},
+                             json{{"gems", -5}, {"credits", 5500}}, json{{"credits", "-1"}}}) {
+    SCOPED_TRACE(player.dump());
+    json reply = added(json::array({json{{"username", "Owner"}}}));
+    reply["player"] = player;
+    answer("/friend_add", reply.dump());
+    hud->update_credit(500);
+    auto dialog = friend_::new_(*data, hud);
+    enter_code("abc123");
+    advance(3000);
+    EXPECT_EQ(sent("/friend_add"), 1u);
+    EXPECT_FALSE(dialog->closed());
+    EXPECT_EQ(field()->text(), "abc123");
+    EXPECT_EQ(data->player.credits, 500);
+    EXPECT_TRUE(data->player.friend_.empty());
+    EXPECT_EQ(hud->credit_text->text(), "500");
+    dialog->close();
+    net().clear_requests();
+  }
+}
+
 TEST_F(FriendTest, TheRecruitmentDialogShowsErrorsAndSkipCloses) {
   answer("/friend_add", R"({"code":"success","friend_add":"1000"})");
   auto dialog = friend_::new_(*data, hud);

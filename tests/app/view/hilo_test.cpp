@@ -322,6 +322,32 @@ TEST_F(HiloTest, FailedCompleteLeavesTheGameOpenWithTakeBack) {
   EXPECT_EQ(closes, 0);
 }
 
+TEST_F(HiloTest, ACompleteWithAnImpossibleBalanceIsAFailedComplete) {
+  // A record the server could not hold refuses the whole reply: nothing of it is taken, the
+  // header keeps its figure and TAKE is back for another try.
+  for (const char* player : {R"({"credits":-1000})", R"({"credits":1000000000000001})",
+                             R"({"gems":-1})", R"({"credits":"-4321"})", R"({"credits":2.5})"}) {
+    SCOPED_TRACE(player);
+    answer("/hilo_complete", std::string(R"({"code":"success","player":)") + player + "}");
+    data->player.credits = 900;
+    data->player.gems = 12;
+    hud->update_credit(900);
+    auto g = play(100);
+    const std::size_t resets = sent("/boost_update");
+    tap(*take());
+    advance(30000);
+    EXPECT_EQ(sent("/hilo_complete"), 1u);
+    EXPECT_EQ(data->player.credits, 900);
+    EXPECT_EQ(data->player.gems, 12);
+    EXPECT_EQ(hud->credit_text->text(), "900");
+    EXPECT_EQ(sent("/boost_update"), resets) << "the game does not end";
+    EXPECT_TRUE(take()->enabled());
+    EXPECT_FALSE(g->removed());
+    g->remove_self();
+    net().clear_requests();
+  }
+}
+
 // --- face draw -----------------------------------------------------------------------------
 
 TEST(HiloDraw, RangesByVerdictAndGuess) {

@@ -331,6 +331,12 @@ TEST_F(SlotCoreResults, RefusesEveryBadField) {
        },
        "awards"},
       {"player a list", [](json& r) { r["player"] = json::array(); }, "player"},
+      {"credits below 0", [](json& r) { r["player"]["credits"] = -1000; }, "player"},
+      {"credits above the largest amount", [](json& r) { r["player"]["credits"] = kMaxAmount + 1; },
+       "player"},
+      {"gems below 0", [](json& r) { r["player"]["gems"] = -1; }, "player"},
+      {"gems as a negative text", [](json& r) { r["player"]["gems"] = "-40"; }, "player"},
+      {"credits a fraction", [](json& r) { r["player"]["credits"] = 10.5; }, "player"},
       {"bonus no engine takes",
        [](json& r) {
          r["bonus_award"] = {{"index", 1}};

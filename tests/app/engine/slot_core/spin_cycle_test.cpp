@@ -356,8 +356,62 @@ TEST_F(MiniReelTest, AFreeSpinSessionRunsByItselfFreeOfChargeAndCountsFromItsBeg
   EXPECT_EQ(stored_count(), 4);
 }
 
+TEST_F(MiniReelTest, AVisitRebuiltInASessionResumesItFromTheKeptCount) {
+  // Left mid-session (a restart, a bonus): 5 spins kept, the last reply a running session.
+  platform::prefs::save(json{{"freespin_count", 5}, {"freespin_session", 1}});
+  data->player.credits = 0;
+  enter();
+  EXPECT_EQ(reels()->freespin_count, 5);
+  answer_with(mini(0, 3, 0, 3));  // 3 more
+  answer_with(mini(40, 4));
+  reels()->play_button_press();
+  EXPECT_EQ(spins_sent(), 1u) << "the first spin goes to the server without the credit check";
+  EXPECT_EQ(data->player.credits, 0);
+  advance(12000);
+  EXPECT_EQ(spins_sent(), 2u);
+  EXPECT_EQ(shown, (std::vector<std::string>{"freespin_more", "freespin_end"}));
+  EXPECT_EQ(counts, std::vector<std::int64_t>{8}) << "the end banner counts the whole session";
+  EXPECT_EQ(data->player.credits, 40);
+}
+
+TEST_F(MiniReelTest, OnlyASessionKeptRunningIsResumedAndOnlyOnce) {
+  struct Case {
+    const char* name;
+    json kept;
+    bool resumed;
+  };
+  const Case cases[] = {
+      {"running", json{{"freespin_count", 5}, {"freespin_session", 1}}, true},
+      {"begun", json{{"freespin_count", 5}, {"freespin_session", 2}}, true},
+      {"ended", json{{"freespin_count", 5}, {"freespin_session", 4}}, false},
+      {"none", json{{"freespin_count", 0}, {"freespin_session", 0}}, false},
+      {"nothing kept", json{{"freespin_count", 5}}, false},
+      {"junk", json{{"freespin_count", 5}, {"freespin_session", "1"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::prefs::save(json{{"freespin_session", nullptr}});
+    platform::prefs::save(c.kept);
+    data->player.credits = 0;
+    enter();
+    replies.push_back(http::Reply::answer(R"({"code":"credit_insufficient"})").after(100));
+    reels()->play_button_press();
+    advance(1000);
+    EXPECT_EQ(spins_sent(), c.resumed ? 1u : 0u);
+    EXPECT_EQ(data->player.credits, 0);
+    // A refused resumption is not tried again: the next spin is checked.
+    reels()->play_button_press();
+    advance(1000);
+    EXPECT_EQ(spins_sent(), c.resumed ? 1u : 0u);
+    platform::scenes().drop_all();
+    running = nullptr;
+    replies.clear();
+    net().clear_requests();
+  }
+}
+
 // How a spin fails: the stake comes back and nothing follows by itself.
-enum class Failure { CodeError, StopOffTheStrip, NoResults, Silence };
+enum class Failure { CodeError, StopOffTheStrip, NoResults, Silence, NegativeCredits, AbsurdGems };
 struct FailureCase {
   std::string name;
   Failure failure;
@@ -382,6 +436,15 @@ TEST_P(MiniReelFailure, GivesTheStakeBackAndUnlocks) {
     case Failure::Silence:
       for (int i = 0; i < 5; ++i) replies.push_back(http::Reply::time_out());
       break;
+    case Failure::NegativeCredits:
+      answer_with(mini(-1000));
+      break;
+    case Failure::AbsurdGems: {
+      json r = mini(150);
+      r["player"]["gems"] = 1e300;
+      answer_with(r);
+      break;
+    }
   }
   reels()->auto_on = true;  // not even automatic play goes on after a failure
   reels()->play_button_press();
@@ -394,17 +457,20 @@ TEST_P(MiniReelFailure, GivesTheStakeBackAndUnlocks) {
   EXPECT_TRUE(reels()->stops_shown.empty());
   EXPECT_EQ(reels()->console, core::Controls::Unlocked);
   EXPECT_TRUE(reels()->hud_view->store_button->button->enabled());
+  EXPECT_EQ(reels()->hud_view->credit_text->text(), "100");
   const auto sent = spins_sent();
   advance(3000);
   EXPECT_EQ(spins_sent(), sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MiniReelFailure,
-                         ::testing::Values(FailureCase{"code_error", Failure::CodeError},
-                                           FailureCase{"stop_off_the_strip",
-                                                       Failure::StopOffTheStrip},
-                                           FailureCase{"no_results", Failure::NoResults},
-                                           FailureCase{"silence", Failure::Silence}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MiniReelFailure,
+    ::testing::Values(FailureCase{"code_error", Failure::CodeError},
+                      FailureCase{"stop_off_the_strip", Failure::StopOffTheStrip},
+                      FailureCase{"no_results", Failure::NoResults},
+                      FailureCase{"silence", Failure::Silence},
+                      FailureCase{"negative_credits", Failure::NegativeCredits},
+                      FailureCase{"absurd_gems", Failure::AbsurdGems}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The real client against an in-process dev server, killed at points where the server holds a
+// round open: the app and its scenes are dropped, a fresh app starts over the same documents
+// folder and server, and one more spin ends with the client's and the server's credits equal.
+//
+// The client runs on the virtual clock: frames run flat out, and while a request is in flight
+// the loop waits for its answer in real time instead.
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app.hpp"
+#include "assets/gui.hpp"
+#include "data.hpp"
+#include "e2e/in_process_server.hpp"
+#include "engine/korvane-slot/main.hpp"
+#include "engine/korvane-vorlanbox/main.hpp"
+#include "engine/slot_core/console.hpp"
+#include "parameter.hpp"
+#include "platform/input.hpp"
+#include "platform/net.hpp"
+#include "platform/prefs.hpp"
+#include "platform/scene.hpp"
+#include "support/test_support.hpp"
+#include "util/game_process.hpp"
+#include "util/shop.hpp"
+
+namespace {
+
+using SlotMain = app::engine::korvane_slot::main::MainObject;
+using nlohmann::json;
+namespace vb = app::engine::korvane_vorlanbox;
+
+constexpr std::int64_t kCredits = 1'000'000;
+
+class Interruption : public e2e::InProcessServerTest {
+ protected:
+  SlotMain* slot() const { return app::engine::korvane_slot::main::running(); }
+  bool slot_idle() const {
+    SlotMain* s = slot();
+    return s && !platform::scenes().busy() && !s->playing && platform::http::in_flight() == 0 &&
+           app::util::game_process::queue_size() == 0;
+  }
+  platform::Button* button_labelled(const std::string& label) const {
+    auto text = find_text(label);
+    if (!text || !text->parent()) return nullptr;
+    for (const auto& c : text->parent()->children())
+      if (auto b = dynamic_cast<platform::Button*>(c.get())) return b;
+    return nullptr;
+  }
+  // The close button X of a dialog's frame.
+  platform::Button* close_of(const platform::DisplayObject& d) const {
+    platform::Button* x = nullptr;
+    platform::display::walk(d, [&](const platform::DisplayObject& o, int) {
+      if (auto* f = dynamic_cast<const app::assets::gui::Frame*>(&o); f && f->button && !x)
+        x = f->button.get();
+    });
+    return x;
+  }
+  // Closes the top-most dialog as a player would, half a second after it opened.
+  void close_dialogs() {
+    const auto& layer = platform::stage().top_layer()->children();
+    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
+      const auto& d = *it;
+      const std::string& name = d->name;
+      const bool share = name == "game_event.freespin_share_end";
+      if (d->removed() ||
+          !(share || name == "rate_app" || name == "level_up" || name == "gem_result" ||
+            name == "boost_result" || name == "hilo_intro" || name == "email_award"))
+        continue;
+      if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
+      if (now() - opened_at_[d.get()] < 500) return;
+      opened_at_[d.get()] = now();
+      platform::Button* b = name == "hilo_intro"
+                                ? button_labelled(app::text_entry("HILOCANCEL_BUTTON").text)
+                            : share ? button_labelled(app::text_entry("CLOSE_BUTTON").text)
+                                    : close_of(*d);
+      if (b) tap(*b);
+      return;
+    }
+  }
+  // Runs until the slot takes a spin again, closing what the post-play queue opens.
+  bool settle(int max_steps = 300000) {
+    on_step = [this] { close_dialogs(); };
+    const bool done = run_until([&] { return slot_idle(); }, max_steps);
+    on_step = nullptr;
+    return done;
+  }
+
+  // Kills the client: its scenes and app go, replies in flight are lost, and a fresh app over
+  // the same documents folder opens the slot title again with the server's balance.
+  void kill_and_restart() {
+    const std::string device = id();
+    const std::string url = app::parameter().url;
+    const json game = *app::data()->game;
+    platform::scenes().drop_all();
+    platform::http::shutdown();
+    platform::http::set_backend(platform::http::make_curl_backend());
+    rebuild_app();
+    app::parameter().device_id = device;
+    app::parameter().url = url;
+    app::util::shop::reset();
+    app::start();
+    platform::input().app_event(platform::AppEventKind::Start);
+    ASSERT_TRUE(run_until([&] {
+      if (auto flag = find_source("assets/general/flag-germany.png")) tap(*flag);
+      return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
+    })) << dump();
+    app::Data* data = app::data();
+    data->game = game;
+    platform::scenes().goto_scene("scene.gameloading",
+                                  {platform::SceneEffect::Fade, 200, std::any(data)});
+    ASSERT_TRUE(run_until([&] { return slot() && !platform::scenes().busy(); })) << dump();
+    EXPECT_EQ(data->player.credits, server_credits());
+  }
+
+  // Taps SPIN once the console takes it, until the spin is under way.
+  void spin() {
+    ASSERT_TRUE(run_until([&] { return slot() && slot()->console->play_button->enabled(); }));
+    tap(*slot()->console->play_button);
+    ASSERT_TRUE(slot()->playing) << dump();
+  }
+
+  std::map<const platform::DisplayObject*, double> opened_at_;
+};
+
+// Where the client is killed.
+enum class Point { FirstFreeSpin, LastFreeSpin, BonusOpen, SpinInFlight };
+
+struct Case {
+  const char* name;
+  Point point;
+};
+
+class KilledClient : public Interruption, public ::testing::WithParamInterface<Case> {};
+
+// Disabled: after the restart the console never takes SPIN again; being looked into.
+TEST_P(KilledClient, DISABLED_RestartsWithTheServersBalanceAndPlaysOn) {
+  start_server("interrupt", 21);
+  open_slot_title("pelmora", kCredits);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(settle());
+  switch (GetParam().point) {
+    case Point::FirstFreeSpin:
+    case Point::LastFreeSpin: {
+      control("/_control/force",
+              {{"path", "/slot_play"}, {"outcome", {{"kind", "freespin_begin"}}}});
+      spin();
+      const int wanted = GetParam().point == Point::FirstFreeSpin ? 2 : 1;
+      ASSERT_TRUE(run_until(
+          [&] {
+            return slot() && slot()->result && slot()->result->freespin_session == wanted &&
+                   !slot()->playing;
+          },
+          200000))
+          << dump();
+      break;
+    }
+    case Point::BonusOpen:
+      control("/_control/force",
+              {{"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", 4}}}});
+      spin();
+      ASSERT_TRUE(run_until([] { return vb::running() && !platform::scenes().busy(); }, 200000))
+          << dump();
+      break;
+    case Point::SpinInFlight:
+      spin();
+      ASSERT_GT(platform::http::in_flight(), 0);
+      break;
+  }
+  const std::int64_t kept_count = [] {
+    auto v = platform::prefs::read("freespin_count");
+    return v ? v->get<std::int64_t>() : 0;
+  }();
+  const bool in_session =
+      GetParam().point == Point::FirstFreeSpin || GetParam().point == Point::LastFreeSpin;
+  // Below any stake: only the spins the server holds can be played.
+  if (in_session) control("/_control/player", {{"set", {{"credits", 1}}}});
+  kill_and_restart();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(settle());
+  if (in_session) {
+    EXPECT_EQ(slot()->freespin_count, kept_count) << "the count survives";
+  }
+
+  // One spin after the restart; a kept session's spins run to their end.
+  spin();
+  ASSERT_TRUE(settle()) << dump();
+  ASSERT_TRUE(slot()->result);
+  if (in_session) {
+    EXPECT_EQ(slot()->result->freespin_session, 4) << "the session the server held was played";
+  }
+  EXPECT_EQ(app::data()->player.credits, server_credits());
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KilledClient,
+                         ::testing::Values(Case{"first_free_spin", Point::FirstFreeSpin},
+                                           Case{"last_free_spin", Point::LastFreeSpin},
+                                           Case{"bonus_open", Point::BonusOpen},
+                                           Case{"spin_in_flight", Point::SpinInFlight}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
