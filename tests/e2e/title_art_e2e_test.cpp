@@ -3,6 +3,7 @@
 // art of the symbol the server's record names there. With BRIMVALE_SHOTS_DIR set a second test
 // writes a picture of that window for review.
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -79,8 +80,9 @@ TEST_F(TitleArtEndToEnd, AForcedBonusStopsOnThreeChestsBeforeTheBonusOpens) {
   // Each cell draws the art entry of the symbol the record names there.
   const auto& art = *app::engine::korvane_slot::generic_5x5::config()->symbol;
   for (const auto& [cell, c] : cells) {
+    const std::string& name = c.name;
     const auto entry =
-        std::find_if(art.begin(), art.end(), [&](const auto& e) { return e.name == c.name; });
+        std::find_if(art.begin(), art.end(), [&](const auto& e) { return e.name == name; });
     ASSERT_NE(entry, art.end()) << "cell " << cell << " shows " << c.name;
     EXPECT_EQ(c.file, entry->file_for_reel(c.reel)) << "cell " << cell;
   }
@@ -91,7 +93,7 @@ TEST_F(TitleArtEndToEnd, AForcedBonusStopsOnThreeChestsBeforeTheBonusOpens) {
 
 TEST_F(TitleArtEndToEnd, PictureOfTheChestsBeforeTheBonus) {
   const char* dir = std::getenv("BRIMVALE_SHOTS_DIR");
-  if (!dir || !*dir) GTEST_SKIP() << "BRIMVALE_SHOTS_DIR not set";
+  if (dir == nullptr || dir[0] == '\0') GTEST_SKIP() << "BRIMVALE_SHOTS_DIR not set";
   spin_a_forced_bonus();
   if (HasFatalFailure()) return;
   auto& r = renderer();
