@@ -15,9 +15,8 @@ namespace gp = util::game_process;
 namespace jsn = util::json;
 using Json = nlohmann::json;
 
-void refuse_credit(Data& data, const std::string& kind,
-                   const std::shared_ptr<view::hud::Hud>& hud) {
-  view::dialog::store(data, kind, &data.player, hud);
+void refuse_credit(Data& data, const std::shared_ptr<view::hud::Hud>& hud) {
+  view::dialog::store(data, "", nullptr, hud);
   app::lib::tapjoy::action([] {}, "credit-insufficient", "credit-insufficient");
 }
 

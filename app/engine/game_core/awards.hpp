@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
-#include <string>
 
 namespace app {
 struct Data;
@@ -21,9 +20,9 @@ namespace app::engine::game_core {
 // Whether a big win is followed by the double-up offer.
 enum class HiLoOffer { Offered, None };
 
-// Opens the credit store of `kind` ("coin") over the player, with `hud` as the bar refreshed
-// after a purchase, and reports "credit-insufficient" to the offer wall.
-void refuse_credit(Data& data, const std::string& kind, const std::shared_ptr<view::hud::Hud>& hud);
+// Opens the credit store with no kind (its boost texts and red line), with `hud` as the bar
+// refreshed after a purchase, and reports "credit-insufficient" to the offer wall.
+void refuse_credit(Data& data, const std::shared_ptr<view::hud::Hud>& hud);
 
 // Pushes the award items of a reply's `awards`, in their order: a "level" entry as `level_up`
 // (then runs `on_level`, the reply having changed the bet choices), a "random_gem" entry as

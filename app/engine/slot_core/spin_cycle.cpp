@@ -144,7 +144,7 @@ void SpinCycle::play_button_press() {
   resume_ = false;
   const std::int64_t stake = line_bet * line_count;
   if (!free && data.player.credits < stake) {
-    game_core::refuse_credit(data, credit_kind, hud_view);
+    game_core::refuse_credit(data, hud_view);
     playing = false;
     controls(Controls::Unlocked);
     return;

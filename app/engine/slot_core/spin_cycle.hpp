@@ -105,7 +105,6 @@ class SpinCycle : public game_core::Visit {
   int freeplay_channel = 0;
   SpinSounds sounds;
   CounterPlace counter_place;
-  std::string credit_kind = "coin";  // the credit store opened when the stake is short
   game_core::HiLoOffer hilo = game_core::HiLoOffer::Offered;
   platform::ImagePtr background_image, background_freespin_image;
   view::led_new::LedPtr freespin_widget;

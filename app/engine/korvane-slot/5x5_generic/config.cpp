@@ -1,5 +1,6 @@
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -17,41 +18,42 @@ namespace {
 // ---- art tables ----------------------------------------------------------
 
 struct ArtRow {
+  const char* name;  // the game record's `id` of the symbol
   const char* file;  // for the bonus symbol: the pattern with "%d" for the reel
   int width_total, height_total, frame_count;
   bool wild, scatter, bonus;
 };
 
 constexpr ArtRow kBayrunner[] = {
-    {"wildrod.png", 2048, 640, 79, false, false, false},
-    {"wildtacklebox.png", 2048, 640, 79, false, false, false},
-    {"greenfish.png", 2048, 640, 79, false, false, false},
-    {"yellowfish.png", 2048, 640, 79, false, false, false},
-    {"lure.png", 2048, 640, 79, false, false, false},
-    {"reel.png", 2048, 640, 79, false, false, false},
-    {"ace.png", 2048, 512, 62, false, false, false},
-    {"king.png", 2048, 512, 62, false, false, false},
-    {"queen.png", 2048, 512, 62, false, false, false},
-    {"jack.png", 2048, 512, 62, false, false, false},
-    {"ten.png", 1664, 512, 50, false, false, false},
-    {"nine.png", 1920, 512, 60, false, false, false},
-    {"worm.png", 2048, 640, 79, false, true, false},
+    {"wildrod", "wildrod.png", 2048, 640, 79, false, false, false},
+    {"wildtacklebox", "wildtacklebox.png", 2048, 640, 79, false, false, false},
+    {"greenfish", "greenfish.png", 2048, 640, 79, false, false, false},
+    {"yellowfish", "yellowfish.png", 2048, 640, 79, false, false, false},
+    {"lure", "lure.png", 2048, 640, 79, false, false, false},
+    {"reel", "reel.png", 2048, 640, 79, false, false, false},
+    {"ace", "ace.png", 2048, 512, 62, false, false, false},
+    {"king", "king.png", 2048, 512, 62, false, false, false},
+    {"queen", "queen.png", 2048, 512, 62, false, false, false},
+    {"jack", "jack.png", 2048, 512, 62, false, false, false},
+    {"ten", "ten.png", 1664, 512, 50, false, false, false},
+    {"nine", "nine.png", 1920, 512, 60, false, false, false},
+    {"worm", "worm.png", 2048, 640, 79, false, true, false},
 };
 
 // Symbol ids 0 ... 11 of the title's game record, in this order.
 constexpr ArtRow kPelmora[] = {
-    {"wild.png", 2048, 640, 79, true, false, false},
-    {"star.png", 2048, 640, 79, false, true, false},
-    {"chest-%d.png", 2048, 640, 79, false, false, true},
-    {"captain.png", 2048, 640, 79, false, false, false},
-    {"parrot.png", 2048, 640, 79, false, false, false},
-    {"ship.png", 2048, 640, 79, false, false, false},
-    {"compass.png", 2048, 640, 79, false, false, false},
-    {"ace.png", 2048, 512, 62, false, false, false},
-    {"king.png", 2048, 512, 62, false, false, false},
-    {"queen.png", 2048, 512, 62, false, false, false},
-    {"jack.png", 2048, 512, 62, false, false, false},
-    {"ten.png", 1664, 512, 50, false, false, false},
+    {"wild", "wild.png", 2048, 640, 79, true, false, false},
+    {"star", "star.png", 2048, 640, 79, false, true, false},
+    {"chest", "chest-%d.png", 2048, 640, 79, false, false, true},
+    {"captain", "captain.png", 2048, 640, 79, false, false, false},
+    {"parrot", "parrot.png", 2048, 640, 79, false, false, false},
+    {"ship", "ship.png", 2048, 640, 79, false, false, false},
+    {"compass", "compass.png", 2048, 640, 79, false, false, false},
+    {"ace", "ace.png", 2048, 512, 62, false, false, false},
+    {"king", "king.png", 2048, 512, 62, false, false, false},
+    {"queen", "queen.png", 2048, 512, 62, false, false, false},
+    {"jack", "jack.png", 2048, 512, 62, false, false, false},
+    {"ten", "ten.png", 1664, 512, 50, false, false, false},
 };
 
 template <std::size_t N>
@@ -60,6 +62,7 @@ std::vector<TitleSymbol> art(const ArtRow (&rows)[N]) {
   out.reserve(N);
   for (const ArtRow& r : rows) {
     TitleSymbol s;
+    s.name = r.name;
     if (r.bonus) {
       for (int reel = 1; reel <= 5; ++reel) {
         char name[64];
@@ -191,7 +194,10 @@ bool accepts(std::string_view index, const nlohmann::json& game) {
   auto it = table.find(index);
   if (it == table.end()) return false;
   const auto record = slot_core::read_game(game, slot_core::Shape{});
-  return record && record->index == index && record->symbol_list.size() == it->second.size();
+  if (!record || record->index != index) return false;
+  return std::equal(
+      record->symbol_list.begin(), record->symbol_list.end(), it->second.begin(), it->second.end(),
+      [](const auto& symbol, const TitleSymbol& art) { return symbol.id == art.name; });
 }
 
 }  // namespace app::engine::korvane_slot::generic_5x5

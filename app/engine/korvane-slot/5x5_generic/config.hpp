@@ -28,6 +28,7 @@ namespace app::engine::korvane_slot::generic_5x5 {
 
 // One entry of a title's symbol art: the still picture and the animation sheet share a name.
 struct TitleSymbol {
+  std::string name;                   // the game record's `id` of the symbol the entry draws
   std::vector<std::string> filename;  // one name, or one per reel for the bonus symbol
   int width = 128, height = 128;
   int width_total = 0, height_total = 0;
@@ -107,8 +108,8 @@ slot_core::LineTable line_table(const Config& c);
 // The run's record, built on the first call from the settings of that moment.
 const std::shared_ptr<Config>& config();
 
-// Whether this engine can lay out a title: a safe key with an art table as long as the game
-// record's symbol list, and a game record that passes the slot check.
+// Whether this engine can lay out a title: a safe key with an art table whose names are the
+// game record's symbol ids in their order, and a game record that passes the slot check.
 bool accepts(std::string_view index, const nlohmann::json& game);
 
 }  // namespace app::engine::korvane_slot::generic_5x5

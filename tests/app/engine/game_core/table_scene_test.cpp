@@ -65,7 +65,7 @@ class Table : public core::Visit {
  private:
   void act(const std::string& action) {
     if (data.player.credits < kStake) {
-      core::refuse_credit(data, "coin", hud_view);
+      core::refuse_credit(data, hud_view);
       return;
     }
     ledger.take(kStake);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/app_fixture.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
@@ -17,13 +21,21 @@ namespace {
 namespace cfg = app::engine::korvane_slot::generic_5x5;
 using nlohmann::json;
 
-// A game record of `symbols` symbols for the title `index`.
-json game_record(const std::string& index, int symbols) {
+// The symbol ids of the title's art table, in its order.
+std::vector<std::string> art_names(const std::string& index) {
+  std::vector<std::string> out;
+  const auto config = cfg::build(960);
+  for (const auto& s : config->symbol_list.at(index)) out.push_back(s.name);
+  return out;
+}
+
+// A game record for the title `index` with the symbols `names`.
+json game_record(const std::string& index, const std::vector<std::string>& names) {
+  const int symbols = static_cast<int>(names.size());
   json strip = json::array();
   for (int i = 0; i < 20; ++i) strip.push_back(i % symbols);
   json syms = json::array();
-  for (int i = 0; i < symbols; ++i)
-    syms.push_back({{"id", i}, {"display", "S" + std::to_string(i)}});
+  for (const std::string& name : names) syms.push_back({{"id", name}, {"display", name}});
   json lines = json::array();
   for (int n = 0; n < 25; ++n) lines.push_back({5, 6, 7, 8, 9});
   return {{"id", 3},
@@ -35,6 +47,11 @@ json game_record(const std::string& index, int symbols) {
           {"reel_list", {strip, strip, strip, strip, strip}},
           {"payline_list", lines},
           {"symbol_list", syms}};
+}
+
+// A record for `index` whose symbols are its art table's.
+json game_record(const std::string& index) {
+  return game_record(index, art_names(index));
 }
 
 TEST(KorvaneSlotConfig, GeometryFollowsTheRightScreenEdge) {
@@ -67,23 +84,40 @@ TEST(KorvaneSlotConfig, GeometryFollowsTheRightScreenEdge) {
   EXPECT_FLOAT_EQ(config->console.position_y, 230);
 }
 
-TEST(KorvaneSlotConfig, ArtTablesMarkTheirSpecialSymbols) {
+TEST(KorvaneSlotConfig, EveryArtEntryCanBeDrawnOnEveryReel) {
   const auto config = cfg::build(960);
-  const auto& bay = config->symbol_list.at("bayrunner");
-  ASSERT_EQ(bay.size(), 13u);
-  EXPECT_EQ(bay[6].file_for_reel(1), "ace.png");
-  EXPECT_EQ(bay[6].frame_count, 62);
-  EXPECT_TRUE(bay[12].scatter);
-  for (const auto& s : bay) EXPECT_FALSE(s.wild || s.bonus);
+  for (const auto& [index, table] : config->symbol_list) {
+    SCOPED_TRACE(index);
+    std::vector<std::string> names;
+    int bonus_entries = 0;
+    for (const cfg::TitleSymbol& s : table) {
+      SCOPED_TRACE(s.name);
+      EXPECT_FALSE(s.name.empty());
+      EXPECT_EQ(std::count(names.begin(), names.end(), s.name), 0) << "two entries, one name";
+      names.push_back(s.name);
+      // The sheet holds every frame at the entry's size.
+      ASSERT_GT(s.width, 0);
+      ASSERT_GT(s.height, 0);
+      EXPECT_GE((s.width_total / s.width) * (s.height_total / s.height), s.frame_count);
+      std::vector<std::string> files;
+      for (int reel = 1; reel <= 5; ++reel) files.push_back(s.file_for_reel(reel));
+      for (const std::string& f : files) EXPECT_TRUE(f.ends_with(".png")) << f;
+      // The bonus symbol has its own picture on each reel; the others one for all.
+      const auto distinct = std::set<std::string>(files.begin(), files.end()).size();
+      EXPECT_EQ(distinct, s.bonus ? 5u : 1u);
+      bonus_entries += s.bonus ? 1 : 0;
+    }
+    EXPECT_LE(bonus_entries, 1);
+  }
+}
 
-  const auto& pel = config->symbol_list.at("pelmora");
-  ASSERT_EQ(pel.size(), 12u);
-  EXPECT_TRUE(pel[0].wild);
-  EXPECT_TRUE(pel[1].scatter);
-  EXPECT_TRUE(pel[2].bonus);
-  EXPECT_EQ(pel[2].file_for_reel(1), "chest-1.png");
-  EXPECT_EQ(pel[2].file_for_reel(5), "chest-5.png");
-  EXPECT_EQ(pel[3].file_for_reel(4), "captain.png");
+TEST(KorvaneSlotConfig, AFileOutsideTheReelsFallsBackToTheFirst) {
+  cfg::TitleSymbol bonus;
+  bonus.filename = {"b-1.png", "b-2.png", "b-3.png", "b-4.png", "b-5.png"};
+  EXPECT_EQ(bonus.file_for_reel(3), "b-3.png");
+  EXPECT_EQ(bonus.file_for_reel(0), "b-1.png");
+  EXPECT_EQ(bonus.file_for_reel(6), "b-1.png");
+  EXPECT_EQ(cfg::TitleSymbol{}.file_for_reel(1), "");
 }
 
 class KorvaneSlotTitles : public app_test::AppTest {};
@@ -103,18 +137,28 @@ TEST_F(KorvaneSlotTitles, TitleCheckRefusesWhatCannotBeLaidOut) {
     json game;
     bool accepted;
   };
-  json four_rows = game_record("bayrunner", 13);
+  json four_rows = game_record("bayrunner");
   four_rows["reel_row_count"] = 4;
-  json other_index = game_record("pelmora", 12);
+  json other_index = game_record("pelmora");
+  auto names = art_names("pelmora");
+  const auto shorter = std::vector<std::string>(names.begin(), names.end() - 1);
+  auto longer = names;
+  longer.push_back("anchor");
+  auto swapped = names;
+  std::swap(swapped[1], swapped[3]);
+  auto renamed = names;
+  renamed[3] = "crown";
   const std::vector<Case> cases{
-      {"bayrunner", "bayrunner", game_record("bayrunner", 13), true},
-      {"pelmora", "pelmora", game_record("pelmora", 12), true},
-      {"no table", "sandvault", game_record("sandvault", 13), false},
-      {"table too long", "bayrunner", game_record("bayrunner", 12), false},
-      {"table too short", "pelmora", game_record("pelmora", 13), false},
+      {"bayrunner", "bayrunner", game_record("bayrunner"), true},
+      {"pelmora", "pelmora", game_record("pelmora"), true},
+      {"no table", "sandvault", game_record("sandvault", art_names("bayrunner")), false},
+      {"table too long", "pelmora", game_record("pelmora", shorter), false},
+      {"table too short", "pelmora", game_record("pelmora", longer), false},
+      {"symbols in another order", "pelmora", game_record("pelmora", swapped), false},
+      {"a symbol the art does not draw", "pelmora", game_record("pelmora", renamed), false},
       {"record fails the check", "bayrunner", four_rows, false},
       {"record of another title", "bayrunner", other_index, false},
-      {"unsafe key", "../bayrunner", game_record("../bayrunner", 13), false},
+      {"unsafe key", "../bayrunner", game_record("../bayrunner", art_names("bayrunner")), false},
   };
   for (const Case& c : cases) EXPECT_EQ(cfg::accepts(c.index, c.game), c.accepted) << c.name;
 }
@@ -123,12 +167,14 @@ TEST_F(KorvaneSlotTitles, RoutingAsksTheEngineAboutTheRecord) {
   platform::scenes().register_scene("engine.korvane-slot.main",
                                     [] { return std::make_unique<platform::Scene>(); });
   app::scene::routing::register_engine("engine.korvane-slot.main", cfg::accepts);
-  EXPECT_EQ(app::scene::routing::playable_scene("slot", "bayrunner", game_record("bayrunner", 13)),
+  const auto names = art_names("bayrunner");
+  EXPECT_EQ(app::scene::routing::playable_scene("slot", "bayrunner", game_record("bayrunner")),
             "engine.korvane-slot.main");
-  EXPECT_FALSE(
-      app::scene::routing::playable_scene("slot", "bayrunner", game_record("bayrunner", 5)));
-  EXPECT_FALSE(
-      app::scene::routing::playable_scene("slot", "nosuchtitle", game_record("nosuchtitle", 13)));
+  EXPECT_FALSE(app::scene::routing::playable_scene(
+      "slot", "bayrunner",
+      game_record("bayrunner", std::vector<std::string>(names.begin(), names.begin() + 5))));
+  EXPECT_FALSE(app::scene::routing::playable_scene("slot", "nosuchtitle",
+                                                   game_record("nosuchtitle", names)));
 }
 
 TEST_F(KorvaneSlotTitles, TitleFilesStayInTheTitlesFolder) {

@@ -58,9 +58,15 @@ inline json game_record(const std::string& index = "bayrunner", int symbols = 13
     for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
     lines.push_back(l);
   }
+  // The title's own symbol names where it has an art table, as the title check wants them.
+  const auto config = app::engine::korvane_slot::generic_5x5::build(960);
+  const auto& art = config->symbol_list;
+  const auto table = art.find(index);
   json syms = json::array();
   for (int i = 0; i < symbols; ++i)
-    syms.push_back({{"id", "s" + std::to_string(i)},
+    syms.push_back({{"id", table != art.end() && i < static_cast<int>(table->second.size())
+                               ? table->second[static_cast<std::size_t>(i)].name
+                               : "s" + std::to_string(i)},
                     {"display", "Sym" + std::to_string(i)},
                     {"distribution", {1, 1, 1, 1, 1}}});
   return {{"id", 7},

@@ -1,0 +1,140 @@
+// Every title of the dev server's catalogue against the engine that plays it: the record's
+// symbol list and the engine's art table have one length and one order under the same names,
+// the maths file names its wild, scatter and bonus symbols as the art marks them, and the
+// engine takes the record. A title whose engine this build lacks is skipped with the reason.
+//
+// The engines are a table; an engine added to the build adds its row.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.hpp"
+#include "engine/korvane-slot/5x5_generic/config.hpp"
+#include "engine/korvane-slot/main.hpp"
+#include "scene/routing.hpp"
+
+namespace {
+
+using nlohmann::json;
+namespace cfg = app::engine::korvane_slot::generic_5x5;
+
+// One entry of an engine's art table, as far as the record and the maths must agree with it.
+struct ArtEntry {
+  std::string name;
+  bool wild = false, scatter = false, bonus = false;
+};
+
+// What the test reads of an engine.
+struct Engine {
+  std::string scene;
+  // The art table the engine draws the title with, or nothing when it has none.
+  std::function<std::optional<std::vector<ArtEntry>>(const std::string& index)> art;
+  app::scene::routing::TitleCheck accepts;
+};
+
+std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index) {
+  const auto config = cfg::build(960);
+  const auto it = config->symbol_list.find(index);
+  if (it == config->symbol_list.end()) return std::nullopt;
+  std::vector<ArtEntry> out;
+  for (const cfg::TitleSymbol& s : it->second) out.push_back({s.name, s.wild, s.scatter, s.bonus});
+  return out;
+}
+
+std::vector<Engine> engines() {
+  return {
+      {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts},
+  };
+}
+
+json read_json(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+}
+
+const std::string kData = BRIMVALE_DEVSERVER_DATA;
+
+struct Title {
+  std::string type, index;
+  json record;
+};
+void PrintTo(const Title& t, std::ostream* os) {
+  *os << t.type << "/" << t.index;
+}
+
+std::vector<Title> catalogue_titles() {
+  std::vector<Title> out;
+  const json catalogue = read_json(kData + "/catalogue.json");
+  const json by_type = catalogue.value("games", json::object());
+  for (const auto& [type, games] : by_type.items())
+    for (const json& game : games) out.push_back({type, game.value("index", ""), game});
+  return out;
+}
+
+std::vector<std::string> names_of(const std::vector<ArtEntry>& art) {
+  std::vector<std::string> out;
+  for (const ArtEntry& e : art) out.push_back(e.name);
+  return out;
+}
+
+class TitleData : public ::testing::TestWithParam<Title>, public app_test::AppFixture {};
+
+TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
+  const Title& t = GetParam();
+  const auto scene = app::scene::routing::engine_scene(t.type, t.index);
+  if (!scene) GTEST_SKIP() << "no engine plays type " << t.type;
+  const std::vector<Engine> table = engines();
+  const auto engine =
+      std::find_if(table.begin(), table.end(), [&](const Engine& e) { return e.scene == *scene; });
+  if (engine == table.end()) GTEST_SKIP() << *scene << " is not built yet";
+
+  const auto art = engine->art(t.index);
+  ASSERT_TRUE(art) << *scene << " has no art table for " << t.index;
+  std::vector<std::string> record_names;
+  for (const json& s : t.record.value("symbol_list", json::array()))
+    record_names.push_back(s.value("id", ""));
+  EXPECT_EQ(record_names, names_of(*art)) << "the record's symbols against the art table's";
+
+  const json maths = read_json(kData + "/games/" + t.index + ".json");
+  ASSERT_TRUE(maths.is_object()) << "no maths file for " << t.index;
+  const json wilds = maths.value("wild", json::array());
+  std::string scatter, bonus;
+  for (const ArtEntry& e : *art) {
+    // An unmarked wild only lands silently; a marked one that is no wild sounds wrong.
+    if (e.wild) {
+      EXPECT_NE(std::find(wilds.begin(), wilds.end(), json(e.name)), wilds.end())
+          << e.name << " sounds as a wild but the maths has no such wild";
+    }
+    if (e.scatter) {
+      EXPECT_TRUE(scatter.empty()) << "the art marks two scatters";
+      scatter = e.name;
+    }
+    if (e.bonus) bonus = e.name;  // the last one counts
+  }
+  EXPECT_EQ(maths.value("scatter", ""), scatter);
+  EXPECT_EQ(maths.value("bonus", ""), bonus);
+  for (const json& wild : wilds)
+    EXPECT_NE(std::find(record_names.begin(), record_names.end(), wild), record_names.end())
+        << wild << " is a wild of the maths but no symbol of the record";
+  const json pays = maths.value("pays", json::object());
+  for (const auto& [name, pay] : pays.items())
+    EXPECT_NE(std::find(record_names.begin(), record_names.end(), name), record_names.end())
+        << name << " is paid by the maths but no symbol of the record";
+
+  EXPECT_TRUE(engine->accepts(t.index, t.record)) << *scene << " refuses the record";
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, TitleData, ::testing::ValuesIn(catalogue_titles()),
+                         [](const auto& info) { return info.param.index; });
+
+}  // namespace
