@@ -15,6 +15,7 @@ namespace {
 
 using nlohmann::json;
 
+// A record's `symbol_list` of these ids.
 json symbols(std::initializer_list<const char*> names) {
   json list = json::array();
   for (const char* name : names) list.push_back({{"id", name}});

@@ -1,5 +1,5 @@
 // The reel slot family: reading and checking each title's maths, a spin, the bonus, free spins,
-// the forced forms and /slot_play.
+// the measured and the exact return, the forced forms and /slot_play.
 //
 // Index
 //   [checked readers and the families]             field readers, each family's window and bonus
