@@ -1,5 +1,5 @@
 // The reel slot family: reading and checking each title's maths, a spin, the bonus, free spins,
-// the forced forms and /slot_play.
+// the measured and the exact return, the forced forms and /slot_play.
 //
 // Index
 //   [checked readers and the families]             field readers, each family's window and bonus
@@ -7,12 +7,14 @@
 //   [reading a title]                               slot_maths
 //   [one spin]                                      evaluate_spin
 //   [the default engine's bonus, free spins ...]    MultiplierBonus, sessions, draws, return
+//   [the exact return]                              exact_return, the bonus's expected win
 //   [titles read at start and their forced forms]   SlotTitles, add_slot_forms
 //   [the /slot_play operation]                      op_slot_play
 
 #include "devserver/games/slot.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "devserver/games/games.hpp"
@@ -456,13 +458,193 @@ SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t
     r.lines += static_cast<double>(out.line_win);
     r.scatters += static_cast<double>(out.scatter_win);
     r.bonus += static_cast<double>(out.bonus_win);
+    auto round_win = static_cast<double>(out.win());
     advance_free_spins(m, session, out, 1, lines);
     while (session.remaining > 0) {
       const SlotOutcome free = spin();
       r.free_spins += static_cast<double>(free.win());
+      round_win += static_cast<double>(free.win());
       advance_free_spins(m, session, free, 1, lines);
     }
+    r.squares += round_win * round_win;
   }
+  return r;
+}
+
+double return_interval(const SlotReturn& r, std::int64_t rounds, double z) {
+  if (rounds < 2 || r.paid <= 0) return 0;
+  const auto n = static_cast<double>(rounds);
+  const double mean = (r.lines + r.scatters + r.free_spins + r.bonus) / n;
+  const double variance = std::max(0.0, (r.squares - n * mean * mean) / (n - 1));
+  return z * std::sqrt(variance / n) / (r.paid / n);
+}
+
+// [SECTION] the exact return ---
+
+namespace {
+
+// The share of reel k's stops whose window column shows `symbol` `times` times, for every count
+// from 0 to the row count.
+std::vector<double> shown_shares(const SlotMaths& m, int k, int symbol) {
+  const auto& strip = m.reels()[static_cast<std::size_t>(k)];
+  const auto len = static_cast<std::int64_t>(strip.size());
+  std::vector<double> shares(static_cast<std::size_t>(m.rows) + 1, 0.0);
+  for (std::int64_t stop = 0; stop < len; ++stop) {
+    int times = 0;
+    for (int row = 0; row < m.rows; ++row) {
+      const std::int64_t at = ((stop + row_offset(m.layout, row)) % len + len) % len;
+      if (strip[static_cast<std::size_t>(at)] == symbol) ++times;
+    }
+    shares[static_cast<std::size_t>(times)] += 1.0 / static_cast<double>(len);
+  }
+  return shares;
+}
+
+// A line's expected pay at a line bet of one. Each cell of a line shows a symbol drawn with its
+// strip's frequencies, independently of the other reels, so every line pays alike on average:
+// one line is played, on strips that hold each reel's distinct symbols once, for every tuple.
+double line_expectation(const SlotMaths& m) {
+  SlotMaths probe;
+  probe.pays = m.pays;
+  probe.wild = m.wild;
+  probe.paylines = {{cell_of(0, 1), cell_of(1, 1), cell_of(2, 1), cell_of(3, 1), cell_of(4, 1)}};
+  Strips distinct(5);
+  std::array<std::vector<double>, 5> shares;
+  for (std::size_t k = 0; k < 5; ++k) {
+    const auto& strip = m.reels()[k];
+    std::map<int, int> counts;
+    for (const int symbol : strip) ++counts[symbol];
+    for (const auto& [symbol, count] : counts) {
+      distinct[k].push_back(symbol);
+      shares[k].push_back(static_cast<double>(count) / static_cast<double>(strip.size()));
+    }
+  }
+  probe.strip_sets = {distinct};
+  double sum = 0;
+  SlotStops at{};
+  for (;;) {
+    // The probe's middle row shows the entry at the stop itself.
+    const std::int64_t pay = evaluate_spin(probe, at, 1, 1).line_win;
+    if (pay > 0) {
+      double chance = 1;
+      for (std::size_t k = 0; k < 5; ++k) chance *= shares[k][static_cast<std::size_t>(at[k])];
+      sum += chance * static_cast<double>(pay);
+    }
+    std::size_t k = 5;
+    while (k > 0 && ++at[k - 1] == static_cast<std::int64_t>(distinct[k - 1].size())) {
+      at[k - 1] = 0;
+      --k;
+    }
+    if (k == 0) break;
+  }
+  return sum;
+}
+
+// The chance of each number of scatters in the window, from 0 to every cell.
+std::vector<double> scatter_chances(const SlotMaths& m) {
+  std::vector<double> chances{1.0};
+  for (int k = 0; k < 5; ++k) {
+    const std::vector<double> reel = shown_shares(m, k, m.scatter);
+    std::vector<double> sum(chances.size() + reel.size() - 1, 0.0);
+    for (std::size_t a = 0; a < chances.size(); ++a)
+      for (std::size_t b = 0; b < reel.size(); ++b) sum[a + b] += chances[a] * reel[b];
+    chances = std::move(sum);
+  }
+  return chances;
+}
+
+// Solves a x = b in place by elimination with partial pivoting; a is n x n, row by row.
+std::vector<double> solve(std::vector<std::vector<double>> a, std::vector<double> b) {
+  const std::size_t n = b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t pivot = i;
+    for (std::size_t r = i + 1; r < n; ++r)
+      if (std::abs(a[r][i]) > std::abs(a[pivot][i])) pivot = r;
+    std::swap(a[i], a[pivot]);
+    std::swap(b[i], b[pivot]);
+    for (std::size_t r = i + 1; r < n; ++r) {
+      if (a[r][i] == 0) continue;
+      const double f = a[r][i] / a[i][i];
+      for (std::size_t c = i; c < n; ++c) a[r][c] -= f * a[i][c];
+      b[r] -= f * b[i];
+    }
+  }
+  std::vector<double> x(n, 0.0);
+  for (std::size_t i = n; i-- > 0;) {
+    double v = b[i];
+    for (std::size_t c = i + 1; c < n; ++c) v -= a[i][c] * x[c];
+    x[i] = v / a[i][i];
+  }
+  return x;
+}
+
+// The free spins a paid spin wins on average. A session is a chain over the spins it holds,
+// moved on by the server's own rule for each number of scatters: spins(r) = 1 + the average of
+// spins(next) over a spin's outcomes, with spins(0) = 0.
+double expected_free_spins(const SlotMaths& m, const std::vector<double>& scatters) {
+  const std::int64_t cap = m.free_spin_cap;
+  const auto lines = static_cast<std::int64_t>(m.paylines.size());
+  const auto next = [&](std::int64_t remaining, std::size_t count) {
+    FreeSpinSession session;
+    session.remaining = remaining;
+    SlotOutcome out;
+    out.scatter_count = static_cast<int>(count);
+    advance_free_spins(m, session, out, 1, lines);
+    if (session.remaining < 0 || session.remaining > cap)
+      throw std::logic_error("free spins: a session outside its cap");
+    return session.remaining;
+  };
+  if (cap <= 0) return 0;
+  double ends = 0;  // the chance that a free spin adds no spins
+  for (std::size_t count = 0; count < scatters.size(); ++count)
+    if (next(1, count) == 0) ends += scatters[count];
+  if (ends <= 0) throw std::runtime_error("free spins: a session could never end");
+  // Row r - 1 holds state r: spins(r) - sum of P(r -> s) spins(s) = 1.
+  const auto n = static_cast<std::size_t>(cap);
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (std::size_t r = 0; r < n; ++r) {
+    a[r][r] += 1;
+    for (std::size_t count = 0; count < scatters.size(); ++count) {
+      const std::int64_t to = next(static_cast<std::int64_t>(r) + 1, count);
+      if (to > 0) a[r][static_cast<std::size_t>(to) - 1] -= scatters[count];
+    }
+  }
+  const std::vector<double> spins = solve(std::move(a), std::vector<double>(n, 1.0));
+  double won = 0;
+  for (std::size_t count = 0; count < scatters.size(); ++count) {
+    const std::int64_t start = next(0, count);
+    if (start > 0) won += scatters[count] * spins[static_cast<std::size_t>(start) - 1];
+  }
+  return won;
+}
+
+}  // namespace
+
+double MultiplierBonus::expected_win(const SlotMaths& m, std::int64_t stake) const {
+  std::vector<int> each = reels;
+  std::sort(each.begin(), each.end());
+  each.erase(std::unique(each.begin(), each.end()), each.end());
+  double found = 1;
+  for (const int k : each) found *= 1 - shown_shares(m, k, symbol)[0];
+  double weighted = 0, total = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    weighted += static_cast<double>(list[i]) * static_cast<double>(weights[i]);
+    total += static_cast<double>(weights[i]);
+  }
+  return found * static_cast<double>(stake) * weighted / total;
+}
+
+ExactReturn exact_return(const SlotMaths& m) {
+  const auto lines = static_cast<std::int64_t>(m.paylines.size());
+  ExactReturn r;
+  r.stake = static_cast<double>(lines);
+  r.lines = static_cast<double>(lines) * line_expectation(m);
+  const std::vector<double> scatters = scatter_chances(m);
+  for (std::size_t count = 3; count < scatters.size(); ++count)
+    r.scatters += scatters[count] *
+                  static_cast<double>(m.scatter_pays[std::min<std::size_t>(count, 5) - 3] * lines);
+  if (m.bonus) r.bonus = m.bonus->expected_win(m, lines);
+  r.free_spins = expected_free_spins(m, scatters);
   return r;
 }
 

@@ -48,6 +48,8 @@ class SlotBonus {
   virtual nlohmann::json reply(const SlotOutcome& out) const = 0;
   // How many entries a forced outcome's `index` may choose from.
   virtual std::size_t entries() const = 0;
+  // What the bonus adds to a spin at the total bet on average, over every stop combination.
+  virtual double expected_win(const SlotMaths& m, std::int64_t stake) const = 0;
 };
 
 // The default engine's bonus: its symbol on every bonus reel wins one of 24 multipliers of the
@@ -62,6 +64,7 @@ struct MultiplierBonus final : SlotBonus {
              std::mt19937_64& random) const override;
   nlohmann::json reply(const SlotOutcome& out) const override;
   std::size_t entries() const override { return list.size(); }
+  double expected_win(const SlotMaths& m, std::int64_t stake) const override;
 };
 
 // A title's maths: its family and window, its strips and paylines (from the game record) and
@@ -160,12 +163,34 @@ SlotStops draw_stops(const SlotMaths& m, std::mt19937_64& random);
 // bonuses, and everything the free spins they won paid.
 struct SlotReturn {
   double paid = 0, lines = 0, scatters = 0, free_spins = 0, bonus = 0;
+  double squares = 0;  // the sum over rounds of the square of a round's whole win
   double ratio() const { return paid > 0 ? (lines + scatters + free_spins + bonus) / paid : 0; }
 };
 
 // Plays `rounds` paid spins at one credit on every line, and the free spins they win, on a
 // generator seeded with `seed`.
 SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t seed);
+
+// The half width of the interval around a measured return (as a ratio) that holds the title's
+// true return with the confidence of `z` standard errors, from the rounds' spread.
+double return_interval(const SlotReturn& r, std::int64_t rounds, double z);
+
+// What a title returns exactly at one credit on every line, per paid spin and by part. Free
+// spins play the paid spin's maths at its stake, so each pays a spin's expected win.
+struct ExactReturn {
+  double stake = 0;                           // a paid spin's stake
+  double lines = 0, scatters = 0, bonus = 0;  // a spin's expected win by part
+  double free_spins = 0;  // free spins a paid spin wins on average, retriggers and the cap kept
+  double spin() const { return lines + scatters + bonus; }
+  // What the free spins a paid spin wins pay on average.
+  double free_spin_win() const { return free_spins * spin(); }
+  double ratio() const { return stake > 0 ? (spin() + free_spin_win()) / stake : 0; }
+};
+
+// The exact return of a title over every stop combination of its strips, with the free-spin
+// session solved as a chain over the spins it holds; throws std::runtime_error when a session
+// could never end.
+ExactReturn exact_return(const SlotMaths& m);
 
 // Every slot title that has maths, read and checked once when the server starts.
 class SlotTitles {
