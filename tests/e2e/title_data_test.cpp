@@ -38,6 +38,7 @@ struct Engine {
   // The art table the engine draws the title with, or nothing when it has none.
   std::function<std::optional<std::vector<ArtEntry>>(const std::string& index)> art;
   app::scene::routing::TitleCheck accepts;
+  std::function<void()> register_packs;  // puts the engine's title packs in the registry
 };
 
 std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index) {
@@ -51,7 +52,8 @@ std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index
 
 std::vector<Engine> engines() {
   return {
-      {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts},
+      {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
+       cfg::register_packs},
   };
 }
 
@@ -97,6 +99,7 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   const auto engine =
       std::find_if(table.begin(), table.end(), [&](const Engine& e) { return e.scene == *scene; });
   if (engine == table.end()) GTEST_SKIP() << *scene << " is not built yet";
+  engine->register_packs();
 
   const auto art = engine->art(t.index);
   ASSERT_TRUE(art) << *scene << " has no art table for " << t.index;

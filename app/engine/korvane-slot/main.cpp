@@ -339,6 +339,7 @@ MainObject* running() {
 }
 
 void register_scene() {
+  generic_5x5::register_packs();
   platform::scenes().register_scene(std::string(kSceneName),
                                     [] { return std::make_unique<SlotScene>(); });
   scene::routing::register_engine(std::string(kSceneName), generic_5x5::accepts);

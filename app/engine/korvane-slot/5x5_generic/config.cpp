@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "engine/game_core/packs.hpp"
 #include "engine/game_core/title_files.hpp"
 #include "engine/slot_core/record.hpp"
 #include "parameter.hpp"
@@ -109,6 +110,17 @@ std::string two_digits(int n) {
 
 }  // namespace
 
+std::vector<TitleArt> title_art() {
+  return {{"bayrunner", art(kBayrunner)}, {"pelmora", art(kPelmora)}};
+}
+
+void register_packs() {
+  for (TitleArt& t : title_art()) {
+    const std::string title = t.title;
+    game_core::packs::add(title, std::move(t));
+  }
+}
+
 const std::string& TitleSymbol::file_for_reel(int reel) const {
   static const std::string none;
   if (filename.empty()) return none;
@@ -135,8 +147,7 @@ std::shared_ptr<Config> build(float game_r) {
     c->line_color[n] = {kLineRgb[n][0], kLineRgb[n][1], kLineRgb[n][2], 1};
   }
   c->console = {0, c->center_y - 90};
-  c->symbol_list.emplace("bayrunner", art(kBayrunner));
-  c->symbol_list.emplace("pelmora", art(kPelmora));
+  for (const TitleArt& t : title_art()) c->symbol_list.emplace(t.title, t.symbols);
   return c;
 }
 
@@ -190,14 +201,14 @@ void Config::audio_bonus_init() {
 
 bool accepts(std::string_view index, const nlohmann::json& game) {
   if (!platform::files::valid_name(index)) return false;
-  const auto& table = config()->symbol_list;
-  auto it = table.find(index);
-  if (it == table.end()) return false;
+  const TitleArt* pack = game_core::packs::find<TitleArt>(index);
+  if (!pack) return false;
   const auto record = slot_core::read_game(game, slot_core::Shape{});
   if (!record || record->index != index) return false;
-  return std::equal(
-      record->symbol_list.begin(), record->symbol_list.end(), it->second.begin(), it->second.end(),
-      [](const auto& symbol, const TitleSymbol& art) { return symbol.id == art.name; });
+  return std::equal(record->symbol_list.begin(), record->symbol_list.end(), pack->symbols.begin(),
+                    pack->symbols.end(), [](const auto& symbol, const TitleSymbol& art) {
+                      return symbol.id == art.name;
+                    });
 }
 
 }  // namespace app::engine::korvane_slot::generic_5x5

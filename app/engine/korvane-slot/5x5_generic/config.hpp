@@ -39,6 +39,18 @@ struct TitleSymbol {
   const std::string& file_for_reel(int reel) const;
 };
 
+// A title's art table, as the title's pack holds it.
+struct TitleArt {
+  std::string title;
+  std::vector<TitleSymbol> symbols;  // parallel to the game record's symbol list
+};
+
+// Every title this engine has art for.
+std::vector<TitleArt> title_art();
+
+// Adds each title's art table to its pack; routing's check finds a title's table there.
+void register_packs();
+
 struct ConsolePlace {
   float position_x = 0;
   float position_y = 0;
@@ -108,8 +120,8 @@ slot_core::LineTable line_table(const Config& c);
 // The run's record, built on the first call from the settings of that moment.
 const std::shared_ptr<Config>& config();
 
-// Whether this engine can lay out a title: a safe key with an art table whose names are the
-// game record's symbol ids in their order, and a game record that passes the slot check.
+// Whether this engine can lay out a title: a safe key whose pack holds an art table whose names
+// are the game record's symbol ids in their order, and a game record that passes the slot check.
 bool accepts(std::string_view index, const nlohmann::json& game);
 
 }  // namespace app::engine::korvane_slot::generic_5x5

@@ -120,7 +120,11 @@ TEST(KorvaneSlotConfig, AFileOutsideTheReelsFallsBackToTheFirst) {
   EXPECT_EQ(cfg::TitleSymbol{}.file_for_reel(1), "");
 }
 
-class KorvaneSlotTitles : public app_test::AppTest {};
+// The engine's title packs are in the registry, as the app's registration puts them.
+class KorvaneSlotTitles : public app_test::AppTest {
+ protected:
+  void SetUp() override { cfg::register_packs(); }
+};
 
 TEST_F(KorvaneSlotTitles, TheConfigurationIsBuiltOnceForTheRun) {
   app::parameter().game_r = 960;
