@@ -142,86 +142,99 @@ std::optional<GameRecord> read_game(const Json& game, const Shape& shape, std::s
   return g;
 }
 
+namespace {
+
+// Each reader below checks one part of a spin's `results` and fills it into `out`; it gives the
+// first bad field's name, or nullptr when the part is usable.
+
+const char* read_stops(const Json& r, const GameRecord& game, Results& out) {
+  const Json& stops = json::field(r, "reel_spin");
+  if (!stops.is_array() || stops.size() != kReelCount || game.reel_list.size() != kReelCount)
+    return "reel_spin";
+  for (int k = 0; k < kReelCount; ++k) {
+    const int length = static_cast<int>(game.reel_list[k].size());
+    if (!int_in(stops[k], 0, length - 1, out.reel_spin[k])) return "reel_spin";
+  }
+  return nullptr;
+}
+
+const char* read_amounts(const Json& r, const GameRecord&, Results& out) {
+  if (!whole_in(json::field(r, "win"), 0, kMaxAmount, out.win)) return "win";
+  if (!whole_in(json::field(r, "bet"), 0, kMaxAmount, out.bet)) return "bet";
+  if (!int_in(json::field(r, "freespin_session"), 0, 4, out.freespin_session))
+    return "freespin_session";
+  for (auto [key, dest] :
+       {std::pair{"freespin_award", &out.freespin_award},
+        std::pair{"freespin_index", &out.freespin_index},
+        std::pair{"freespin_win", &out.freespin_win}, std::pair{"scatter_win", &out.scatter_win}})
+    if (!amount(r, key, *dest)) return key;
+  if (!json::field(r, "payline_win").is_null()) {
+    std::int64_t v = 0;
+    if (!amount(r, "payline_win", v)) return "payline_win";
+    out.payline_win = v;
+  }
+  return nullptr;
+}
+
+const char* read_lines(const Json& r, const GameRecord& game, Results& out) {
+  const Json& lines = json::field(r, "payline_win_list");
+  // An empty list is how some servers write an empty record.
+  if (lines.is_null() || (lines.is_array() && lines.empty())) return nullptr;
+  if (!lines.is_object()) return "payline_win_list";
+  const int symbol_count = static_cast<int>(game.symbol_list.size());
+  for (const auto& [key, value] : lines.items()) {
+    LineWin w;
+    if (!line_key(key, game.line_count, w.line) || !value.is_array() || value.size() != 3 ||
+        !whole_in(value[0], 0, kMaxAmount, w.win) ||
+        !int_in(value[1], 0, symbol_count - 1, w.symbol) ||
+        !int_in(value[2], 1, kReelCount, w.count))
+      return "payline_win_list";
+    out.payline_win_list.push_back(w);
+  }
+  std::sort(out.payline_win_list.begin(), out.payline_win_list.end(),
+            [](const LineWin& a, const LineWin& b) { return a.line < b.line; });
+  return nullptr;
+}
+
+const char* read_cells(const Json& r, const GameRecord& game, Results& out) {
+  const int cells = kReelCount * game.reel_row_count;
+  if (!cell_flags(r, "payline_win_reel", cells, out.payline_win_reel)) return "payline_win_reel";
+  if (!cell_flags(r, "scatter_win_reel", cells, out.scatter_win_reel)) return "scatter_win_reel";
+  return nullptr;
+}
+
+const char* read_awards(const Json& r, const GameRecord&, Results& out) {
+  const Json& awards = json::field(r, "awards");
+  if (awards.is_null()) return nullptr;
+  if (!awards.is_array()) return "awards";
+  for (const Json& a : awards) {
+    if (!a.is_object()) return "awards";
+    std::int64_t gems = 0;
+    if (json::get_str(a, "name") == "random_gem" &&
+        !whole_in(json::field(a, "gems"), 0, kMaxAmount, gems))
+      return "awards";
+  }
+  out.awards = awards;
+  return nullptr;
+}
+
+const char* read_player(const Json& r, const GameRecord&, Results& out) {
+  const Json& player = json::field(r, "player");
+  if (player.is_null()) return nullptr;
+  if (!player.is_object() || !util::player::usable(player)) return "player";
+  out.player = player;
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<Results> read_results(const Json& r, const GameRecord& game, const BonusCheck& bonus,
                                     std::string* error) {
   const Failure fail{error};
   if (!r.is_object()) return fail.operator()<Results>("results");
   Results out;
-
-  const Json& stops = json::field(r, "reel_spin");
-  if (!stops.is_array() || stops.size() != kReelCount || game.reel_list.size() != kReelCount)
-    return fail.operator()<Results>("reel_spin");
-  for (int k = 0; k < kReelCount; ++k) {
-    const int length = static_cast<int>(game.reel_list[k].size());
-    if (!int_in(stops[k], 0, length - 1, out.reel_spin[k]))
-      return fail.operator()<Results>("reel_spin");
-  }
-
-  if (!whole_in(json::field(r, "win"), 0, kMaxAmount, out.win))
-    return fail.operator()<Results>("win");
-  if (!whole_in(json::field(r, "bet"), 0, kMaxAmount, out.bet))
-    return fail.operator()<Results>("bet");
-  if (!int_in(json::field(r, "freespin_session"), 0, 4, out.freespin_session))
-    return fail.operator()<Results>("freespin_session");
-  for (auto [key, dest] :
-       {std::pair{"freespin_award", &out.freespin_award},
-        std::pair{"freespin_index", &out.freespin_index},
-        std::pair{"freespin_win", &out.freespin_win}, std::pair{"scatter_win", &out.scatter_win}})
-    if (!amount(r, key, *dest)) return fail.operator()<Results>(key);
-  if (!json::field(r, "payline_win").is_null()) {
-    std::int64_t v = 0;
-    if (!amount(r, "payline_win", v)) return fail.operator()<Results>("payline_win");
-    out.payline_win = v;
-  }
-
-  const Json& lines = json::field(r, "payline_win_list");
-  if (!lines.is_null()) {
-    // An empty list is how some servers write an empty record.
-    if (lines.is_array() && lines.empty()) {
-    } else if (!lines.is_object()) {
-      return fail.operator()<Results>("payline_win_list");
-    } else {
-      const int symbol_count = static_cast<int>(game.symbol_list.size());
-      for (const auto& [key, value] : lines.items()) {
-        LineWin w;
-        if (!line_key(key, game.line_count, w.line) || !value.is_array() || value.size() != 3 ||
-            !whole_in(value[0], 0, kMaxAmount, w.win) ||
-            !int_in(value[1], 0, symbol_count - 1, w.symbol) ||
-            !int_in(value[2], 1, kReelCount, w.count))
-          return fail.operator()<Results>("payline_win_list");
-        out.payline_win_list.push_back(w);
-      }
-      std::sort(out.payline_win_list.begin(), out.payline_win_list.end(),
-                [](const LineWin& a, const LineWin& b) { return a.line < b.line; });
-    }
-  }
-
-  const int cells = kReelCount * game.reel_row_count;
-  if (!cell_flags(r, "payline_win_reel", cells, out.payline_win_reel))
-    return fail.operator()<Results>("payline_win_reel");
-  if (!cell_flags(r, "scatter_win_reel", cells, out.scatter_win_reel))
-    return fail.operator()<Results>("scatter_win_reel");
-
-  const Json& awards = json::field(r, "awards");
-  if (!awards.is_null()) {
-    if (!awards.is_array()) return fail.operator()<Results>("awards");
-    for (const Json& a : awards) {
-      if (!a.is_object()) return fail.operator()<Results>("awards");
-      std::int64_t gems = 0;
-      if (json::get_str(a, "name") == "random_gem" &&
-          !whole_in(json::field(a, "gems"), 0, kMaxAmount, gems))
-        return fail.operator()<Results>("awards");
-    }
-    out.awards = awards;
-  }
-
-  const Json& player = json::field(r, "player");
-  if (!player.is_null()) {
-    if (!player.is_object() || !util::player::usable(player))
-      return fail.operator()<Results>("player");
-    out.player = player;
-  }
-
+  for (auto part : {read_stops, read_amounts, read_lines, read_cells, read_awards, read_player})
+    if (const char* bad = part(r, game, out)) return fail.operator()<Results>(bad);
   const Json& award = json::field(r, "bonus_award");
   if (!award.is_null()) {
     if (!bonus || !bonus(award)) return fail.operator()<Results>("bonus_award");
