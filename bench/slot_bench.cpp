@@ -56,9 +56,11 @@ json game_record() {
     for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
     lines.push_back(l);
   }
+  // The symbols under the names the title's art table draws.
   json syms = json::array();
-  for (int i = 0; i < 13; ++i)
-    syms.push_back({{"id", "s" + std::to_string(i)}, {"display", "S" + std::to_string(i)}});
+  for (const auto& t : slot::generic_5x5::title_art())
+    if (t.title == "bayrunner")
+      for (const auto& art : t.symbols) syms.push_back({{"id", art.name}, {"display", art.name}});
   return {{"id", 7},
           {"index", "bayrunner"},
           {"type", "slot"},
