@@ -22,6 +22,7 @@
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
 #include "support/test_support.hpp"
+#include "util/apiClient.hpp"
 #include "util/game_process.hpp"
 #include "util/shop.hpp"
 
@@ -119,6 +120,7 @@ class Interruption : public e2e::InProcessServerTest {
     platform::scenes().drop_all();
     platform::http::shutdown();
     platform::http::set_backend(platform::http::make_curl_backend());
+    lossy_ = nullptr;
     rebuild_app();
     app::parameter().device_id = device;
     app::parameter().url = url;
@@ -290,5 +292,75 @@ INSTANTIATE_TEST_SUITE_P(Points, KilledClient,
                                            Case{"hilo_first_guess", Point::HiloFirstGuess},
                                            Case{"hilo_won_guess", Point::HiloWonGuess}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whose replies are lost, and how many of them: one (its resend is answered with the kept
+// reply) or every resend too (the app gives up).
+// Every attempt of a request: the first and all its resends.
+constexpr int kAll = app::util::apiClient::kMaxRetry + 1;
+
+struct Loss {
+  const char* name;
+  Point point;  // SpinInFlight or HiloWonGuess
+  const char* path;
+  int count;
+};
+
+class LostReplies : public Interruption, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(LostReplies, NothingIsPaidTwiceOrLostAndTheNextSpinAgrees) {
+  start_server("lost", 23);
+  open_slot_title("pelmora", kCredits);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(settle());
+  const Loss& loss = GetParam();
+  const std::int64_t before = server_credits();
+  switch (loss.point) {
+    case Point::SpinInFlight: {
+      control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
+      lose_replies(loss.path, loss.count);
+      const std::int64_t stake = slot()->line_bet * slot()->line_count;
+      spin();
+      ASSERT_TRUE(settle()) << dump();
+      EXPECT_EQ(server_credits(), before - stake) << "one spin was played and debited";
+      if (loss.count == kAll) {
+        EXPECT_EQ(app::data()->player.credits, before) << "the failed spin gave its stake back";
+      }
+      break;
+    }
+    case Point::HiloWonGuess: {
+      play_first_guess(1);
+      ASSERT_FALSE(HasFatalFailure());
+      const std::int64_t standing = hilo_amount();
+      const std::int64_t at_guess = server_credits();
+      lose_replies(loss.path, loss.count);
+      tap(*named_button("hilo_take"));
+      ASSERT_TRUE(run_until([&] { return !top_named("hilo_play"); }, 20000)) << dump();
+      hilo_ = Hilo::Decline;
+      ASSERT_TRUE(settle()) << dump();
+      if (loss.count == 1) {
+        EXPECT_EQ(server_credits(), at_guess + standing) << "the take is paid once";
+      }
+      // A take whose every reply was lost is settled by the next spin.
+      control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
+      spin();
+      ASSERT_TRUE(settle()) << dump();
+      EXPECT_EQ(server_credits(), at_guess + standing - slot()->result->bet);
+      break;
+    }
+    default:
+      FAIL() << "no loss at this point";
+  }
+  // The replies come again: one spin, and both sides agree.
+  spin();
+  ASSERT_TRUE(settle()) << dump();
+  EXPECT_EQ(app::data()->player.credits, server_credits());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, LostReplies,
+    ::testing::Values(Loss{"spin_reply_once", Point::SpinInFlight, "/slot_play", 1},
+                      Loss{"spin_reply_always", Point::SpinInFlight, "/slot_play", kAll},
+                      Loss{"hilo_complete_once", Point::HiloWonGuess, "/hilo_complete", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
