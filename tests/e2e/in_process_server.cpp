@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <vector>
 
 #include "app.hpp"
 #include "data.hpp"
@@ -20,6 +22,68 @@
 namespace e2e {
 
 using nlohmann::json;
+namespace http = platform::http;
+
+// Sends each request to the server as it starts and hands its reply over on the next wait;
+// a reply to be lost becomes a time-out.
+class InProcessServerTest::LossyBackend final : public http::Backend {
+ public:
+  explicit LossyBackend(int port) : port_(port) {}
+  void lose(const std::string& path, int count) { lost_[path] += count; }
+
+  void start(const http::Transfer& t) override {
+    http::NetworkEvent ev;
+    ev.url = t.url;
+    ev.request_id = t.id;
+    const auto host_end = t.url.find('/', t.url.find("//") + 2);
+    const std::string target = host_end == std::string::npos ? "/" : t.url.substr(host_end);
+    const std::string path = target.substr(0, target.find('?'));
+    httplib::Client cli("127.0.0.1", port_);
+    cli.set_read_timeout(std::chrono::seconds(10));
+    httplib::Headers headers;
+    for (const auto& [k, v] : t.headers) headers.emplace(k, v);
+    auto r = t.method == "GET" ? cli.Get(target, headers)
+                               : cli.Post(target, headers, t.body, "application/json");
+    if (t.is_download || !r) {
+      ev.is_error = true;
+      ev.failure = http::Failure::Network;
+      ev.error = "not carried";
+    } else if (auto it = lost_.find(path); it != lost_.end() && it->second > 0) {
+      --it->second;
+      ev.is_error = true;
+      ev.failure = http::Failure::TimedOut;
+      ev.error = "reply lost";
+    } else {
+      ev.status = r->status;
+      ev.response = r->body;
+    }
+    ready_.push_back(std::move(ev));
+  }
+  void cancel(http::RequestId id) override {
+    std::erase_if(ready_, [id](const http::NetworkEvent& e) { return e.request_id == id; });
+  }
+  bool wait(double) override {
+    if (ready_.empty()) return false;
+    auto ready = std::move(ready_);
+    ready_.clear();
+    for (const auto& ev : ready) http::deliver(ev);
+    return true;
+  }
+
+ private:
+  int port_;
+  std::map<std::string, int> lost_;
+  std::vector<http::NetworkEvent> ready_;
+};
+
+void InProcessServerTest::lose_replies(const std::string& path, int count) {
+  if (!lossy_) {
+    auto backend = std::make_unique<LossyBackend>(port_);
+    lossy_ = backend.get();
+    http::set_backend(std::move(backend));
+  }
+  lossy_->lose(path, count);
+}
 
 void InProcessServerTest::start_server(const std::string& name, std::uint64_t seed) {
   folder_.emplace("bv-e2e-" + name);
@@ -39,6 +103,7 @@ void InProcessServerTest::start_server(const std::string& name, std::uint64_t se
 
 void InProcessServerTest::TearDown() {
   platform::http::shutdown();
+  lossy_ = nullptr;
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
   platform::store::store().reset();

@@ -29,6 +29,10 @@ class InProcessServerTest : public app_test::AppTest {
   const std::string& id() const;
   // The player's credits as the server keeps them, or -1.
   std::int64_t server_credits();
+  // From now on the app's requests go to the server through this fixture, and the replies of
+  // the next `count` requests to `path` are lost after the server acted on them: the app sees
+  // a time-out. Call with nothing in flight.
+  void lose_replies(const std::string& path, int count);
   // A control call for this player that must succeed.
   void control(const std::string& path, nlohmann::json body);
 
@@ -49,6 +53,8 @@ class InProcessServerTest : public app_test::AppTest {
   std::unique_ptr<devserver::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  class LossyBackend;
+  LossyBackend* lossy_ = nullptr;  // owned by the network while it carries the app's requests
 };
 
 }  // namespace e2e

@@ -22,6 +22,7 @@
 #include "platform/prefs.hpp"
 #include "platform/scene.hpp"
 #include "support/test_support.hpp"
+#include "util/apiClient.hpp"
 #include "util/game_process.hpp"
 #include "util/shop.hpp"
 
@@ -30,16 +31,38 @@ namespace {
 using SlotMain = app::engine::korvane_slot::main::MainObject;
 using nlohmann::json;
 namespace vb = app::engine::korvane_vorlanbox;
+namespace slot_core = app::engine::slot_core;
 
 constexpr std::int64_t kCredits = 1'000'000;
 
 class Interruption : public e2e::InProcessServerTest {
  protected:
   SlotMain* slot() const { return app::engine::korvane_slot::main::running(); }
+  // Idle: nothing under way and no free spin to come (the counter's slide between two free
+  // spins leaves the queue empty and nothing playing).
   bool slot_idle() const {
     SlotMain* s = slot();
     return s && !platform::scenes().busy() && !s->playing && platform::http::in_flight() == 0 &&
-           app::util::game_process::queue_size() == 0;
+           app::util::game_process::queue_size() == 0 && !in_free_session();
+  }
+  bool in_free_session() const {
+    SlotMain* s = slot();
+    return s && s->result &&
+           slot_core::is_free(slot_core::freespin_session_of(s->result->freespin_session));
+  }
+  // The named object on the top layer, or null.
+  platform::ObjectPtr top_named(const std::string& name) const {
+    for (const auto& d : platform::stage().top_layer()->children())
+      if (!d->removed() && d->name == name) return d;
+    return nullptr;
+  }
+  platform::Button* named_button(const std::string& name) const {
+    auto o = find_if([&](const platform::DisplayObject& d) { return d.name == name; });
+    if (!o) return nullptr;
+    if (auto* b = dynamic_cast<platform::Button*>(o.get())) return b;
+    for (const auto& c : std::dynamic_pointer_cast<platform::Group>(o)->children())
+      if (auto b = dynamic_cast<platform::Button*>(c.get())) return b;
+    return nullptr;
   }
   platform::Button* button_labelled(const std::string& label) const {
     auto text = find_text(label);
@@ -64,9 +87,10 @@ class Interruption : public e2e::InProcessServerTest {
       const auto& d = *it;
       const std::string& name = d->name;
       const bool share = name == "game_event.freespin_share_end";
+      const bool hilo = name == "hilo_intro" && hilo_ == Hilo::Decline;
       if (d->removed() ||
-          !(share || name == "rate_app" || name == "level_up" || name == "gem_result" ||
-            name == "boost_result" || name == "hilo_intro" || name == "email_award"))
+          !(share || hilo || name == "rate_app" || name == "level_up" || name == "gem_result" ||
+            name == "boost_result" || name == "email_award"))
         continue;
       if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
       if (now() - opened_at_[d.get()] < 500) return;
@@ -96,6 +120,7 @@ class Interruption : public e2e::InProcessServerTest {
     platform::scenes().drop_all();
     platform::http::shutdown();
     platform::http::set_backend(platform::http::make_curl_backend());
+    lossy_ = nullptr;
     rebuild_app();
     app::parameter().device_id = device;
     app::parameter().url = url;
@@ -121,11 +146,54 @@ class Interruption : public e2e::InProcessServerTest {
     ASSERT_TRUE(slot()->playing) << dump();
   }
 
+  // Plays the offered double-up: its first guess, judged as `verdict`, until its reply came.
+  void play_first_guess(int verdict) {
+    hilo_ = Hilo::Play;
+    control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "bigwin"}}}});
+    spin();
+    ASSERT_TRUE(run_until([&] { return top_named("hilo_intro") != nullptr; }, 200000)) << dump();
+    const std::int64_t win = slot()->result->win;
+    control("/_control/hilo", {{"stake", win}, {"verdicts", json::array({verdict})}});
+    tap(*button_labelled(app::text_entry("HILOPLAY_BUTTON").text));
+    auto question = [&] {
+      return find_if([](const platform::DisplayObject& d) { return d.name == "hilo_question"; });
+    };
+    ASSERT_TRUE(run_until([&] { return question() != nullptr; }, 20000)) << dump();
+    drag(*question(), {0, -40}, 5);
+    ASSERT_TRUE(run_until([] { return platform::http::in_flight() > 0; }, 2000)) << dump();
+    ASSERT_TRUE(run_until([] { return platform::http::in_flight() == 0; }, 2000)) << dump();
+    if (verdict == 1) {
+      ASSERT_TRUE(run_until([&] { return named_button("hilo_take")->enabled(); }, 20000));
+      const double until = now() + 1500;  // the count-up to what the take pays
+      run_until([&] { return now() >= until; });
+    }
+  }
+  // The amount the double-up's take would pay, as the dialog shows it.
+  std::int64_t hilo_amount() const {
+    auto t = std::dynamic_pointer_cast<platform::Text>(
+        find_if([](const platform::DisplayObject& d) { return d.name == "hilo_amount"; }));
+    std::string digits;
+    for (char c : t ? t->text() : "")
+      if (c >= '0' && c <= '9') digits += c;
+    return digits.empty() ? -1 : std::stoll(digits);
+  }
+
+  // Whether the post-play queue's double-up offer is declined or played.
+  enum class Hilo { Decline, Play };
+  Hilo hilo_ = Hilo::Decline;
   std::map<const platform::DisplayObject*, double> opened_at_;
 };
 
 // Where the client is killed.
-enum class Point { FirstFreeSpin, LastFreeSpin, BonusOpen, SpinInFlight };
+enum class Point {
+  FreeSpinBegin,   // the session's opening banner is up
+  FreeSpin,        // a free spin's reels run with its reply in
+  LastFreeSpin,    // the session's closing reply is in, its banner not shown yet
+  BonusOpen,       // the case-picking bonus is open
+  SpinInFlight,    // a paid spin's request is out
+  HiloFirstGuess,  // the double-up's first guess was lost
+  HiloWonGuess,    // a guess was won, the take not pressed
+};
 
 struct Case {
   const char* name;
@@ -134,28 +202,35 @@ struct Case {
 
 class KilledClient : public Interruption, public ::testing::WithParamInterface<Case> {};
 
-// Disabled: after the restart the console never takes SPIN again; being looked into.
-TEST_P(KilledClient, DISABLED_RestartsWithTheServersBalanceAndPlaysOn) {
+TEST_P(KilledClient, RestartsWithTheServersBalanceAndPlaysOn) {
   start_server("interrupt", 21);
   open_slot_title("pelmora", kCredits);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(settle());
-  switch (GetParam().point) {
-    case Point::FirstFreeSpin:
-    case Point::LastFreeSpin: {
+  const Point point = GetParam().point;
+  auto reached = [&](int session, bool reels_running) {
+    return slot() && slot()->result && slot()->result->freespin_session == session &&
+           slot()->playing == reels_running && platform::http::in_flight() == 0;
+  };
+  switch (point) {
+    case Point::FreeSpinBegin:
+    case Point::FreeSpin:
+    case Point::LastFreeSpin:
       control("/_control/force",
               {{"path", "/slot_play"}, {"outcome", {{"kind", "freespin_begin"}}}});
+      if (point == Point::LastFreeSpin)
+        control("/_control/force",
+                {{"path", "/slot_play"}, {"outcome", {{"kind", "freespin_end"}}}});
       spin();
-      const int wanted = GetParam().point == Point::FirstFreeSpin ? 2 : 1;
       ASSERT_TRUE(run_until(
           [&] {
-            return slot() && slot()->result && slot()->result->freespin_session == wanted &&
-                   !slot()->playing;
+            return point == Point::FreeSpinBegin ? reached(2, false)
+                   : point == Point::FreeSpin    ? reached(1, true)
+                                                 : reached(4, true);
           },
           200000))
           << dump();
       break;
-    }
     case Point::BonusOpen:
       control("/_control/force",
               {{"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", 4}}}});
@@ -167,13 +242,22 @@ TEST_P(KilledClient, DISABLED_RestartsWithTheServersBalanceAndPlaysOn) {
       spin();
       ASSERT_GT(platform::http::in_flight(), 0);
       break;
+    case Point::HiloFirstGuess:
+    case Point::HiloWonGuess:
+      play_first_guess(point == Point::HiloWonGuess ? 1 : 0);
+      ASSERT_FALSE(HasFatalFailure());
+      hilo_ = Hilo::Decline;
+      break;
   }
+  const bool hilo = point == Point::HiloFirstGuess || point == Point::HiloWonGuess;
+  // What stands of the double-up: the won stake the next spin settles, or nothing.
+  const std::int64_t standing = point == Point::HiloWonGuess ? hilo_amount() : 0;
+  const std::int64_t server_at_kill = server_credits();
   const std::int64_t kept_count = [] {
     auto v = platform::prefs::read("freespin_count");
     return v ? v->get<std::int64_t>() : 0;
   }();
-  const bool in_session =
-      GetParam().point == Point::FirstFreeSpin || GetParam().point == Point::LastFreeSpin;
+  const bool in_session = point == Point::FreeSpinBegin || point == Point::FreeSpin;
   // Below any stake: only the spins the server holds can be played.
   if (in_session) control("/_control/player", {{"set", {{"credits", 1}}}});
   kill_and_restart();
@@ -183,7 +267,9 @@ TEST_P(KilledClient, DISABLED_RestartsWithTheServersBalanceAndPlaysOn) {
     EXPECT_EQ(slot()->freespin_count, kept_count) << "the count survives";
   }
 
-  // One spin after the restart; a kept session's spins run to their end.
+  // One spin after the restart; a kept session's spins run to their end. After a double-up
+  // the spin wins nothing, so the server's balance shows what the round left standing.
+  if (hilo) control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
   spin();
   ASSERT_TRUE(settle()) << dump();
   ASSERT_TRUE(slot()->result);
@@ -191,13 +277,90 @@ TEST_P(KilledClient, DISABLED_RestartsWithTheServersBalanceAndPlaysOn) {
     EXPECT_EQ(slot()->result->freespin_session, 4) << "the session the server held was played";
   }
   EXPECT_EQ(app::data()->player.credits, server_credits());
+  if (hilo) {
+    EXPECT_EQ(server_credits(), server_at_kill + standing - slot()->result->bet)
+        << "the double-up is paid once, the lost one not at all";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, KilledClient,
-                         ::testing::Values(Case{"first_free_spin", Point::FirstFreeSpin},
+                         ::testing::Values(Case{"free_spin_begin", Point::FreeSpinBegin},
+                                           Case{"free_spin", Point::FreeSpin},
                                            Case{"last_free_spin", Point::LastFreeSpin},
                                            Case{"bonus_open", Point::BonusOpen},
-                                           Case{"spin_in_flight", Point::SpinInFlight}),
+                                           Case{"spin_in_flight", Point::SpinInFlight},
+                                           Case{"hilo_first_guess", Point::HiloFirstGuess},
+                                           Case{"hilo_won_guess", Point::HiloWonGuess}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whose replies are lost, and how many of them: one (its resend is answered with the kept
+// reply) or every resend too (the app gives up).
+// Every attempt of a request: the first and all its resends.
+constexpr int kAll = app::util::apiClient::kMaxRetry + 1;
+
+struct Loss {
+  const char* name;
+  Point point;  // SpinInFlight or HiloWonGuess
+  const char* path;
+  int count;
+};
+
+class LostReplies : public Interruption, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(LostReplies, NothingIsPaidTwiceOrLostAndTheNextSpinAgrees) {
+  start_server("lost", 23);
+  open_slot_title("pelmora", kCredits);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(settle());
+  const Loss& loss = GetParam();
+  const std::int64_t before = server_credits();
+  switch (loss.point) {
+    case Point::SpinInFlight: {
+      control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
+      lose_replies(loss.path, loss.count);
+      const std::int64_t stake = slot()->line_bet * slot()->line_count;
+      spin();
+      ASSERT_TRUE(settle()) << dump();
+      EXPECT_EQ(server_credits(), before - stake) << "one spin was played and debited";
+      if (loss.count == kAll) {
+        EXPECT_EQ(app::data()->player.credits, before) << "the failed spin gave its stake back";
+      }
+      break;
+    }
+    case Point::HiloWonGuess: {
+      play_first_guess(1);
+      ASSERT_FALSE(HasFatalFailure());
+      const std::int64_t standing = hilo_amount();
+      const std::int64_t at_guess = server_credits();
+      lose_replies(loss.path, loss.count);
+      tap(*named_button("hilo_take"));
+      ASSERT_TRUE(run_until([&] { return !top_named("hilo_play"); }, 20000)) << dump();
+      hilo_ = Hilo::Decline;
+      ASSERT_TRUE(settle()) << dump();
+      if (loss.count == 1) {
+        EXPECT_EQ(server_credits(), at_guess + standing) << "the take is paid once";
+      }
+      // A take whose every reply was lost is settled by the next spin.
+      control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "none"}}}});
+      spin();
+      ASSERT_TRUE(settle()) << dump();
+      EXPECT_EQ(server_credits(), at_guess + standing - slot()->result->bet);
+      break;
+    }
+    default:
+      FAIL() << "no loss at this point";
+  }
+  // The replies come again: one spin, and both sides agree.
+  spin();
+  ASSERT_TRUE(settle()) << dump();
+  EXPECT_EQ(app::data()->player.credits, server_credits());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, LostReplies,
+    ::testing::Values(Loss{"spin_reply_once", Point::SpinInFlight, "/slot_play", 1},
+                      Loss{"spin_reply_always", Point::SpinInFlight, "/slot_play", kAll},
+                      Loss{"hilo_complete_once", Point::HiloWonGuess, "/hilo_complete", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
