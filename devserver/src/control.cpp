@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
 #include "devserver/replies.hpp"
@@ -157,17 +158,22 @@ json op_force(const Body& b, Context& c) {
   return json::object();
 }
 
-// A video watched on the offer wall {id, reward}: the reward is credited and the notice of it
-// queued, as the offer wall's own server would report it; a disabled account gets nothing.
-json op_offer_wall(const Body& b, Context& c) {
-  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
-  const std::int64_t reward = b.integer("reward", 0, 1000000000);
+// Credits an offer-wall reward and queues its notice; a disabled account gets nothing.
+json credit_offer_wall(Player& p, std::int64_t reward, Context& c) {
   require_enabled(p);
   c.accounts.grant(p, Award{reward, 0, 0}, c.now_s);
   c.accounts.save(p);
   c.accounts.notify(p.player_id, "incentivized_ad", {{"credit", p.credits}, {"reward", reward}},
                     c.now_s);
   return {{"player", c.accounts.player_json(p, c.now_s)}};
+}
+
+// A video watched on the offer wall {id, reward}, unsigned: the test shortcut of the report
+// that `/offer_wall_reward` checks.
+json op_offer_wall(const Body& b, Context& c) {
+  Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  const std::int64_t reward = b.integer("reward", 0, 1000000000);
+  return credit_offer_wall(p, reward, c);
 }
 
 json op_clock(const Body& b, Control& control) {
@@ -191,6 +197,39 @@ json op_reset(const Body& b, Control& control, Context& c) {
 }
 
 }  // namespace
+
+std::string offer_wall_signed_text(const std::string& id, const std::string& transaction_id,
+                                   std::int64_t reward) {
+  return id + "\n" + transaction_id + "\n" + std::to_string(reward);
+}
+
+json op_offer_wall_reward(Context& c, const Body& b) {
+  const std::string id = b.text("id", kIdRule);
+  const std::string transaction_id = b.text("transaction_id", {1, 128, TextKind::Token});
+  const std::int64_t reward = b.integer("reward", 1, 1000000000);
+  const std::string verifier = b.text("verifier", {64, 64, TextKind::Token});
+  if (!equal_constant_time(verifier,
+                           hmac_sha256_hex(c.guard.offer_wall_key,
+                                           offer_wall_signed_text(id, transaction_id, reward))))
+    throw RequestError(403, "bad_signature", "field 'verifier' does not match");
+
+  Player p = c.accounts.get_or_create(id, c.now_s);
+  Stmt earlier(c.db, "SELECT player_id, reply FROM offer_wall_rewards WHERE transaction_id = ?1");
+  earlier.bind(transaction_id);
+  if (earlier.step()) {
+    // A report sent again gets the first answer and no second credit.
+    if (earlier.text_at(0) != p.player_id)
+      throw RequestError(409, "transaction_used", "the transaction belongs to another player");
+    return json::parse(earlier.text_at(1));
+  }
+  json reply = credit_offer_wall(p, reward, c);
+  Stmt kept(c.db,
+            "INSERT INTO offer_wall_rewards (transaction_id, player_id, reply, created) "
+            "VALUES (?1, ?2, ?3, ?4)");
+  kept.bind(transaction_id, p.player_id, reply.dump(), c.now_s);
+  kept.run();
+  return reply;
+}
 
 void Control::push(const std::string& path, ScriptedReply reply) {
   std::lock_guard lock(mutex_);

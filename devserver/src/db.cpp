@@ -287,6 +287,14 @@ CREATE TABLE IF NOT EXISTS purchases (
   PRIMARY KEY (store, transaction_id)
 );
 )sql"},
+    {"offer_wall_rewards", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS offer_wall_rewards (
+  transaction_id TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  reply TEXT NOT NULL,
+  created INTEGER NOT NULL
+);
+)sql"},
     {"redemptions", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS redemptions (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -11,7 +11,8 @@
 //   [friends]       /player_friend, /friend_add
 //   [competition]   /competition_time, /competition_result, /competition_result_ingame
 //   [boost]         /boost_activate, /boost_update
-//   [store]         /purchase_complete, /store_open_event (/reward_redeem: rewards.cpp)
+//   [store]         /purchase_complete, /store_open_event (/reward_redeem: rewards.cpp,
+//                   /offer_wall_reward: control.cpp)
 //   [sessions]      /session/start, /session/end
 //   [service]       /ping, /health_check, /hash_list
 //   [table]         the operation table
@@ -26,6 +27,7 @@
 #include <cctype>
 
 #include "devserver/assets.hpp"
+#include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
@@ -647,6 +649,7 @@ const std::vector<Operation>& operations() {
       {"/purchase_complete", Method::Post, op_purchase_complete, Effect::Credits},
       {"/store_open_event", Method::Post, op_store_open_event, Effect::Reads},
       {"/reward_redeem", Method::Post, rewards::op_reward_redeem, Effect::Credits},
+      {"/offer_wall_reward", Method::Post, op_offer_wall_reward, Effect::Credits},
       {"/wheel_round", Method::Post, op_wheel_round, Effect::Credits, kByPlayerId},
       {"/wheel_complete", Method::Post, op_wheel_complete, Effect::Changes, kByPlayerId},
       {"/hilo_round", Method::Post, hilo::op_hilo_round, Effect::Credits},

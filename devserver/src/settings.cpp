@@ -35,6 +35,7 @@ Guard load_guard(const std::string& settings_path) {
   g.boost_update = read("boost_update");
   g.request_salt = read("request_salt");
   g.store_receipt_key = read("store_receipt_key");
+  g.offer_wall_key = read("offer_wall_key");
   if (g.boost_reset == g.boost_update)
     throw std::runtime_error("settings file " + settings_path +
                              ": guard.boost_reset and guard.boost_update must differ");

@@ -260,6 +260,11 @@ std::vector<Crediting> CreditsTest::cases() {
          return Ledger{{0, slice["award_type"] == "credits" ? slice["award_value"] : json(0), 0},
                        {0, slice["award_type"] == "gems" ? slice["award_value"] : json(0), 0}};
        }},
+      {"an offer-wall reward report", "/offer_wall_reward",
+       [&](const std::string& d) {
+         return Prepared{offer_wall_report(guard_, d, "tj." + d, 250), {{0, 250, 0}, {}}};
+       },
+       nothing},
       {"an offer-wall video", "/_control/offer_wall",
        [&](const std::string& d) {
          return Prepared{{{"id", d}, {"reward", 250}}, {{0, 250, 0}, {}}};

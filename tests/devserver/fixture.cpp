@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/db.hpp"
 
@@ -143,6 +144,15 @@ json ServerTest::player(const std::string& device) {
 
 json ServerTest::set_player(const std::string& device, const json& fields) {
   return call("/_control/player", {{"id", device}, {"set", fields}}).value("player", json());
+}
+
+json offer_wall_report(const Guard& guard, const std::string& device,
+                       const std::string& transaction_id, std::int64_t reward) {
+  return {{"id", device},
+          {"transaction_id", transaction_id},
+          {"reward", reward},
+          {"verifier", hmac_sha256_hex(guard.offer_wall_key,
+                                       offer_wall_signed_text(device, transaction_id, reward))}};
 }
 
 json purchase_request(const Guard& guard, const std::string& device, const std::string& store,

@@ -103,6 +103,10 @@ class ServerTest : public ::testing::Test {
 json purchase_request(const Guard& guard, const std::string& device, const std::string& store,
                       const std::string& product_id, const std::string& transaction_id);
 
+// Builds an offer-wall reward report signed like the offer wall's own server signs it.
+json offer_wall_report(const Guard& guard, const std::string& device,
+                       const std::string& transaction_id, std::int64_t reward);
+
 // Checks that a player record carries every field the client reads, with its type.
 void expect_full_player(const json& player);
 

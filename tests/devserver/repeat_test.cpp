@@ -89,6 +89,8 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [&](const std::string& d) {
          return purchase_request(guard_, d, "google", "package_2", "GPA." + d);
        }},
+      {"/offer_wall_reward",
+       [&](const std::string& d) { return offer_wall_report(guard_, d, "tj." + d, 250); }},
       {"/reward_redeem",
        [&](const std::string& d) {
          set_player(d, {{"gems", 1000}});

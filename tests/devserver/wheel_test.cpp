@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "devserver/control.hpp"
+#include "devserver/crypto.hpp"
 #include "fixture.hpp"
 
 namespace devserver::test {
@@ -102,6 +104,52 @@ TEST_F(WheelTest, OfferWallCreditsTheRewardAndQueuesItsNotice) {
                           json{{"id", device_}, {"reward", "5"}}, json{{"reward", 5}}})
     EXPECT_EQ(post("/_control/offer_wall", bad).status, 400) << bad.dump();
   EXPECT_EQ(player(device_)["credits"], before + 250);
+}
+
+TEST_F(WheelTest, OfferWallReportsCreditOnlyWhenSignedAndOncePerTransaction) {
+  const std::int64_t before = player(device_)["credits"];
+  call("/notification_list", {{"id", device_}});
+  const json report = offer_wall_report(guard_, device_, "tj-1", 300);
+
+  struct Forged {
+    const char* what;
+    json body;
+    int status;
+  };
+  json other_reward = report;
+  other_reward["reward"] = 3000;
+  json other_player = report;
+  other_player["id"] = "someone-else";
+  json wrong_key = report;
+  wrong_key["verifier"] =
+      hmac_sha256_hex("not-the-key", offer_wall_signed_text(device_, "tj-1", 300));
+  json unsigned_report = report;
+  unsigned_report.erase("verifier");
+  const std::vector<Forged> forged = {
+      {"a raised reward", other_reward, 403},
+      {"another player", other_player, 403},
+      {"another key", wrong_key, 403},
+      {"no verifier", unsigned_report, 400},
+      {"no reward", offer_wall_report(guard_, device_, "tj-2", 0), 400},
+  };
+  for (const Forged& f : forged)
+    EXPECT_EQ(post("/offer_wall_reward", f.body).status, f.status) << f.what;
+  EXPECT_EQ(player(device_)["credits"], before);
+  EXPECT_TRUE(call("/notification_list", {{"id", device_}})["notification"].empty());
+
+  const json first = call("/offer_wall_reward", report);
+  EXPECT_EQ(first["player"]["credits"], before + 300);
+  // The same report again (a retry of the offer wall's server) answers alike and pays nothing.
+  EXPECT_EQ(call("/offer_wall_reward", report), first);
+  EXPECT_EQ(player(device_)["credits"], before + 300);
+  const json list = call("/notification_list", {{"id", device_}});
+  ASSERT_EQ(list["notification"].size(), 1u);
+  EXPECT_EQ(list["notification"][0]["type"], "incentivized_ad");
+  EXPECT_EQ(json::parse(list["notification"][0]["data"].get<std::string>()),
+            (json{{"credit", before + 300}, {"reward", 300}}));
+  // Its transaction is this player's: a signed report of it for another player is refused.
+  EXPECT_EQ(post("/offer_wall_reward", offer_wall_report(guard_, "thief", "tj-1", 300)).status,
+            409);
 }
 
 }  // namespace

@@ -59,4 +59,12 @@ nlohmann::json handle_control(const std::string& path, const Body& body, Control
 // True for a path of the control API.
 bool is_control_path(const std::string& path);
 
+// The text an offer-wall reward report signs with the offer wall's key.
+std::string offer_wall_signed_text(const std::string& id, const std::string& transaction_id,
+                                   std::int64_t reward);
+// `/offer_wall_reward` {id, transaction_id, reward, verifier}: the offer wall's own report of a
+// finished offer. The verifier must sign the report with the offer wall's key; the reward is
+// credited once per transaction and its `incentivized_ad` notice queued.
+nlohmann::json op_offer_wall_reward(Context& c, const Body& b);
+
 }  // namespace devserver

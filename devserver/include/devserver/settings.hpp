@@ -14,6 +14,7 @@ struct Guard {
   std::string boost_update;
   std::string request_salt;
   std::string store_receipt_key;
+  std::string offer_wall_key;  // signs the offer wall's reward reports
 };
 
 // Reads the guard section of a settings file; throws std::runtime_error naming the file and the

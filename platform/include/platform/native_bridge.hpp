@@ -2,11 +2,13 @@
 // The native bridge library of the Android editions (install attribution and the offer
 // wall), as a layer of ours: every operation is recorded, and the native side's calls into the
 // app (`tapjoy_purchase`, `tapjoy_action_update`) can be made by tests and by a developer key.
+// The offer wall answers the video action with its offer panel (platform/offer_wall.hpp).
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/offer_wall.hpp"
 #include "platform/system_services.hpp"
 
 namespace platform {
@@ -28,7 +30,8 @@ class NativeBridge {
   std::string device_id();
   // Sends an attribution event.
   void kochava_event_send(const std::string& name, const std::string& value);
-  // Reports an offer-wall action; the callback is kept with the call, not run.
+  // Reports an offer-wall action, which may open the wall's offer; the callback is kept with
+  // the call, not run.
   void tapjoy_action(std::function<void()> callback, const std::string& action,
                      const std::string& value);
   // Reports the player's level to the offer wall.
@@ -45,9 +48,12 @@ class NativeBridge {
   bool native_tapjoy_purchase(const std::string& product_id);
   bool native_tapjoy_action_update();
 
+  // The offer wall behind the offer-wall calls.
+  OfferWall& offer_wall() { return *offer_wall_; }
+
   // Calls made, in order, including the native side's.
   const ServiceLog& log() const { return log_; }
-  // Forgets the log and the app's functions.
+  // Forgets the log and the app's functions, and closes the offer wall's panel.
   void reset();
 
  private:
@@ -56,6 +62,7 @@ class NativeBridge {
   ActionUpdateHandler action_update_;
   ServiceLog log_;
   std::shared_ptr<bool> alive_;
+  std::unique_ptr<OfferWall> offer_wall_;
 };
 
 }  // namespace platform

@@ -35,6 +35,7 @@ struct Guards {
   std::string boost_update;
   std::string request_salt;
   std::string store_receipt_key;
+  std::string offer_wall_key;  // the offer wall's server signs its reward reports with it
 };
 
 struct Settings {

@@ -512,6 +512,12 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       s.ms = v[0];
     } else if (cmd == "key") {
       if (w.size() != 2) return fail("key needs NAME");
+      // A name is one the loop gives a real key, so the step reaches what a key press would.
+      const SDL_Keycode code = SDL_GetKeyFromName(w[1].c_str());
+      const bool named =
+          w[1] == "back" || w[1] == "enter" || w[1] == "deleteBack" || w[1] == "deleteForward";
+      if (!named && (code == SDLK_UNKNOWN || key_name(code) != w[1]))
+        return fail("unknown key " + w[1]);
       s.kind = ScriptStep::Kind::Key;
       s.text = w[1];
     } else if (cmd == "screenshot") {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -262,8 +263,11 @@ SoundPtr load(const std::string& path, SoundKind kind) {
 }  // namespace
 
 namespace {
+// Drops ALSA's own messages; the one warning below says what failed.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
 // Opens SDL's audio and the mixer (the slow part: a machine without sound probes its drivers).
-bool open_mixer(State& s) {
+bool open_mixer_device(State& s) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     spdlog::warn("audio off: {}", SDL_GetError());
     return false;
@@ -280,6 +284,14 @@ bool open_mixer(State& s) {
   Mix_ChannelFinished(mixer_channel_finished);
   for (int c = 1; c <= kChannels; ++c) apply_volume(c);
   return true;
+}
+
+// Opens the device with ALSA quiet while SDL probes it.
+bool open_mixer(State& s) {
+  snd_lib_error_set_handler(quiet_alsa);
+  const bool opened = open_mixer_device(s);
+  snd_lib_error_set_handler(nullptr);
+  return opened;
 }
 }  // namespace
 

@@ -21,7 +21,10 @@ std::string number_text(double v) {
 }  // namespace
 
 NativeBridge::NativeBridge(std::string device_id)
-    : device_id_(std::move(device_id)), alive_(std::make_shared<bool>(true)) {}
+    : device_id_(std::move(device_id)),
+      alive_(std::make_shared<bool>(true)),
+      offer_wall_(
+          std::make_unique<OfferWall>(device_id_, [this] { native_tapjoy_action_update(); })) {}
 NativeBridge::~NativeBridge() = default;
 
 void NativeBridge::init(const std::string& attribution_id) {
@@ -40,6 +43,7 @@ void NativeBridge::kochava_event_send(const std::string& name, const std::string
 void NativeBridge::tapjoy_action(std::function<void()> callback, const std::string& action,
                                  const std::string& value) {
   log_.push_back({"tapjoy_action", {callback ? "callback" : "none", action, value}});
+  offer_wall_->action(action);
 }
 
 void NativeBridge::tapjoy_user_level(double level) {
@@ -71,6 +75,7 @@ void NativeBridge::reset() {
   purchase_ = nullptr;
   action_update_ = nullptr;
   log_.clear();
+  offer_wall_->close();
 }
 
 }  // namespace platform

@@ -120,6 +120,7 @@ std::optional<Settings> load(const std::filesystem::path& file, const Overrides&
       {"boost_update", &Guards::boost_update},
       {"request_salt", &Guards::request_salt},
       {"store_receipt_key", &Guards::store_receipt_key},
+      {"offer_wall_key", &Guards::offer_wall_key},
   };
   for (const Field& f : kGuards) {
     s.guard.*f.member = text_of(guard, f.key);

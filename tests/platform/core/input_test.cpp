@@ -486,16 +486,22 @@ TEST_P(Scripts, Parse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Scripts,
-    ::testing::Values(ScriptCase{"all_commands",
-                                 "# demo\ntap 480 320\n\ndrag 10 20 30.5 40\nwait 250\nkey back\r\n"
-                                 "screenshot out.png\n",
-                                 true, 5, ""},
-                      ScriptCase{"empty", "", true, 0, ""},
-                      ScriptCase{"tap_missing_y", "tap 1\n", false, 0, "line 1"},
-                      ScriptCase{"not_a_number", "wait 10\ntap 1 x\n", false, 0, "line 2"},
-                      ScriptCase{"negative_wait", "wait -5\n", false, 0, "wait"},
-                      ScriptCase{"unknown", "jump 1 2\n", false, 0, "unknown command jump"},
-                      ScriptCase{"extra_word", "key back now\n", false, 0, "key needs NAME"}),
+    ::testing::Values(
+        ScriptCase{"all_commands",
+                   "# demo\ntap 480 320\n\ndrag 10 20 30.5 40\nwait 250\nkey back\r\n"
+                   "screenshot out.png\n",
+                   true, 5, ""},
+        ScriptCase{"empty", "", true, 0, ""},
+        ScriptCase{"tap_missing_y", "tap 1\n", false, 0, "line 1"},
+        ScriptCase{"not_a_number", "wait 10\ntap 1 x\n", false, 0, "line 2"},
+        ScriptCase{"negative_wait", "wait -5\n", false, 0, "wait"},
+        ScriptCase{"unknown", "jump 1 2\n", false, 0, "unknown command jump"},
+        ScriptCase{"extra_word", "key back now\n", false, 0, "key needs NAME"},
+        ScriptCase{"keys_of_the_loop",
+                   "key enter\nkey deleteBack\nkey space\nkey up\nkey a\nkey f1\n", true, 6, ""},
+        ScriptCase{"unknown_key", "key enter\nkey jump\n", false, 0, "line 2: unknown key jump"},
+        ScriptCase{"key_the_loop_renames", "key escape\n", false, 0, "unknown key escape"},
+        ScriptCase{"key_in_other_case", "key Enter\n", false, 0, "unknown key Enter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptSteps, CarryTheirValues) {
