@@ -370,7 +370,8 @@ namespace profile {}  // namespace profile
 
 namespace achievement {
 FramePtr dialog_image(float x, float y, Handler close = {});
-// The badge of an achievement; nullptr when the name is unsafe or its file is missing.
+// The badge of an achievement (painted in place of a missing file); nullptr when the name is
+// unsafe.
 ImagePtr badge_image(const std::string& badge, float x, float y);
 }  // namespace achievement
 

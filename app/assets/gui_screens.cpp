@@ -359,8 +359,8 @@ FramePtr dialog_image(float x, float y, Handler close) {
 }
 ImagePtr badge_image(const std::string& badge, float x, float y) {
   const auto& row = detail::image_row("achievement", "badge_image");
-  auto path = image_path(row, badge);
-  if (!path || !file_exists(*path)) return nullptr;
+  // A missing file is painted by the stand-in painter; only a name unfit for a path gives none.
+  if (!image_path(row, badge)) return nullptr;
   return make_image(row, badge, x, y);
 }
 }  // namespace achievement

@@ -774,6 +774,7 @@ struct Job {
   }
 
   void panel(const Box& b) {
+    if (t.has(m, "strike")) strike(b);
     if (t.flag(m, "transparent")) return;
     RGBA c = colour(text("colour"), {0.12f, 0.16f, 0.35f, 1});
     float r = std::min(b.side() * 0.18f, 24.f);
@@ -789,6 +790,21 @@ struct Job {
     if (!label.empty()) shadowed(label_text(label), b.scaled(0.82f, k), {1, 1, 1, 1});
   }
 
+  // A slanted stroke from the lower left to the upper right, leaving the rest of the box clear
+  // so that what it crosses out still reads.
+  void strike(const Box& b) {
+    const RGBA c = colour(text("strike"), {0.82f, 0.23f, 0.23f, 1});
+    const float x0 = b.x + b.w * 0.04f, y0 = b.y + b.h * 0.8f;
+    const float dx = b.w * 0.92f, dy = -b.h * 0.6f;
+    const float len2 = dx * dx + dy * dy, half = std::max(1.f, b.h * 0.07f);
+    cv.each(b, [&](int x, int y, float px, float py) {
+      const float u = std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.f, 1.f);
+      const float d = std::hypot(px - (x0 + u * dx), py - (y0 + u * dy));
+      const float cover = clamp01(half + 0.5f - d);
+      if (cover > 0) cv.blend(x, y, c, cover);
+    });
+  }
+
   void mask(const Box& b) {
     const std::string shape = text("shape", "rect");
     if (shape == "ellipse") {
@@ -799,8 +815,9 @@ struct Job {
     }
   }
 
-  // A prize wheel: `sectors` numbered sectors in the `colours` in turn, sector 1 centred
-  // straight up and the others following clockwise, inside a gold rim with a hub.
+  // A prize wheel: `sectors` sectors in the `colours` in turn, sector 1 centred straight up and
+  // the others following clockwise, inside a gold rim with a hub; numbered when `numbers` is
+  // set (a scene that draws its own figures on the sectors leaves it off).
   void wheel(const Box& b) {
     const json& count = t.param(m, "sectors");
     const int n = count.is_number_integer() ? std::clamp(count.get<int>(), 2, 60) : 10;
@@ -831,7 +848,7 @@ struct Job {
         cv.blend(static_cast<int>(cx + std::sin(a) * r), static_cast<int>(cy - std::cos(a) * r),
                  {1, 0.95f, 0.8f, 1}, 0.8f);
     }
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && t.flag(m, "numbers"); ++i) {
       const float a = step * static_cast<float>(i) * kPi / 180.f;
       const float lx = cx + std::sin(a) * rad * 0.72f, ly = cy - std::cos(a) * rad * 0.72f;
       const float side = rad * 0.26f;

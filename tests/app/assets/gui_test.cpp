@@ -635,8 +635,12 @@ TEST_F(GuiTest, CardImageFallsBackToTheDefaultLogo) {
   }
 }
 
-TEST_F(GuiTest, BadgeImageNeedsItsFile) {
-  EXPECT_FALSE(gui::achievement::badge_image("no-such-badge", X, Y));
+TEST_F(GuiTest, ABadgeWithoutItsFileIsStillShown) {
+  auto img = gui::achievement::badge_image("no-such-badge", X, Y);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->path(), "assets/achievement/badge/no-such-badge.png");
+  EXPECT_FLOAT_EQ(img->width(), 180);
+  EXPECT_FLOAT_EQ(img->height(), 180);
 }
 
 // [SECTION] frames -----------------------------------------------------------------------------

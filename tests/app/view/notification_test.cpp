@@ -225,8 +225,8 @@ TEST_F(NotificationTest, AnAchievementAsksForTheRecordsWhenItOpens) {
                {{"title", "Spinner"}, {"description", "100 spins"}, {"badge", "spin-100"}})});
   show();
   EXPECT_TRUE(find_text("100 spins"));
-  // No badge file ships, so only the badge's background shows.
-  EXPECT_FALSE(find_source("assets/achievement/badge/spin-100.png"));
+  // No badge file ships: the badge is painted in its place, over its background.
+  EXPECT_TRUE(find_source("assets/achievement/badge/spin-100.png"));
   EXPECT_TRUE(find_if([](const platform::DisplayObject& o) {
     return o.source.find("assets/achievement/") == 0 && o.source.find("badge") != std::string::npos;
   }));

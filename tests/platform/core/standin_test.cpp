@@ -134,17 +134,103 @@ TEST(StandinPaint, TheWheelBaseHasTenNumberedSectorsStartingStraightUp) {
   EXPECT_TRUE(blue(middle(2, 110)));
   EXPECT_TRUE(red(middle(6, 110)));  // five colours in turn
   EXPECT_FALSE(red(middle(5, 110)));
-  // Each sector carries its number: light ink around the label point, and "1" differs from "7".
+  // No sector carries a number: the wheel draws each slice's award there itself.
   for (int k = 1; k <= 10; ++k) {
     SCOPED_TRACE(k);
     const float a = 36.f * static_cast<float>(k - 1) * 3.14159265f / 180.f;
     const int lx = static_cast<int>(200 + std::sin(a) * 143),
               ly = static_cast<int>(200 - std::cos(a) * 143);
-    EXPECT_GT(count(p, n, lx - 20, ly - 20, lx + 20, ly + 20,
+    EXPECT_EQ(count(p, n, lx - 20, ly - 20, lx + 20, ly + 20,
                     [](Rgba c) { return c.r > 230 && c.g > 230 && c.b > 230; }),
-              10);
+              0);
   }
   EXPECT_EQ(at(p, n, 2, 2).a, 0);  // round: the corners stay clear
+}
+
+// What a stand-in paints under what a scene draws over it: a label only where the scene draws
+// no text of its own, and a see-through picture where the scene's own figure must show.
+TEST(StandinPaint, StandInsNeverHideWhatIsDrawnOverThem) {
+  enum class Label { None, Word };
+  enum class Cover { Opaque, SeeThrough };
+  struct Case {
+    const char* path;
+    int w, h;
+    Label label;
+    Cover cover;
+  };
+  const Case cases[] = {
+      // the struck win shows through the strike
+      {"assets/hilo/strike.png", 165, 50, Label::None, Cover::SeeThrough},
+      // banners the scene writes its figures and titles on
+      {"assets/game/bigwin-banner.png", 568, 95, Label::None, Cover::Opaque},
+      {"assets/game/freespin-banner.png", 568, 160, Label::None, Cover::Opaque},
+      {"assets/game/freespin-banner-share.png", 568, 160, Label::None, Cover::Opaque},
+      {"grimparty/image/ui/background-banner-big_win.png", 474, 275, Label::None, Cover::Opaque},
+      {"assets/store/title.png", 290, 72, Label::None, Cover::Opaque},
+      // text fields under typed text
+      {"assets/widget/code-textfield.png", 220, 52, Label::None, Cover::Opaque},
+      {"assets/widget/name-textfield.png", 235, 42, Label::None, Cover::Opaque},
+      {"assets/widget/address-textfield.png", 473, 42, Label::None, Cover::Opaque},
+      // console buttons the console draws no word on
+      {"assets/console/spin-button-default.png", 126, 86, Label::Word, Cover::Opaque},
+      {"assets/console/spin-button-disabled.png", 126, 86, Label::Word, Cover::Opaque},
+      {"assets/console/spin_auto-button-pressed.png", 126, 86, Label::Word, Cover::Opaque},
+      {"assets/console/bet-button-default.png", 86, 86, Label::Word, Cover::Opaque},
+      {"assets/console/payline-button-default.png", 86, 86, Label::Word, Cover::Opaque},
+      {"assets/console/bet_max-button-default.png", 126, 86, Label::Word, Cover::Opaque},
+      {"assets/console/boost-button-default.png", 70, 70, Label::Word, Cover::Opaque},
+      // art nothing is written over keeps its word
+      {"assets/game/level-title.png", 306, 72, Label::Word, Cover::Opaque},
+      {"assets/hilo/logo.png", 300, 90, Label::Word, Cover::Opaque},
+  };
+  // A word's ink: white, or the light grey of a disabled plate's word.
+  const auto white = [](Rgba c) { return c.a > 200 && c.r > 214 && c.g > 214 && c.b > 214; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const Pixels p = standin::paint_pixels(c.path, c.w, c.h);
+    ASSERT_EQ(p.size(), static_cast<std::size_t>(c.w * c.h * 4));
+    const int words = count(p, c.w, c.w / 8, c.h / 4, c.w * 7 / 8, c.h * 3 / 4, white);
+    if (c.label == Label::Word)
+      EXPECT_GT(words, c.w * c.h / 100);
+    else
+      EXPECT_EQ(words, 0);
+    const int clear = count(p, c.w, 0, 0, c.w, c.h, [](Rgba x) { return x.a == 0; });
+    if (c.cover == Cover::SeeThrough)
+      EXPECT_GT(clear, c.w * c.h / 2);
+    else
+      EXPECT_LT(clear, c.w * c.h / 4);
+  }
+  // The strike itself is red where it crosses the middle of the figure.
+  const Pixels strike = standin::paint_pixels("assets/hilo/strike.png", 165, 50);
+  EXPECT_GT(count(strike, 165, 70, 15, 95, 35, red), 20);
+}
+
+// Light-grey typed text (0.9) reads on a text field: the field is dark, well under it in
+// brightness, across its middle.
+TEST(StandinPaint, TextFieldsAreDarkUnderLightText) {
+  for (const char* path : {"assets/widget/code-textfield.png", "assets/widget/name-textfield.png",
+                           "assets/widget/zipcode-textfield.png"}) {
+    SCOPED_TRACE(path);
+    const int w = 220, h = 52;
+    const Pixels p = standin::paint_pixels(path, w, h);
+    ASSERT_FALSE(p.empty());
+    for (int x : {w / 4, w / 2, w * 3 / 4}) {
+      const Rgba c = at(p, w, x, h / 2);
+      EXPECT_EQ(c.a, 255);
+      EXPECT_LT(0.3 * c.r + 0.59 * c.g + 0.11 * c.b, 0.9 * 255 / 3);
+    }
+  }
+}
+
+// A badge of any name is painted, so its card's frame is never empty.
+TEST(StandinPaint, EveryBadgeNameIsPainted) {
+  for (const char* badge : {"spin-100", "welcome", "friend", "subscriber"}) {
+    const std::string path = std::string("assets/achievement/badge/") + badge + ".png";
+    EXPECT_EQ(standin::kind_of(path), standin::Kind::Icon) << path;
+    const Pixels p = standin::paint_pixels(path, 180, 180);
+    EXPECT_GT(count(p, 180, 0, 0, 180, 180, [](Rgba c) { return c.a > 60; }), 180 * 180 / 2)
+        << path;
+  }
 }
 
 TEST(StandinPaint, TwoDifferentSymbolsDiffer) {

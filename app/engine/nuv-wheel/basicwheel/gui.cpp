@@ -1,6 +1,10 @@
 #include "engine/nuv-wheel/basicwheel/gui.hpp"
 
+#include <filesystem>
+
 #include "parameter.hpp"
+#include "platform/render.hpp"
+#include "util/functions.hpp"
 
 namespace app::engine::nuv_wheel::basicwheel::gui {
 
@@ -10,6 +14,8 @@ constexpr const char* kFolder = "assets/bonus/basicwheel/";
 constexpr float kSliceWidth = 142;
 constexpr float kWheelRadius = 200;
 constexpr float kHighlightDistance = 125;  // from the wheel's centre to the highlight's centre
+constexpr float kAwardDistance = 144;      // from the wheel's centre to a drawn award figure
+constexpr float kAwardSize = 26;
 constexpr float kPromptSize = 30;
 constexpr float kGeneralTextSize = 36;
 constexpr const char* kTitleFont = "arial";  // the configuration's font
@@ -169,7 +175,7 @@ void SliceContent::show_winner() const {
   holder->alpha = 1;
 }
 
-SliceContent slice_content(std::shared_ptr<platform::Container> holder, double,
+SliceContent slice_content(std::shared_ptr<platform::Container> holder, double award_value,
                            const std::string&) {
   SliceContent s;
   s.highlight = slice_highlight_image();
@@ -181,6 +187,23 @@ SliceContent slice_content(std::shared_ptr<platform::Container> holder, double,
   s.highlight->y = -kHighlightDistance;
   s.highlight->visible = false;
   holder->insert(s.highlight);
+  // The base's artwork carries the figures; a base painted in its place has none, so the
+  // slice shows its award itself.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(platform::resolve_resource_path(wheel_base_asset().path),
+                                        ec)) {
+    platform::TextOptions opt;
+    opt.text = util::functions::commaInteger(static_cast<std::int64_t>(award_value));
+    opt.font = parameter().hudFont;
+    opt.size = kAwardSize;
+    opt.align = platform::TextAlign::Center;
+    auto figure = platform::display::new_text(holder.get(), opt);
+    figure->anchor_x = 0.5f;
+    figure->anchor_y = 0.5f;
+    figure->x = 0;
+    figure->y = -kAwardDistance;
+    figure->name = "slice_award";
+  }
   s.holder = std::move(holder);
   return s;
 }

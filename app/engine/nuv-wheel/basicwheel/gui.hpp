@@ -67,8 +67,8 @@ struct SliceContent {
   // The holder fully opaque.
   void show_winner() const;
 };
-// Adds the hidden highlight picture to a holder. The award is not drawn: the wheel base is
-// fixed artwork.
+// Adds the hidden highlight picture to a holder; while the wheel base's file is missing, also
+// the award's figure on the slice (the base's artwork carries the figures).
 SliceContent slice_content(std::shared_ptr<platform::Container> holder, double award_value,
                            const std::string& award_type);
 

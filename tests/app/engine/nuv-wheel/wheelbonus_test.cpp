@@ -209,7 +209,7 @@ class WheelOverlayTest : public app_test::AppTest {
   std::string prompt() const {
     auto t = find_if(
         [](const DisplayObject& d) {
-          return d.kind() == std::string("text") && d.parent() &&
+          return d.kind() == std::string("text") && d.name != "slice_award" && d.parent() &&
                  d.parent()->kind() == std::string("container");
         },
         test_support::Visibility::Any);
@@ -239,6 +239,21 @@ TEST_F(WheelOverlayTest, AGivenRoundIsPlayedWithoutAskingTheServer) {
   EXPECT_FALSE(find_source("assets/bonus/basicwheel/spin_disabled.png"));
   // One celebration as the round began.
   EXPECT_EQ(plays_of("celebration.wav").size(), 1u);
+}
+
+// The painted base has no figures, so each slice shows its award, turned with the wheel.
+TEST_F(WheelOverlayTest, SlicesOfAPaintedBaseShowTheirAwards) {
+  open_until_spin(round_of(3, 2500));
+  std::vector<std::string> figures;
+  for (const auto& child : wheel()->children()) {
+    const auto* holder = dynamic_cast<const platform::Group*>(child.get());
+    if (!holder) continue;
+    for (const auto& o : holder->children())
+      if (o->name == "slice_award")
+        figures.push_back(static_cast<const platform::Text&>(*o).text());
+  }
+  EXPECT_EQ(figures, (std::vector<std::string>{"10", "20", "30", "2,500", "50", "60", "70", "80",
+                                               "90", "100"}));
 }
 
 TEST_F(WheelOverlayTest, WithoutARoundItAsksTheServerWithThePlayersId) {
