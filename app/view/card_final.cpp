@@ -307,6 +307,13 @@ namespace {
 
 // [SECTION] delivery dialog -------------------------------------------------------------
 
+// What the option costs in the store: its product's price for type "product", else nothing.
+std::string option_price(const Data& data, const Json& entry) {
+  if (!entry.is_object() || uj::get_str(entry, "type") != "product") return "";
+  const Json* product = dialog::product(data, uj::get_str(entry, "value"));
+  return product ? uj::get_str(*product, "price_view") : "";
+}
+
 constexpr std::array<int, 3> kDayBegin = {40, 15, 7};
 constexpr std::array<int, 3> kDayEnd = {45, 20, 10};
 
@@ -479,7 +486,8 @@ void open_delivery(const Json& record, std::array<std::string, 8> texts, bool op
     std::string text = locale::replace(text_entry("REWARDDELIVERY_OPTION_" + std::to_string(k + 1)),
                                        {{"<day_begin>", std::to_string(kDayBegin[k])},
                                         {"<day_end>", std::to_string(kDayEnd[k])},
-                                        {"<gems>", uj::get_str(entry, "value")}})
+                                        {"<gems>", uj::get_str(entry, "value")},
+                                        {"<price>", option_price(data, entry)}})
                            .text;
     d->body->insert(left_label({text, 1, 1}, -250, y, 0, 26,
                                usable ? kWhite : platform::Color{0.5f, 0.5f, 0.5f, 1}));

@@ -418,14 +418,6 @@ CREATE TABLE IF NOT EXISTS freespin_sessions (
   created INTEGER NOT NULL
 );
 )sql"},
-    {"redeem_replies", OnReset::Emptied, R"sql(
-CREATE TABLE IF NOT EXISTS redeem_replies (
-  player_id TEXT NOT NULL,
-  body_digest TEXT NOT NULL,
-  reply TEXT NOT NULL,
-  created INTEGER NOT NULL
-);
-)sql"},
     // Server bookkeeping that outlives the accounts.
     {"meta", OnReset::Kept, R"sql(
 CREATE TABLE IF NOT EXISTS meta (

@@ -1,11 +1,9 @@
 #include "devserver/rewards.hpp"
 
-#include <optional>
 #include <string>
 
 #include "devserver/accounts.hpp"
 #include "devserver/catalogue.hpp"
-#include "devserver/crypto.hpp"
 #include "devserver/db.hpp"
 
 namespace devserver::rewards {
@@ -16,29 +14,6 @@ using nlohmann::json;
 
 [[noreturn]] void refuse(int status, const char* code, const std::string& message) {
   throw RequestError(status, code, message);
-}
-
-// The first reply to the same body from the same player within the window, if any.
-std::optional<json> earlier_reply(Context& c, const std::string& player_id,
-                                  const std::string& digest) {
-  Stmt q(c.db,
-         "SELECT reply FROM redeem_replies WHERE player_id = ?1 AND body_digest = ?2 AND "
-         "created >= ?3 ORDER BY created LIMIT 1");
-  q.bind(player_id, digest, c.now_s - kRepeatWindowS);
-  if (!q.step()) return std::nullopt;
-  return json::parse(q.text_at(0));
-}
-
-void keep_reply(Context& c, const std::string& player_id, const std::string& digest,
-                const json& reply) {
-  Stmt drop(c.db, "DELETE FROM redeem_replies WHERE player_id = ?1 AND created < ?2");
-  drop.bind(player_id, c.now_s - kRepeatWindowS);
-  drop.run();
-  Stmt keep(c.db,
-            "INSERT INTO redeem_replies (player_id, body_digest, reply, created) "
-            "VALUES (?1, ?2, ?3, ?4)");
-  keep.bind(player_id, digest, reply.dump(), c.now_s);
-  keep.run();
 }
 
 // Uses up one bought, unused purchase of the option's product; false when there is none.
@@ -86,12 +61,8 @@ json op_reward_redeem(Context& c, const Body& b) {
     refuse(400, "invalid_request", "field 'id_product': must be 0 or a product id");
   }
 
-  // A redemption sent again (a double press, a resend under a new request id) is answered as
-  // the first one was, and debits nothing more.
-  const std::string digest = sha256_hex(b.raw().dump());
-  if (auto earlier = earlier_reply(c, p.player_id, digest)) return *earlier;
-
-  // A refusal debits nothing, so it is not kept: the same request is decided afresh later.
+  // Every request is an order of its own: a resend carries its request id, and the operation
+  // table answers it from the kept reply before this runs. A refusal debits nothing.
   auto refused = [&](int error) {
     return json{{"error", error}, {"player", c.accounts.player_json(p, c.now_s)}};
   };
@@ -116,9 +87,7 @@ json op_reward_redeem(Context& c, const Body& b) {
               id_product, details.dump(), c.now_s);
   record.run();
   c.accounts.earn_for(p.player_id, "redeem", c.now_s);
-  const json reply{{"player", c.accounts.player_json(p, c.now_s)}};
-  keep_reply(c, p.player_id, digest, reply);
-  return reply;
+  return {{"player", c.accounts.player_json(p, c.now_s)}};
 }
 
 }  // namespace devserver::rewards

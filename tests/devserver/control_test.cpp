@@ -247,7 +247,7 @@ TEST_F(ControlTest, AResetOfTheAccountsEmptiesEveryTableOfTheList) {
     return query("SELECT COUNT(*) FROM " + table).at(0);
   };
   for (const char* table : {"players", "free_spins", "replies", "hilo_stakes", "freespin_sessions",
-                            "redeem_replies", "forced_outcomes"})
+                            "redemptions", "forced_outcomes"})
     ASSERT_NE(rows(table), "0") << table;
 
   call("/_control/reset", {{"accounts", true}});

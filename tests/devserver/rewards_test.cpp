@@ -1,5 +1,5 @@
-// Gift-card redemption: its refusals, the debit, paid delivery options, and repeats of one
-// redemption answered once.
+// Gift-card redemption: its refusals, the debit, paid delivery options, and orders told apart by
+// their request ids.
 
 #include "devserver/rewards.hpp"
 
@@ -70,28 +70,31 @@ TEST_F(RewardsTest, Outcomes) {
   }
 }
 
-TEST_F(RewardsTest, AResentRedemptionDebitsOnceWithinTwoMinutes) {
+TEST_F(RewardsTest, OrdersAreToldApartByTheirRequestIdAlone) {
   const std::string device = "twice";
   set_player(device, {{"gems", 2000}});
-  const json first = redeem(body(device, 1, "0", 0));
-  ASSERT_FALSE(first.contains("error"));
-  EXPECT_EQ(first["player"]["gems"], 1600);
-  // Again with a new request id, and with none: the first reply, no second debit.
-  clock_->advance_ms(119'000);
-  EXPECT_EQ(post("/reward_redeem", body(device, 1, "0", 0), "other-id").data, first);
-  EXPECT_EQ(redeem(body(device, 1, "0", 0)), first);
-  EXPECT_EQ(gems(device), 1600);
-  EXPECT_EQ(query("SELECT count(*) FROM redemptions"), std::vector<std::string>{"1"});
-  // Another body (another card, another address) is a redemption of its own.
-  json other = body(device, 1, "0", 0);
-  other["zip"] = "10001";
-  EXPECT_EQ(redeem(other)["player"]["gems"], 1200);
-  // After the window the same body redeems again.
-  clock_->advance_ms(2'000);
-  EXPECT_EQ(redeem(body(device, 1, "0", 0))["player"]["gems"], 800);
-  // Another player's identical body is that player's own.
-  set_player("other", {{"gems", 400}});
-  EXPECT_EQ(redeem(body("other", 1, "0", 0))["player"]["gems"], 0);
+  const json order = body(device, 1, "0", 0);
+  const auto rows = [&] { return query("SELECT count(*) FROM redemptions").at(0); };
+
+  // The same card to the same address, ordered twice: two orders.
+  const Reply first = post("/reward_redeem", order, "order-1");
+  ASSERT_EQ(first.code(), "success");
+  EXPECT_EQ(first.data["player"]["gems"], 1600);
+  const Reply second = post("/reward_redeem", order, "order-2");
+  ASSERT_EQ(second.code(), "success");
+  EXPECT_EQ(second.data["player"]["gems"], 1200);
+  EXPECT_EQ(rows(), "2");
+
+  // A resend of either, however late within the kept time, is answered and not done again.
+  EXPECT_EQ(post("/reward_redeem", order, "order-2").data, second.data);
+  clock_->advance_ms(300'000);
+  EXPECT_EQ(post("/reward_redeem", order, "order-1").data, first.data);
+  EXPECT_EQ(gems(device), 1200);
+  EXPECT_EQ(rows(), "2");
+
+  // Without a request id nothing tells a resend, so the body alone makes no repeat.
+  EXPECT_EQ(redeem(order)["player"]["gems"], 800);
+  EXPECT_EQ(rows(), "3");
 }
 
 TEST_F(RewardsTest, ARefusalIsDecidedAfreshOnceTheGemsAreThere) {

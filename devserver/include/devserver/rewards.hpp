@@ -1,7 +1,7 @@
 #pragma once
-// Gift-card redemption: the card's gems are debited once, a paid delivery option needs a bought
-// and unused store product, and a redemption repeated with an identical body by the same player
-// within two minutes is answered with the first reply instead of being done again.
+// Gift-card redemption: the card's gems are debited once per order, and a paid delivery option
+// needs a bought and unused store product. Repeats are told by their X-Request-Id alone (the
+// operation table keeps the reply), so two orders with identical bodies are two orders.
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -14,9 +14,9 @@ namespace devserver::rewards {
 inline constexpr int kTooFewGems = 1000;
 inline constexpr int kUnknownCard = 1001;
 inline constexpr int kProductNotPaid = 1002;
-// How long an identical request gets the first reply.
-inline constexpr std::int64_t kRepeatWindowS = 120;
 
+// Redeems the card named in the body for the player of `id`: debits its cost and records the
+// order, or returns `error` with the player unchanged.
 nlohmann::json op_reward_redeem(Context& c, const Body& b);
 
 }  // namespace devserver::rewards

@@ -37,8 +37,8 @@ class CardFinalTest : public RewardTest {
               {{"delivery_list", json::array({{{"type", "free"}, {"value", "0"}},
                                               {{"type", "product"}, {"value", "50"}},
                                               {{"type", "product"}, {"value", "100"}}})}}}};
-    add_product("50", {{"credit", 0}, {"boost", 0}, {"gem", 0}});
-    add_product("100", {{"credit", 0}, {"boost", 0}, {"gem", 0}});
+    add_product("50", {{"credit", 0}, {"boost", 0}, {"gem", 0}, {"price_view", "$1.99"}});
+    add_product("100", {{"credit", 0}, {"boost", 0}, {"gem", 0}, {"price_view", "$3.99"}});
     data->player.gems = 900;
     catalogue(json::array({kCard}));
     answer("/player_email", R"({"code":"success"})");
@@ -270,12 +270,12 @@ TEST_F(CardFinalTest, EditingLiftsTheFormAndPutsItBackExactly) {
   }
 }
 
-TEST_F(CardFinalTest, DeliveryOptionsShowDaysAndGems) {
+TEST_F(CardFinalTest, DeliveryOptionsShowDaysAndTheirStorePrice) {
   to_delivery();
   EXPECT_TRUE(option("0")->is_on());
   EXPECT_TRUE(find_text("40 to 45 days (free)")) << dump();
-  EXPECT_TRUE(find_text("15 to 20 days (50 gems)"));
-  EXPECT_TRUE(find_text("7 to 10 days (100 gems)"));
+  EXPECT_TRUE(find_text("15 to 20 days ($1.99)"));
+  EXPECT_TRUE(find_text("7 to 10 days ($3.99)"));
   tap(*option("2"));
   EXPECT_TRUE(option("2")->is_on());
   EXPECT_FALSE(option("0")->is_on());

@@ -26,8 +26,8 @@ class RewardShots : public RewardTest {
               {{"delivery_list", json::array({{{"type", "free"}, {"value", "0"}},
                                               {{"type", "product"}, {"value", "50"}},
                                               {{"type", "product"}, {"value", "100"}}})}}}};
-    add_product("50", {{"credit", 0}, {"boost", 0}, {"gem", 0}});
-    add_product("100", {{"credit", 0}, {"boost", 0}, {"gem", 0}});
+    add_product("50", {{"credit", 0}, {"boost", 0}, {"gem", 0}, {"price_view", "$1.99"}});
+    add_product("100", {{"credit", 0}, {"boost", 0}, {"gem", 0}, {"price_view", "$3.99"}});
     json list = json::array();
     const char* names[] = {"Coffee House", "Burger Barn",  "Style Shop",
                            "Gadget World", "Fresh Market", "Book Nook"};
