@@ -352,6 +352,9 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   lib::tapjoy::action([] {}, "store-open", "store-open");
 }
 
+// Width of a booster's price button, and the widest its duration is drawn.
+constexpr float kBoosterWidth = 130;
+
 DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
   const Parameter& p = parameter();
   view::boost::init(data);
@@ -364,7 +367,8 @@ DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
                                             })));
   d->body->insert(text(text_entry("BOOST_TITLE"), 0, -170, 300, 50, p.hudFont, 40, kWhite,
                        platform::TextAlign::Center));
-  d->body->insert(text(text_entry("BOOST_DESCRIPTION"), 60, -90, 400, 120, p.thinFont, 36, kWhite,
+  // The description keeps between the gem meter and the gift card.
+  d->body->insert(text(text_entry("BOOST_DESCRIPTION"), 12, -90, 340, 120, p.thinFont, 36, kWhite,
                        platform::TextAlign::Center));
   auto meter = gui::boost::gem_meter_sprite(-230, -100);
   meter->play();
@@ -379,14 +383,17 @@ DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
     const float button_x = (static_cast<float>(n) - 2.5f) * 144;
     const float text_x = (static_cast<float>(n) - 2.5f) * 142;
     const double minutes = uj::get_num(*prod, "boost", 0);
-    d->body->insert(
-        plain(award::boost_duration_text(static_cast<std::int64_t>(std::llround(minutes * 60))),
-              text_x, 60, 0, 0, p.hudFont, 45, kWhite, platform::TextAlign::Center));
+    // Each duration stays within its price button's width, clear of its neighbours.
+    const std::string duration =
+        award::boost_duration_text(static_cast<std::int64_t>(std::llround(minutes * 60)));
+    d->body->insert(plain(duration, text_x, 60, 0, 0, p.hudFont,
+                          fitted_size(duration, p.hudFont, 45, kBoosterWidth), kWhite,
+                          platform::TextAlign::Center));
     const std::string id = uj::get_str(*prod, "id");
     const std::string price_view = uj::get_str(*prod, "price_view");
     auto price = gui::general::button(
-        {price_view, 1, 1}, std::string(kColours[n - 1]), button_x - 65, 100, 130, 62,
-        on_release(d, [hud, id, price_view](Dialog& dialog) {
+        {price_view, 1, 1}, std::string(kColours[n - 1]), button_x - kBoosterWidth / 2, 100,
+        kBoosterWidth, 62, on_release(d, [hud, id, price_view](Dialog& dialog) {
           if (kDebug) spdlog::info("Purchase: {}", price_view);
           std::weak_ptr<Dialog> weak = std::static_pointer_cast<Dialog>(dialog.shared_from_this());
           util::shop::transaction_complete() = [weak] {

@@ -16,6 +16,7 @@
 #include "platform/scene.hpp"
 #include "util/functions.hpp"
 #include "util/shop.hpp"
+#include "view/dialog_detail.hpp"
 
 namespace app::view::hud {
 
@@ -52,6 +53,18 @@ platform::TextPtr figure(const std::string& text, float x, float y, float size, 
   t->y = y;
   t->set_color(color);
   return t;
+}
+
+// Space kept between a button's label and its edges.
+constexpr float kLabelPadding = 8;
+
+// Gap kept between a figure and the icon or button next to it.
+constexpr float kFigureGap = 2;
+
+// Shows `text` in `t` at its built size, or smaller when that would be wider than `room`.
+void set_fitted(platform::Text& t, const std::string& text, float size, float room) {
+  t.set_text(text);
+  t.set_size(dialog::detail::fitted_size(text, t.options().font, size, room));
 }
 
 // Steps a count-up takes at most (about a minute at one step a frame); a larger gain first
@@ -113,7 +126,7 @@ void Hud::update() {
   const auto& player = data->player;
   set_cover(*level_cover, player.levelPercentage);
   set_cover(*gem_cover, player.gemPercentage);
-  level_text->set_text(std::to_string(player.level));
+  set_fitted(*level_text, std::to_string(player.level), level_size, level_room);
   start_step();
   if (levelPercentage < player.levelPercentage || level < player.level) {
     level_frame->play();
@@ -127,6 +140,11 @@ void Hud::update() {
     gemPercentage = player.gemPercentage;
     gems = player.gems;
   }
+}
+
+void Hud::show_figures(const std::string& credits, const std::string& gems_shown) {
+  set_fitted(*credit_text, credits, credit_size, credit_room);
+  set_fitted(*gem_text, gems_shown, gem_size, gem_room);
 }
 
 void Hud::start_step() {
@@ -157,24 +175,20 @@ void Hud::count_step() {
       credits > shown ? static_cast<std::uint64_t>(credits) - static_cast<std::uint64_t>(shown) : 0;
   const auto step = static_cast<std::uint64_t>(std::max(1, parameter().coinIncrement));
   if (gap > 0) coin->play();
-  if (gap > step * kMaxCountSteps) {
-    credit_text->set_text(comma(credits - static_cast<std::int64_t>(step * kMaxCountSteps)));
-    start_step();
-  } else if (gap >= step) {
-    credit_text->set_text(comma(shown + static_cast<std::int64_t>(step)));
-    start_step();
-  } else if (gap > 0) {
-    credit_text->set_text(comma(shown + 1));
-    start_step();
-  } else {
-    credit_text->set_text(comma(credits));
-  }
+  std::int64_t next = credits;
+  if (gap > step * kMaxCountSteps)
+    next = credits - static_cast<std::int64_t>(step * kMaxCountSteps);
+  else if (gap >= step)
+    next = shown + static_cast<std::int64_t>(step);
+  else if (gap > 0)
+    next = shown + 1;
+  if (gap > 0) start_step();
   if (player.gems > shown_number(*gem_text)) gem_icon->play();
-  gem_text->set_text(comma(player.gems));
+  show_figures(comma(next), comma(player.gems));
 }
 
 void Hud::update_credit(std::int64_t value) {
-  credit_text->set_text(comma(value));
+  set_fitted(*credit_text, comma(value), credit_size, credit_room);
 }
 
 void Hud::hide() {
@@ -248,9 +262,24 @@ HudPtr init(int kind, Data& data, std::optional<std::string> title) {
   bar->level_text =
       figure(std::to_string(player.level), badge_left + (player.level > 9 ? 20.f : 24.f),
              badge_top + 10, 30, 0, 0, figure_color);
-  bar->gem_text = figure(comma(player.gems), gem_icon_x + 25, top + 20, 28, 0, 0, figure_color);
-  bar->credit_text = figure(comma(player.credits), coin_x + 60, top + 20,
+  // Each figure keeps its place and size while it fits its room: the level inside the
+  // horseshoe, the gems from the gem icon to the coin, the credits from the coin to Store.
+  const float gem_left = std::max(gem_icon_x + 25, gem_icon_x + bar->gem_icon->width() / 2);
+  bar->gem_text = figure(comma(player.gems), gem_left, top + 20, 28, 0, 0, figure_color);
+  const float credit_x = coin_x + 60;
+  bar->credit_text = figure(comma(player.credits), credit_x, top + 20,
                             player.credits >= 1000000 ? 22.f : 28.f, 0.5f, 0, figure_color);
+  const float coin_half = bar->coin->width() / 2;
+  const float store_left = p.game_r - 180;
+  bar->level_size = 30;
+  bar->level_room = badge_left + bar->level_badge->width() - bar->level_text->x - kFigureGap;
+  bar->gem_size = 28;
+  bar->gem_room = coin_x - coin_half - kFigureGap - gem_left;
+  bar->credit_size = bar->credit_text->options().size;
+  bar->credit_room =
+      2 * std::min(credit_x - coin_x - coin_half, store_left - credit_x) - 2 * kFigureGap;
+  set_fitted(*bar->level_text, bar->level_text->text(), bar->level_size, bar->level_room);
+  bar->show_figures(bar->credit_text->text(), bar->gem_text->text());
 
   // Buttons.
   std::weak_ptr<Hud> weak = bar;
@@ -278,6 +307,16 @@ HudPtr init(int kind, Data& data, std::optional<std::string> title) {
                                                top, 148, 62, store_action, 27)
                : gui::general::button(text_entry("STORE_BUTTON"), "green", p.game_r - 180, top, 148,
                                       62, store_action, 27);
+
+  // A label wider than its button shrinks to fit it.
+  for (const auto& b : {bar->left_button, bar->store_button}) {
+    for (const auto& label : {b->button_text, b->button_shadow}) {
+      if (!label) continue;
+      const float room = b->button->width() - 2 * kLabelPadding;
+      label->set_size(dialog::detail::fitted_size(label->text(), label->options().font,
+                                                  label->options().size, room));
+    }
+  }
 
   for (const platform::ObjectPtr& piece : std::initializer_list<platform::ObjectPtr>{
            bar->gem_meter, bar->gem_cover, bar->level_meter, bar->level_cover, bar->background,

@@ -47,6 +47,8 @@ struct Hud : public platform::Group {
   void hide();
   // Enables or disables the left button and the Store button together.
   void setEnabled(bool enabled);
+  // Shows these credit and gem figures, each at its built size or smaller to fit its room.
+  void show_figures(const std::string& credits, const std::string& gems_shown);
 
   // The pieces, in stacking order (bottom first).
   platform::SpritePtr gem_meter;
@@ -64,6 +66,11 @@ struct Hud : public platform::Group {
   platform::TextPtr credit_text;
   std::shared_ptr<assets::gui::LabelledButton> left_button;
   std::shared_ptr<assets::gui::LabelledButton> store_button;
+
+  // Built size and widest room of each figure, set by `init`.
+  float level_size = 30, level_room = 0;
+  float gem_size = 28, gem_room = 0;
+  float credit_size = 28, credit_room = 0;
 
   // The session data record the bar reads (lives for the run).
   Data* data = nullptr;

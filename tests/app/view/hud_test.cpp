@@ -97,7 +97,8 @@ TEST_P(HudLayout, PlacesEveryPieceForItsKind) {
   EXPECT_FLOAT_EQ(bar->level_cover->width(), 125 * 0.2f);
 
   EXPECT_FLOAT_EQ(bar->gem_icon->x, 585);
-  EXPECT_FLOAT_EQ(bar->gem_text->x, 610);
+  // Clear of the gem icon: from its right edge.
+  EXPECT_FLOAT_EQ(bar->gem_text->x, 585 + bar->gem_icon->width() / 2);
   EXPECT_FLOAT_EQ(bar->gem_text->y, c.top + 20);
   EXPECT_FLOAT_EQ(bar->gem_text->anchor_x, 0);
   EXPECT_FLOAT_EQ(bar->coin->x, 680);
@@ -242,18 +243,22 @@ TEST_F(HudTest, FlintkenoShowsBlackFiguresAndEveryOtherBarWhite) {
     EXPECT_EQ(t->color(), white);
 }
 
-TEST_F(HudTest, CreditSizeIsChosenWhenBuiltAndKept) {
+TEST_F(HudTest, CreditSizeIsChosenWhenBuiltAndKeptAsTheCeilingOfTheFittedFigure) {
   data->player.credits = 999999;
   auto small = build(Parameter::typeGame);
-  EXPECT_FLOAT_EQ(small->credit_text->options().size, 28);
+  EXPECT_FLOAT_EQ(small->credit_size, 28);
   data->player.credits = 1000050;
   small->update();
   advance(100);
   EXPECT_EQ(small->credit_text->text(), "1,000,050");
-  EXPECT_FLOAT_EQ(small->credit_text->options().size, 28);
+  EXPECT_FLOAT_EQ(small->credit_size, 28);
+  EXPECT_LE(small->credit_text->options().size, 28);
+  EXPECT_LE(small->credit_text->drawn_width(), small->credit_room + 0.5f);
 
   data->player.credits = 1000000;
-  EXPECT_FLOAT_EQ(build(Parameter::typeGame)->credit_text->options().size, 22);
+  EXPECT_FLOAT_EQ(build(Parameter::typeGame)->credit_size, 22);
+  data->player.credits = 100;
+  EXPECT_FLOAT_EQ(build(Parameter::typeGame)->credit_text->options().size, 28);
 }
 
 TEST_F(HudTest, BuiltFromThePlayerRecordWithSeparators) {

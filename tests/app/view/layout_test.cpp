@@ -1,0 +1,238 @@
+// Every dialog, banner and the header bar in every language: no text leaves its box, no two
+// texts overlap, nothing covers a button, a field or a text.
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog_fixture.hpp"
+#include "locale/locale.hpp"
+#include "support/layout_check.hpp"
+#include "view/friend.hpp"
+#include "view/game_event.hpp"
+
+namespace {
+
+using namespace dialog_test;
+namespace dialog = app::view::dialog;
+using app::Parameter;
+
+class LayoutTest;
+using Build = std::function<platform::ObjectPtr(LayoutTest&)>;
+
+struct Screen {
+  const char* name;
+  Build build;  // opens the screen and returns the part of the tree it owns
+};
+
+struct LayoutCase {
+  std::string screen;
+  std::string language;
+};
+// Names a case in test reports.
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.screen << " in " << c.language;
+}
+
+class LayoutTest : public DialogTest, public ::testing::WithParamInterface<LayoutCase> {
+ public:
+  // Every screen the check covers, by name.
+  static const std::vector<Screen>& screens();
+
+ protected:
+  // The dialog or banner opened last.
+  platform::ObjectPtr top() const {
+    auto layer = platform::stage().top_layer();
+    return layer->num_children() ? layer->children().back() : nullptr;
+  }
+  void SetUp() override {
+    DialogTest::SetUp();
+    for (int n = 1; n <= 4; ++n)
+      add_product("package." + std::to_string(n),
+                  {{"credit", 20000 * n * n},
+                   {"boost", n > 1 ? 15 * n : 0},
+                   {"gem", n > 2 ? 5 * n : 0},
+                   {"price_view", "$" + std::to_string(2 * n * n - 1) + ".99"}});
+    for (int n = 1; n <= 4; ++n)
+      add_product("booster." + std::to_string(n),
+                  {{"boost", 60 * n}, {"price_view", "$" + std::to_string(n) + ".99"}});
+  }
+  // A header bar of `kind` showing the largest figures a player can hold.
+  platform::ObjectPtr bar(int kind) {
+    hud->remove_self();
+    data->player.credits = 1'000'000'000'000;
+    data->player.gems = 1'000'000;
+    data->player.level = 100;
+    hud = app::view::hud::init(kind, *data);
+    platform::stage().scene_layer()->insert(hud);
+    hud->hide();
+    advance(100);
+    return hud;
+  }
+};
+
+const std::vector<Screen>& LayoutTest::screens() {
+  static const std::vector<Screen> kScreens = {
+      {"hud_lobby", [](LayoutTest& t) { return t.bar(Parameter::typeLobby); }},
+      {"hud_game", [](LayoutTest& t) { return t.bar(Parameter::typeGame); }},
+      {"hud_profile", [](LayoutTest& t) { return t.bar(Parameter::typeProfile); }},
+      {"credit_store",
+       [](LayoutTest& t) {
+         dialog::store(*t.data, "1", &t.data->player, t.hud);
+         return t.top();
+       }},
+      {"gem_store",
+       [](LayoutTest& t) {
+         dialog::store(*t.data, "gem", &t.data->player, t.hud);
+         return t.top();
+       }},
+      {"boost_store",
+       [](LayoutTest& t) {
+         dialog::boost(*t.data, t.hud);
+         return t.top();
+       }},
+      {"gem_requirement",
+       [](LayoutTest& t) {
+         dialog::gem_requirement(*t.data);
+         return t.top();
+       }},
+      {"level_up",
+       [](LayoutTest& t) {
+         t.data->player.level = 12;
+         dialog::level_up(*t.data, {{"credits", 250000}, {"boost_time", 90}}, t.data->player, {});
+         return t.top();
+       }},
+      {"email_award",
+       [](LayoutTest& t) {
+         dialog::email_award(*t.data, t.hud,
+                             {{"credit_award", 1000}, {"gem_award", 5}, {"boost_award", 30}}, {});
+         return t.top();
+       }},
+      {"email_award_error",
+       [](LayoutTest& t) {
+         dialog::email_award(*t.data, t.hud,
+                             {{"credit_award", 1000}, {"gem_award", 5}, {"boost_award", 30}}, {});
+         t.press(text_of("OK_BUTTON"));
+         return t.top();
+       }},
+      {"boost_result",
+       [](LayoutTest& t) {
+         dialog::boost_result(*t.data, t.hud, {{"boost_award", 30}}, {});
+         return t.top();
+       }},
+      {"gem_result",
+       [](LayoutTest& t) {
+         dialog::gem_result(*t.data, t.hud, 25, {});
+         return t.top();
+       }},
+      {"rate_app",
+       [](LayoutTest& t) {
+         dialog::rate_app(*t.data);
+         return t.top();
+       }},
+      {"hilo_offer",
+       [](LayoutTest& t) {
+         dialog::hilo_intro(*t.data, t.hud, 40000, {});
+         return t.top();
+       }},
+      {"friend_new",
+       [](LayoutTest& t) {
+         app::view::friend_::new_(*t.data, t.hud);
+         return t.top();
+       }},
+      {"banner_bigwin",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "bigwin", 1250000, std::nullopt);
+         t.advance(5000);
+         return t.top();
+       }},
+      {"banner_freespin_begin",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_begin", 0, 12);
+         return t.top();
+       }},
+      {"banner_freespin_end",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_end", 48000, 12);
+         return t.top();
+       }},
+      {"banner_share",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 48000, 12);
+         return t.top();
+       }},
+  };
+  return kScreens;
+}
+
+std::string case_name_of(const LayoutCase& c) {
+  return c.screen + "_" + c.language;
+}
+
+// Writes a picture of each case when BRIMVALE_SHOTS_DIR names a folder.
+TEST_P(LayoutTest, TextsFitAndNothingIsCovered) {
+  view_test::use_language(GetParam().language);
+  const Screen* screen = nullptr;
+  for (const auto& s : screens())
+    if (GetParam().screen == s.name) screen = &s;
+  ASSERT_TRUE(screen) << GetParam().screen;
+  auto root = screen->build(*this);
+  advance(100);
+  ASSERT_TRUE(root) << "nothing opened";
+  if (const char* dir = std::getenv("BRIMVALE_SHOTS_DIR"); dir && *dir) {
+    renderer().draw(platform::stage());
+    renderer().save_png(std::string(dir) + "/layout_" + case_name_of(GetParam()) + ".png");
+  }
+  const auto faults = test_support::layout_faults(*root);
+  EXPECT_TRUE(faults.empty()) << test_support::describe(faults);
+}
+
+// Screens whose faults are known and not mended yet, with what the check finds. They run with
+// --gtest_also_run_disabled_tests; a mended screen leaves this table.
+struct KnownFault {
+  const char* screen;
+  const char* reason;
+};
+constexpr KnownFault kKnownFaults[] = {
+    {"credit_store", "the red line sits on the description"},
+    {"boost_store", "the gift card covers the frame's close button"},
+    {"gem_requirement", "the title meets the description in every language but Japanese"},
+    {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
+    {"email_award", "the title overlaps the description; the mascot covers the address field"},
+    {"email_award_error", "as email_award, and the error line meets the OK button"},
+    {"boost_result", "the duration runs over the bolt"},
+    {"gem_result", "the gem figure runs over the large gem"},
+    {"rate_app", "the mascot covers the text"},
+    {"hilo_offer", "the stake figures run over their buttons and the strike"},
+    {"friend_new", "title, description and note overlap"},
+    {"banner_bigwin", "the win figure runs over the coin"},
+    {"banner_share", "the figure runs over its button"},
+};
+
+bool known(const std::string& screen) {
+  for (const auto& k : kKnownFaults)
+    if (screen == k.screen) return true;
+  return false;
+}
+
+std::vector<LayoutCase> cases(bool known_faults) {
+  std::vector<LayoutCase> out;
+  for (const auto& s : LayoutTest::screens())
+    if (known(s.name) == known_faults)
+      for (auto language : app::locale::kLanguages) out.push_back({s.name, std::string(language)});
+  return out;
+}
+
+std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
+  return case_name_of(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(cases(false)), case_name);
+// Disabled: the screens of kKnownFaults, which still fail the check.
+INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, LayoutTest, ::testing::ValuesIn(cases(true)),
+                         case_name);
+
+}  // namespace
