@@ -31,6 +31,7 @@
 #include "platform/files.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
+#include "platform/prefs.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
@@ -193,6 +194,48 @@ INSTANTIATE_TEST_SUITE_P(ResetReplies, BonusPlay,
                            }
                            return std::string();
                          });
+
+// A bonus won inside a free-spin session leaves the slot scene and builds it again on the way
+// back; the rebuilt visit goes on from the kept count, so the end banner counts every free spin
+// the server played.
+TEST_F(BonusEndToEnd, AFreeSpinSessionKeepsItsCountOverABonusInsideIt) {
+  reach_slot();
+  if (HasFatalFailure()) return;
+  control("/_control/force", {{"path", "/slot_play"}, {"outcome", {{"kind", "freespin_begin"}}}});
+  control("/_control/force",
+          {{"path", "/slot_play"}, {"outcome", {{"kind", "bonus"}, {"index", 3}}}});
+  tap(*slot()->console->play_button);
+  ASSERT_TRUE(run_until([] { return vb::running() && !platform::scenes().busy(); }, 100000))
+      << dump();
+  const auto kept = platform::prefs::read("freespin_count");
+  ASSERT_TRUE(kept && kept->is_number_integer());
+  const std::int64_t begun = kept->get<std::int64_t>();
+  ASSERT_GT(begun, 0) << "the session began before the bonus";
+
+  choose(2);
+  choose(3);
+  choose(4);
+  pick(3);
+  pick(1);
+  ASSERT_TRUE(
+      run_until([&] { return slot() && !vb::running() && !platform::scenes().busy(); }, 100000))
+      << dump();
+  EXPECT_EQ(slot()->freespin_count, begun) << "the rebuilt visit reads the kept count";
+
+  // The session plays on by itself to its last free spin.
+  ASSERT_TRUE(run_until(
+      [&] { return slot_idle() && slot()->result_json.value("freespin_session", -1) == 4; },
+      400000))
+      << dump();
+  ASSERT_TRUE(run_until([] { return platform::http::in_flight() == 0; }));
+  const auto sent = requests();
+  const auto plays = std::count_if(
+      sent.begin(), sent.end(), [](const json& r) { return r.value("path", "") == "/slot_play"; });
+  const auto stored = platform::prefs::read("freespin_count");
+  ASSERT_TRUE(stored && stored->is_number_integer());
+  EXPECT_EQ(stored->get<std::int64_t>(), plays - 1) << "every free spin after the paid one";
+  EXPECT_EQ(app::data()->player.credits, server_credits());
+}
 
 TEST_F(BonusEndToEnd, ARefusedAwardRefundsTheSpinAndOpensNothing) {
   reach_slot();
