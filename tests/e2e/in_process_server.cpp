@@ -150,8 +150,7 @@ bool InProcessServerTest::run_until(const std::function<bool()>& done, int max_s
   return done();
 }
 
-void InProcessServerTest::open_title(const std::string& type, const std::string& index,
-                                     std::int64_t credits, const std::string& scene) {
+void InProcessServerTest::reach_lobby() {
   app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
   app::util::shop::reset();
   app::start();
@@ -162,6 +161,12 @@ void InProcessServerTest::open_title(const std::string& type, const std::string&
   ASSERT_TRUE(run_until([] {
     return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
   }));
+}
+
+void InProcessServerTest::open_title(const std::string& type, const std::string& index,
+                                     std::int64_t credits, const std::string& scene) {
+  reach_lobby();
+  if (::testing::Test::HasFatalFailure()) return;
   control("/_control/player", {{"set", {{"credits", credits}}}});
   app::Data* data = app::data();
   data->player.credits = credits;

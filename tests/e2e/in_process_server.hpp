@@ -41,9 +41,11 @@ class InProcessServerTest : public app_test::AppTest {
   // Steps until `done` holds (then `on_step` after each step) or `max_steps` passed.
   bool run_until(const std::function<bool()>& done, int max_steps = 20000);
   std::function<void()> on_step;
-  // Starts the app against the server, picks the German flag, gives the player `credits` on
-  // both sides and opens the title `index` of the lobby's `type` list, until `scene` is the
-  // current scene and no change is under way.
+  // Starts the app against the server and picks the German flag, until the lobby is the current
+  // scene and no change is under way.
+  void reach_lobby();
+  // `reach_lobby`, then gives the player `credits` on both sides and opens the title `index` of
+  // the lobby's `type` list, until `scene` is the current scene and no change is under way.
   void open_title(const std::string& type, const std::string& index, std::int64_t credits,
                   const std::string& scene);
   // `open_title` of a slot title played by the default slot engine.
