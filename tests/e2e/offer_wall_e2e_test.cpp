@@ -154,8 +154,9 @@ TEST_F(OfferWallEndToEnd, AWatchedVideoIsCreditedByTheServerAndThePollShowsItsNo
   EXPECT_EQ(wall_log().size(), 2u);
 }
 
-// Disabled while the wall tells the app of the activity only before its report is credited:
-// the one poll then finds the waiting notice, shows it and stops, and the reward stays unseen.
+// Disabled: the wall now tells the app again once its report is credited, so the credit shows
+// after the waiting achievement and the name dialog, but the reward's own notice still does not
+// open after them.
 TEST_F(OfferWallEndToEnd, DISABLED_ANoticeAlreadyWaitingDoesNotHideTheReward) {
   start_on_android("offer-wall-waiting");
   app::Data* data = app::data();
@@ -167,10 +168,21 @@ TEST_F(OfferWallEndToEnd, DISABLED_ANoticeAlreadyWaitingDoesNotHideTheReward) {
   press("WATCH");
   ASSERT_TRUE(run_until([&] { return notice("achievement") != nullptr; })) << dump();
   close_notice("achievement");
+  // A new player is asked for a name next; the reward waits behind that dialog.
+  ASSERT_TRUE(run_until([&] { return named("player_name") != nullptr || notice_open(); }))
+      << dump();
+  if (auto field = named("player_name")) {
+    tap(*field);
+    ASSERT_TRUE(type("tester"));
+    auto ok = find_text(app::text_entry("OK_BUTTON").text);
+    ASSERT_TRUE(ok) << dump();
+    tap(*ok);
+  }
 
   EXPECT_TRUE(run_until([&] {
     return notice_open() && data->player.credits == before + OfferWall::kVideoReward;
-  })) << data->player.credits;
+  })) << data->player.credits
+      << dump();
   EXPECT_EQ(server_credits(), before + OfferWall::kVideoReward);
 }
 

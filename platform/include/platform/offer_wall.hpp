@@ -43,7 +43,7 @@ class OfferWall {
   // Closes the open panel without a reward.
   void close();
 
-  // Reward reports sent and their outcome: "sent", "credited" or "refused" (tests).
+  // Reward reports sent and their outcome: "report", then "credited" or "refused" (tests).
   const ServiceLog& log() const { return log_; }
 
  private:

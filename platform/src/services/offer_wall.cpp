@@ -91,6 +91,8 @@ void OfferWall::report(const std::string& transaction_id) {
         if (!e.is_error && e.status == 200) {
           log_.push_back({"credited", {std::to_string(reward)}});
           spdlog::info("offer wall: a reward of {} was reported", reward);
+          // The app hears again once the reward is there: its first look may have come too early.
+          if (on_activity_) on_activity_();
         } else {
           log_.push_back({"refused", {std::to_string(e.status)}});
           spdlog::warn("offer wall: the reward report was refused (status {})", e.status);
