@@ -10,6 +10,7 @@
 #include "parameter.hpp"
 #include "platform/native_ui.hpp"
 #include "util/json.hpp"
+#include "util/player.hpp"
 #include "view/dialog.hpp"
 #include "view/dialog_detail.hpp"
 #include "view/hud.hpp"
@@ -35,9 +36,10 @@ bool number_in(const Json& reply, std::string_view key, std::int64_t lo, std::in
 }
 
 // The reply's times when usable: both whole numbers of seconds from 0, or both -1 (no bonus
-// known yet).
+// known yet), in a reply whose player record is usable.
 std::optional<std::pair<std::int64_t, std::int64_t>> bonus_times(const Json& reply) {
   constexpr std::int64_t kMax = std::int64_t{1} << 40;
+  if (!util::player::usable(uj::field(reply, "player"))) return std::nullopt;
   const bool known =
       number_in(reply, "time_total", 0, kMax) && number_in(reply, "time_remaining", 0, kMax);
   const bool unknown =
@@ -131,8 +133,9 @@ void BonusCountdown::press_collect() {
   };
   api.bonus_collect(parameter().device_id, life.guard([this, enable](const Json& reply) {
     const bool collected = uj::get_bool(reply, "collected", false);
-    if (collected &&
-        !(number_in(reply, "credit", 0, kMaxAward) && number_in(reply, "gem", 0, kMaxAward))) {
+    if (!util::player::usable(uj::field(reply, "player")) ||
+        (collected &&
+         !(number_in(reply, "credit", 0, kMaxAward) && number_in(reply, "gem", 0, kMaxAward)))) {
       spdlog::warn("bonus: unusable /bonus_collect amounts");
       enable();
       return;

@@ -25,6 +25,7 @@
 #include "util/apiClient.hpp"
 #include "util/game_process.hpp"
 #include "util/shop.hpp"
+#include "view/hud.hpp"
 
 namespace {
 
@@ -38,12 +39,13 @@ constexpr std::int64_t kCredits = 1'000'000;
 class Interruption : public e2e::InProcessServerTest {
  protected:
   SlotMain* slot() const { return app::engine::korvane_slot::main::running(); }
-  // Idle: nothing under way and no free spin to come (the counter's slide between two free
-  // spins leaves the queue empty and nothing playing).
+  // Idle: nothing under way, no free spin to come (the counter's slide between two free
+  // spins leaves the queue empty and nothing playing) and no dialog of the queue's open (its
+  // item has left the queue while it shows).
   bool slot_idle() const {
     SlotMain* s = slot();
     return s && !platform::scenes().busy() && !s->playing && platform::http::in_flight() == 0 &&
-           app::util::game_process::queue_size() == 0 && !in_free_session();
+           app::util::game_process::queue_size() == 0 && !in_free_session() && !closable_up();
   }
   bool in_free_session() const {
     SlotMain* s = slot();
@@ -80,18 +82,26 @@ class Interruption : public e2e::InProcessServerTest {
     });
     return x;
   }
+  // Whether `close_dialogs` closes a dialog of this name.
+  bool closable(const std::string& name) const {
+    return name == "game_event.freespin_share_end" ||
+           (name == "hilo_intro" && hilo_ == Hilo::Decline) || name == "rate_app" ||
+           name == "level_up" || name == "gem_result" || name == "boost_result" ||
+           name == "email_award";
+  }
+  bool closable_up() const {
+    for (const auto& d : platform::stage().top_layer()->children())
+      if (!d->removed() && closable(d->name)) return true;
+    return false;
+  }
   // Closes the top-most dialog as a player would, half a second after it opened.
   void close_dialogs() {
     const auto& layer = platform::stage().top_layer()->children();
     for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
       const auto& d = *it;
       const std::string& name = d->name;
+      if (d->removed() || !closable(name)) continue;
       const bool share = name == "game_event.freespin_share_end";
-      const bool hilo = name == "hilo_intro" && hilo_ == Hilo::Decline;
-      if (d->removed() ||
-          !(share || hilo || name == "rate_app" || name == "level_up" || name == "gem_result" ||
-            name == "boost_result" || name == "email_award"))
-        continue;
       if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
       if (now() - opened_at_[d.get()] < 500) return;
       opened_at_[d.get()] = now();
@@ -347,6 +357,38 @@ TEST_P(LostReplies, NothingIsPaidTwiceOrLostAndTheNextSpinAgrees) {
       EXPECT_EQ(server_credits(), at_guess + standing - slot()->result->bet);
       break;
     }
+    case Point::FreeSpin: {
+      control("/_control/force",
+              {{"path", "/slot_play"}, {"outcome", {{"kind", "freespin_begin"}}}});
+      spin();
+      // The session's opening reply is in; its first free spin is not sent yet.
+      ASSERT_TRUE(run_until(
+          [&] { return in_free_session() && !slot()->playing && platform::http::in_flight() == 0; },
+          200000))
+          << dump();
+      const std::int64_t at_session = server_credits();
+      const std::int64_t client_at_session = app::data()->player.credits;
+      lose_replies(loss.path, loss.count);
+      if (loss.count == kAll) {
+        // The free spin fails: it took nothing, and SPIN is the way on.
+        on_step = [this] { close_dialogs(); };
+        ASSERT_TRUE(run_until(
+            [&] {
+              return in_free_session() && !slot()->playing && platform::http::in_flight() == 0 &&
+                     slot()->console->play_button->enabled();
+            },
+            200000))
+            << dump();
+        on_step = nullptr;
+        EXPECT_EQ(app::data()->player.credits, client_at_session);
+        EXPECT_TRUE(slot()->hud_view->left_button->button->enabled()) << "the way back is open";
+        spin();
+      }
+      ASSERT_TRUE(settle()) << dump();
+      EXPECT_EQ(slot()->result->freespin_session, 4) << "the session the server held was played";
+      EXPECT_GE(server_credits(), at_session) << "free spins take nothing";
+      break;
+    }
     default:
       FAIL() << "no loss at this point";
   }
@@ -360,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
     Points, LostReplies,
     ::testing::Values(Loss{"spin_reply_once", Point::SpinInFlight, "/slot_play", 1},
                       Loss{"spin_reply_always", Point::SpinInFlight, "/slot_play", kAll},
-                      Loss{"hilo_complete_once", Point::HiloWonGuess, "/hilo_complete", 1}),
+                      Loss{"hilo_complete_once", Point::HiloWonGuess, "/hilo_complete", 1},
+                      Loss{"free_spin_reply_once", Point::FreeSpin, "/slot_play", 1},
+                      Loss{"free_spin_reply_always", Point::FreeSpin, "/slot_play", kAll}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -444,6 +444,65 @@ TEST_F(BonusTest, FailedOrUnusableCollectEnablesTheButtonAgainAndPaysNothing) {
   }
 }
 
+// Replies a server could not send: a player record with a negative or absurd balance, or an
+// absurd amount. Nothing is paid, the button comes back and the header keeps its balance.
+TEST_F(BonusTest, HostileCollectRepliesPayNothingAndGiveTheButtonBack) {
+  const char* replies[] = {
+      R"({"code":"success","collected":true,"credit":500,"gem":2,"player":{"credits":-1}})",
+      R"({"code":"success","collected":true,"credit":500,"gem":2,"player":{"gems":-3}})",
+      R"({"code":"success","collected":true,"credit":500,"gem":2,"player":{"credits":"-50"}})",
+      R"({"code":"success","collected":true,"credit":500,"gem":2,"player":{"credits":1e19}})",
+      R"({"code":"success","collected":true,"credit":500,"gem":2,)"
+      R"("player":{"credits":1000000000000000001}})",
+      R"({"code":"success","collected":true,"credit":500,"gem":2,)"
+      R"("player":{"gems":9223372036854775807}})",
+      R"({"code":"success","collected":false,"player":{"credits":-1000}})",
+      R"({"code":"success","collected":true,"credit":1000000000001,"gem":0})",
+      R"({"code":"success","collected":true,"credit":9223372036854775807,"gem":0})",
+      R"({"code":"success","collected":true,"credit":1e19,"gem":0})",
+      R"({"code":"success","collected":true,"credit":500,"gem":-1})",
+      R"({"code":"success","collected":true,"credit":500,"gem":1000000000001})",
+  };
+  for (const char* reply : replies) {
+    SCOPED_TRACE(reply);
+    data->player.credits = 1000;
+    data->player.gems = 0;
+    hud->update_credit(1000);
+    auto c = start(R"({"code":"success","time_total":100,"time_remaining":1})");
+    advance(1100);
+    answer("/bonus_collect", reply);
+    press(text_of("BONUS_COLLECT_BUTTON"));
+    advance(3000);
+    auto button = std::dynamic_pointer_cast<app::assets::gui::FaceButton>(c->collect);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->button->enabled());
+    EXPECT_EQ(data->player.credits, 1000);
+    EXPECT_EQ(data->player.gems, 0);
+    EXPECT_EQ(hud->credit_text->text(), "1,000");
+    if (auto award = open_dialog("loginAward")) {
+      ADD_FAILURE() << "the award was shown";
+      award->remove_self();
+    }
+    c->remove_self();
+  }
+}
+
+TEST_F(BonusTest, TimesInAReplyWithAHostilePlayerStartNoCountdown) {
+  for (const char* player : {R"({"credits":-1})", R"({"gems":-1})", R"({"credits":1e19})",
+                             R"({"credits":"-7"})", R"({"gems":1000000000000000001})"}) {
+    SCOPED_TRACE(player);
+    data->bonus_timer = 0;
+    auto c = start(std::string(R"({"code":"success","time_total":100,"time_remaining":5,)") +
+                   R"("player":)" + player + "}");
+    advance(3000);
+    EXPECT_EQ(data->bonus_timer, 0u);
+    EXPECT_FALSE(c->led);
+    EXPECT_EQ(data->player.credits, 1000);
+    EXPECT_EQ(hud->credit_text->text(), "1,000");
+    c->remove_self();
+  }
+}
+
 // [SECTION] player name ---------------------------------------------------------------------------
 
 class NameTest : public DialogTest {
