@@ -80,6 +80,48 @@ struct Part {
   float x;
 };
 
+// The instruction of a phase: its three parts, their size and the line's y from the centre.
+struct Line {
+  std::array<Part, 3> parts;
+  float size, y;
+};
+constexpr Line kGroupLine = {{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
+                               {"VORLANBOX_INSTRUCTION_BUTTON2", "green", -25},
+                               {"VORLANBOX_INSTRUCTION_BUTTON3", "gold", 115}}},
+                             32,
+                             210};
+constexpr Line kSafeLine = {{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
+                              {"VORLANBOX_INSTRUCTION_SAFE1", "red", -15},
+                              {"VORLANBOX_INSTRUCTION_SAFE2", "gold", 115}}},
+                            42,
+                            190};
+// The width the instruction stays within, centred on the scene, clear of the board's columns.
+constexpr float kInstructionRoom = 640;
+
+// The space between two parts of the instruction at `size`.
+float part_gap(float size) {
+  return size / 4;
+}
+
+float drawn_width(const locale::locale_entry& entry, const std::string& font, float size) {
+  platform::TextOptions opt;
+  opt.text = entry.text;
+  opt.font = font;
+  opt.size = size;
+  return platform::display::new_text(nullptr, opt)->drawn_width() *
+         static_cast<float>(entry.scale_x);
+}
+
+// Whether parts centred at `xs` with widths `ws` stay apart and inside the room.
+bool parts_fit(const std::array<float, 3>& xs, const std::array<float, 3>& ws, float gap) {
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (xs[i] - ws[i] / 2 < -kInstructionRoom / 2 || xs[i] + ws[i] / 2 > kInstructionRoom / 2)
+      return false;
+    if (i > 0 && xs[i - 1] + ws[i - 1] / 2 + gap > xs[i] - ws[i] / 2) return false;
+  }
+  return true;
+}
+
 const std::vector<int>& step(const pelmora::Config& c, int round, int group) {
   return c.group_selection_step[static_cast<std::size_t>(round - 1)]
                                [static_cast<std::size_t>(group - 1)];
@@ -146,7 +188,14 @@ void MainObject::build() {
       c, "background", {.width = p.screen_w, .height = p.screen_h, .group = view.get()});
   objective_display(Phase::GroupSelection);
   instruction_display(Phase::GroupSelection);
-  pack = std::make_unique<lib::Pack>(*this, c.pack.position_x, c.pack.position_y);
+  // The console is made first so that the board can keep clear of it; it is painted last.
+  console = std::make_unique<lib::Console>(*this, -p.game_r / 4 - 40, p.game_b - 415);
+  platform::Bounds console_box = console->view->content_bounds();
+  console_box.x_min += c.center_x;
+  console_box.x_max += c.center_x;
+  console_box.y_min += c.center_y;
+  console_box.y_max += c.center_y;
+  pack = std::make_unique<lib::Pack>(*this, c.pack.position_x, c.pack.position_y, console_box);
   pack->view->x = -c.center_x;
   pack->view->y = -c.center_y;
   view->insert(pack->view);
@@ -154,7 +203,6 @@ void MainObject::build() {
   vault->view->x = -c.center_x;
   vault->view->y = -c.center_y;
   view->insert(vault->view);
-  console = std::make_unique<lib::Console>(*this, -p.game_r / 4 - 40, p.game_b - 415);
   view->insert(console->view);
   if (c.audio.background_default)
     audio::play(c.audio.background_default,
@@ -188,22 +236,41 @@ void MainObject::instruction_display(Phase phase) {
   instruction_widget.reset();
   if (phase == Phase::None) return;
   const bool groups = phase == Phase::GroupSelection;
-  const std::array<Part, 3> parts =
-      groups ? std::array<Part, 3>{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
-                                    {"VORLANBOX_INSTRUCTION_BUTTON2", "green", -25},
-                                    {"VORLANBOX_INSTRUCTION_BUTTON3", "gold", 115}}}
-             : std::array<Part, 3>{{{"VORLANBOX_INSTRUCTION_BUTTON1", "gold", -120},
-                                    {"VORLANBOX_INSTRUCTION_SAFE1", "red", -15},
-                                    {"VORLANBOX_INSTRUCTION_SAFE2", "gold", 115}}};
-  const float size = groups ? 32 : 42;
+  const Line& line = groups ? kGroupLine : kSafeLine;
+  std::array<locale::locale_entry, 3> entries;
+  std::array<float, 3> xs{}, ws{};
   const auto shift = shifts(phase);
+  float size = line.size;
+  const auto measure = [&] {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      ws[i] = drawn_width(entries[i], c.font_default, size);
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i] = text_entry(line.parts[i].id);
+    xs[i] = line.parts[i].x + shift[i];
+  }
+  measure();
+  // Parts that would meet or leave the room are set as one row, shrunk when it is too wide.
+  if (!parts_fit(xs, ws, part_gap(size))) {
+    const auto row = [&] { return ws[0] + ws[1] + ws[2] + 2 * part_gap(size); };
+    // Glyph widths do not scale exactly with the size: a second step takes up what is left.
+    for (int step = 0; step < 2 && row() > kInstructionRoom; ++step) {
+      size *= kInstructionRoom / row();
+      measure();
+    }
+    float left = -row() / 2;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      xs[i] = left + ws[i] / 2;
+      left += ws[i] + part_gap(size);
+    }
+  }
   instruction_widget = platform::display::new_group(view.get());
   instruction_widget->name = "instruction";
-  instruction_widget->y = groups ? 210 : 190;
-  for (std::size_t i = 0; i < parts.size(); ++i)
-    instruction_widget->insert(gui::outline_text(text_entry(parts[i].id), parts[i].x + shift[i], 0,
-                                                 size, c.font_default, platform::TextAlign::Center,
-                                                 parts[i].colour, "black"));
+  instruction_widget->y = line.y;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    instruction_widget->insert(gui::outline_text(entries[i], xs[i], 0, size, c.font_default,
+                                                 platform::TextAlign::Center, line.parts[i].colour,
+                                                 "black"));
   if (!groups) return;
   // Grows to 1.5 and back; the guide starts once it is back, unless a group was chosen meanwhile.
   platform::TweenParams grow;

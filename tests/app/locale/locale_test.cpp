@@ -125,12 +125,14 @@ constexpr std::string_view kDrawnIds[] = {
 // clang-format on
 static_assert(std::size(kDrawnIds) == 326);
 
-// The general entries and the tutorial's lesson texts, which the tables hold besides.
+// The general entries, the tutorial's lesson texts and the wheel's win line, which the tables
+// hold besides.
 // clang-format off
 constexpr std::string_view kLessonAndGeneralIds[] = {
     "GENERAL_CREDIT", "GENERAL_GEM", "TUTORIALSLOT_TITLE", "TUTORIALSPIN_TAG",
     "TUTORIALLEVEL_TITLE", "TUTORIALLEVEL_DESCRIPTION", "TUTORIALGEM_TITLE",
-    "TUTORIALGEM_DESCRIPTION", "TUTORIALCOMPLETE_TITLE", "TUTORIALCOMPLETE_DESCRIPTION"
+    "TUTORIALGEM_DESCRIPTION", "TUTORIALCOMPLETE_TITLE", "TUTORIALCOMPLETE_DESCRIPTION",
+    "WHEEL_WIN"
 };
 // clang-format on
 
@@ -256,6 +258,7 @@ TEST_F(LocaleTables, EnglishCarriesThePlaceholdersTheScreensReplace) {
       {"BINGOLATIN_GAME_WIN", {"<win_count>"}},
       {"BINGOLATIN_CONTINUE_1", {"<credit>"}},
       {"BINGOLATIN_DRAW_GAME", {"<draw_count>"}},
+      {"WHEEL_WIN", {"<win>"}},
   };
   for (const auto& [id, entry] : table("english").entries()) {
     const auto it = expected.find(id);

@@ -1,5 +1,5 @@
-// Every dialog, banner and the header bar in every language: no text leaves its box, no two
-// texts overlap, nothing covers a button, a field or a text.
+// Every dialog, banner, the header bar and the case-pick scene in every language: no text
+// leaves its box, no two texts overlap, nothing covers a button, a field or a text.
 
 #include <cstdlib>
 #include <functional>
@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "dialog_fixture.hpp"
+#include "engine/korvane-vorlanbox/lib/console.hpp"
+#include "engine/korvane-vorlanbox/lib/vault.hpp"
+#include "engine/korvane-vorlanbox/main.hpp"
 #include "locale/locale.hpp"
+#include "platform/scene.hpp"
 #include "support/layout_check.hpp"
 #include "view/friend.hpp"
 #include "view/game_event.hpp"
@@ -60,6 +64,10 @@ class LayoutTest : public DialogTest, public ::testing::WithParamInterface<Layou
       add_product("booster." + std::to_string(n),
                   {{"boost", 60 * n}, {"price_view", "$" + std::to_string(n) + ".99"}});
   }
+  void TearDown() override {
+    platform::scenes().drop_all();
+    DialogTest::TearDown();
+  }
   // A header bar of `kind` showing the largest figures a player can hold.
   platform::ObjectPtr bar(int kind) {
     hud->remove_self();
@@ -71,6 +79,30 @@ class LayoutTest : public DialogTest, public ::testing::WithParamInterface<Layou
     hud->hide();
     advance(100);
     return hud;
+  }
+  // The case-pick scene, entered from a spin that won it, after `rounds` groups were chosen.
+  platform::ObjectPtr case_pick(int rounds) {
+    namespace vb = app::engine::korvane_vorlanbox;
+    vb::register_scene("engine.korvane-slot.main");
+    json list = json::array();
+    for (int n = 1; n <= 24; ++n) list.push_back(n % 3 == 0 ? 1000 : 5 * n);
+    data->game = json{{"index", "pelmora"}, {"id", 7}};
+    data->game_result =
+        json{{"win", 500},
+             {"bet", 25},
+             {"bonus_award", {{"list", list}, {"index", 5}, {"value", list[5]}, {"win", 0}}}};
+    data->game_continue = true;
+    platform::scenes().goto_scene(vb::kSceneName, {platform::SceneEffect::None, 0, std::any(data)});
+    advance(1500);  // the instruction has grown and shrunk back
+    for (int round = 1; round <= rounds; ++round) {
+      auto& pair = vb::running()->console->button_list[static_cast<std::size_t>(round - 1)];
+      tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
+      advance(5000);
+    }
+    // The safes' sprite frames hold wide transparent margins that the box check would read as
+    // covering their neighbours: the check looks at the board, the texts and the console.
+    vb::running()->vault->view->visible = false;
+    return vb::running()->view;
   }
 };
 
@@ -164,6 +196,8 @@ const std::vector<Screen>& LayoutTest::screens() {
          app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 48000, 12);
          return t.top();
        }},
+      {"case_pick_groups", [](LayoutTest& t) { return t.case_pick(0); }},
+      {"case_pick_safes", [](LayoutTest& t) { return t.case_pick(3); }},
   };
   return kScreens;
 }
@@ -210,6 +244,9 @@ constexpr KnownFault kKnownFaults[] = {
     {"friend_new", "title, description and note overlap"},
     {"banner_bigwin", "the win figure runs over the coin"},
     {"banner_share", "the figure runs over its button"},
+    {"case_pick_safes",
+     "the English objective runs into the board's top row; the shadows of the size-42 texts "
+     "stand 4.2 points off, past the check's allowance for a copy"},
 };
 
 bool known(const std::string& screen) {

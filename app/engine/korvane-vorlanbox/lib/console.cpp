@@ -11,6 +11,20 @@ namespace {
 constexpr const char* kLabels[kButtonCount] = {"VORLANBOX_LEFT", "VORLANBOX_TOP",
                                                "VORLANBOX_BOTTOM", "VORLANBOX_RIGHT"};
 
+// The room a label leaves on each side of its button's face.
+constexpr float kLabelMargin = 8;
+
+// Draws a label wider than its button's face smaller, so that it fits the face.
+void fit_label(const pelmora::gui::LabelButton& b) {
+  const float room = b.button->width() - 2 * kLabelMargin;
+  for (const auto& t : {b.label, b.label_shadow}) {
+    // Glyph widths do not scale exactly with the size: a second step takes up what is left.
+    for (int step = 0; step < 2; ++step)
+      if (const float w = t->drawn_width(); w > room && w > 0)
+        t->set_size(t->options().size * room / w);
+  }
+}
+
 }  // namespace
 
 Console::Console(MainObject& m, float x, float y) : main(m) {
@@ -30,6 +44,7 @@ Console::Console(MainObject& m, float x, float y) : main(m) {
         pelmora::gui::new_button(c, id, label, "console-highlight", 0, 0, 0, 0, press, kLabelSize);
     pair.highlight->visible = false;
     for (auto* b : {&pair.normal, &pair.highlight}) {
+      fit_label(**b);
       (*b)->x = kButtonSpacing * static_cast<float>(n - 1);
       (*b)->x_scale = (*b)->y_scale = kButtonScale;
       view->insert(*b);

@@ -23,7 +23,9 @@ std::vector<int> reveal_order(int count, int won);
 
 class Pack {
  public:
-  Pack(MainObject& main, float x, float y);
+  // Builds the board with its origin `y` from the screen centre. Rows stand `padding_y` apart,
+  // closer only where the last row would otherwise meet `keep_clear` (content coordinates).
+  Pack(MainObject& main, float x, float y, const platform::Bounds& keep_clear);
   ~Pack();
 
   MainObject& main;

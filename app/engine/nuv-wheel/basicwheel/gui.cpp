@@ -5,6 +5,7 @@
 #include "parameter.hpp"
 #include "platform/render.hpp"
 #include "util/functions.hpp"
+#include "view/dialog_detail.hpp"
 
 namespace app::engine::nuv_wheel::basicwheel::gui {
 
@@ -121,7 +122,13 @@ Asset meter_result_asset() {
 }
 
 void MeterResult::show_prompt(const std::string& prompt) const {
+  const float room = box->width();
+  text->set_size(
+      view::dialog::detail::fitted_size(prompt, text->options().font, kPromptSize, room));
   text->set_text(prompt);
+  // Glyph widths do not scale exactly with the size: one more step when still a little wide.
+  if (const float w = text->drawn_width(); w > room)
+    text->set_size(text->options().size * room / w);
   text->x = box->width() / 2;
   text->y = box->height() / 2;
 }

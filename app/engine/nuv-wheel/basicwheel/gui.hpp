@@ -45,7 +45,7 @@ Asset meter_result_asset();
 struct MeterResult {
   std::shared_ptr<platform::Container> box;
   platform::TextPtr text;
-  // Sets the text and centres it in the box.
+  // Sets the text, shrunk to the box's width when it is wider, and centres it in the box.
   void show_prompt(const std::string& prompt) const;
   // Empties the text.
   void hide_prompt() const;

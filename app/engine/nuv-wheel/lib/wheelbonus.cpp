@@ -17,10 +17,13 @@
 #include "engine/nuv-wheel/basicwheel/gui.hpp"
 #include "engine/nuv-wheel/lib/util/fsm.hpp"
 #include "engine/nuv-wheel/lib/util/game.hpp"
+#include "locale/locale.hpp"
+#include "parameter.hpp"
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
 #include "platform/transition.hpp"
 #include "util/apiClient.hpp"
+#include "util/functions.hpp"
 #include "util/json.hpp"
 
 namespace app::engine::nuv_wheel::lib::wheelbonus {
@@ -91,6 +94,12 @@ int slice_index(double angle, int slice_count) {
     }
   }
   return 0;
+}
+
+std::string win_text(std::int64_t value) {
+  return ::app::locale::replace(text_entry("WHEEL_WIN"), "<win>",
+                                ::app::util::functions::commaInteger(value))
+      .text;
 }
 
 int rollup_step(std::int64_t target) {
@@ -488,7 +497,7 @@ class WheelBonus final : public platform::Scene {
         m.notify(EXIT_DELAY_EVENT);
       }
       local["value"] = value;
-      meter_.show_prompt("YOU WIN " + std::to_string(value));
+      meter_.show_prompt(win_text(value));
     } else if (s == Signal::EVENT && e.id == EXIT_DELAY_EVENT) {
       return EXIT_DELAY;
     } else if (s == Signal::LEAVE) {

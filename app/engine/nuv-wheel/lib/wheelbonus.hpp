@@ -9,6 +9,7 @@
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "data.hpp"
@@ -63,6 +64,9 @@ double final_rotation(double rotation, int slice_count, int winning_index);
 // The slice whose sector holds an angle in [0, 360): slice i reaches from s(i-1) - s/2 to
 // s(i-1) + s/2, ends included, the first in slice order winning a shared end; 0 for none.
 int slice_index(double angle, int slice_count);
+// The prompt that shows a win: the language's `WHEEL_WIN` text with the value, its thousands
+// separated by ",".
+std::string win_text(std::int64_t value);
 // The roll-up's step per frame for an award: 1 up to 100, 2 up to 200, 5 up to 500, else 10.
 int rollup_step(std::int64_t award);
 

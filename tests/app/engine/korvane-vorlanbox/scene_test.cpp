@@ -96,11 +96,18 @@ TEST_F(VorlanboxScene, TheBoardListsTheMultipliersInTwoColumnsOfTwelve) {
   const auto& boxes = main().pack->box_list;
   ASSERT_EQ(boxes.size(), 24u);
   const auto& p = app::parameter();
+  // On this 960-wide screen the RIGHT button reaches into the right column, so the rows close
+  // up just enough for the last to stand clear of the console.
+  const float spacing = boxes[2]->view->local_to_content({0, 0}).y - 80;
+  EXPECT_LT(spacing, 43);
+  EXPECT_GT(spacing, 38);
+  const auto console = main().console->view->content_bounds();
   for (int n = 1; n <= 24; ++n) {
     const auto& b = *boxes[static_cast<std::size_t>(n - 1)];
     const auto c = b.view->local_to_content({0, 0});
     EXPECT_FLOAT_EQ(c.x, n % 2 ? p.game_l + 80 : p.game_r - 75) << n;
-    EXPECT_FLOAT_EQ(c.y, 80 + 43 * ((n + 1) / 2 - 1)) << n;
+    EXPECT_NEAR(c.y, 80 + spacing * static_cast<float>((n + 1) / 2 - 1), 1e-3) << n;
+    EXPECT_LT(b.default_image->content_bounds().y_max, console.y_min) << n;
     EXPECT_FALSE(b.box_matched);
     EXPECT_FALSE(b.matched_image->visible);
     EXPECT_EQ(b.default_image->width(), 120);
@@ -112,6 +119,21 @@ TEST_F(VorlanboxScene, TheBoardListsTheMultipliersInTwoColumnsOfTwelve) {
   EXPECT_EQ(boxes[23]->text->text(), "500 X");
   EXPECT_EQ(boxes[0]->text->color(), platform::Color::rgb255(255, 0, 0));
   EXPECT_EQ(boxes[0]->text->options().size, 32);
+}
+
+TEST_F(VorlanboxScene, OnAWideScreenTheBoardRowsKeepTheirSpacing) {
+  auto& p = app::parameter();
+  p.game_l = -88.89f;
+  p.game_r = 1048.89f;
+  hand_over(distinct_list(), 3);
+  enter();
+  const auto& boxes = main().pack->box_list;
+  ASSERT_EQ(boxes.size(), 24u);
+  for (int n = 1; n <= 24; ++n) {
+    const auto c = boxes[static_cast<std::size_t>(n - 1)]->view->local_to_content({0, 0});
+    EXPECT_NEAR(c.x, n % 2 ? p.game_l + 80 : p.game_r - 75, 1e-3) << n;
+    EXPECT_NEAR(c.y, 80 + 43 * ((n + 1) / 2 - 1), 1e-3) << n;
+  }
 }
 
 TEST_F(VorlanboxScene, ConsoleLabelsKeepSizeThirtyFourAndScaleOneWhateverTheEntrysScale) {
@@ -148,9 +170,18 @@ struct LanguageCase {
 class VorlanboxInstruction : public VorlanboxScene,
                              public ::testing::WithParamInterface<LanguageCase> {};
 
+// With parts short enough to stand where the table puts them, they keep those places.
 TEST_P(VorlanboxInstruction, PartsAreSetApartPerLanguage) {
   const LanguageCase& c = GetParam();
-  app::parameter().language = c.language;
+  auto& p = app::parameter();
+  p.language = c.language;
+  app::locale::LocaleTable::Entries entries;
+  for (const char* id : {"VORLANBOX_INSTRUCTION_BUTTON1", "VORLANBOX_INSTRUCTION_BUTTON2",
+                         "VORLANBOX_INSTRUCTION_BUTTON3", "VORLANBOX_INSTRUCTION_SAFE1",
+                         "VORLANBOX_INSTRUCTION_SAFE2"})
+    entries[id] = {"A", 1, 1};
+  const app::locale::LocaleTable table(entries);
+  p.locale = &table;
   enter();
   const auto x_of = [](const platform::GroupPtr& g) {
     std::vector<float> out;
@@ -175,6 +206,31 @@ TEST_P(VorlanboxInstruction, PartsAreSetApartPerLanguage) {
   EXPECT_EQ(second->text->options().size, 42);
   main().instruction_display(vb::Phase::None);
   EXPECT_FALSE(main().instruction_widget);
+  p.locale = nullptr;
+}
+
+// The language's own texts read left to right, apart and inside the 640 points between the
+// board's columns, at the phase's size or smaller.
+TEST_P(VorlanboxInstruction, TheLanguagesPartsStayApartAndInsideTheRoom) {
+  auto& p = app::parameter();
+  p.language = GetParam().language;
+  p.locale = &app::locale::table(p.language);
+  enter();
+  for (const auto& [phase, size] :
+       {std::pair{vb::Phase::GroupSelection, 32.f}, std::pair{vb::Phase::SafeSelection, 42.f}}) {
+    main().instruction_display(phase);
+    float right = -320.01f;  // a hundredth of slack for rounding
+    for (const auto& child : main().instruction_widget->children()) {
+      const auto& text = *std::static_pointer_cast<gui::OutlineText>(child)->text;
+      SCOPED_TRACE(text.text());
+      EXPECT_LE(text.options().size, size);
+      const float half = text.drawn_width() * text.x_scale / 2;
+      EXPECT_GE(text.x - half, right);
+      right = text.x + half;
+    }
+    EXPECT_LE(right, 320.01f);
+  }
+  p.locale = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, VorlanboxInstruction,

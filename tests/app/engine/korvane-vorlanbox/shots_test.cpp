@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "locale/locale.hpp"
 #include "platform/render.hpp"
 #include "vorlanbox_fixture.hpp"
 
@@ -48,6 +49,23 @@ TEST_F(VorlanboxShots, OneWayThroughTheBonus) {
   pick(1);
   advance(4000 + 6000 + 20);
   shot("vorlanbox_winner");
+}
+
+// The instruction of both phases in German, the longest of the five languages.
+TEST_F(VorlanboxShots, TheInstructionInGerman) {
+  auto& p = app::parameter();
+  p.language = "german";
+  p.locale = &app::locale::table("german");
+  hand_over(distinct_list(), 5);
+  enter();
+  advance(1020);  // the instruction has grown and shrunk back
+  shot("vorlanbox_instruction_german");
+  for (int group : {2, 1, 4}) {
+    choose(group);
+    advance(4520);
+  }
+  shot("vorlanbox_instruction_safes_german");
+  p.locale = nullptr;
 }
 
 }  // namespace

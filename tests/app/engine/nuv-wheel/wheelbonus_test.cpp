@@ -9,10 +9,13 @@
 #include "app/app_fixture.hpp"
 #include "engine/nuv-wheel/basicwheel/config.hpp"
 #include "globals.hpp"
+#include "locale/locale.hpp"
+#include "parameter.hpp"
 #include "platform/audio.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
+#include "util/functions.hpp"
 
 namespace {
 
@@ -404,14 +407,48 @@ TEST_F(WheelOverlayTest, ALargeAwardRollsUpForThreeSecondsAtMost) {
   ASSERT_TRUE(first.starts_with("YOU WIN ")) << first;
   EXPECT_LE(std::stoi(first.substr(8)), 100);
   advance(2800);
-  const int before_end = std::stoi(prompt().substr(8));
+  const int before_end = std::stoi(app::util::functions::unCommaValue(prompt().substr(8)));
   EXPECT_LT(before_end, 5000);
   EXPECT_EQ(before_end % 10, 0);
   advance(300);
-  EXPECT_EQ(prompt(), "YOU WIN 5000");
+  EXPECT_EQ(prompt(), "YOU WIN 5,000");
   advance(2600);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0]["awardValue"], 5000);
+}
+
+TEST_F(WheelOverlayTest, TheWinReadsInThePlayersLanguageWithSeparatedThousands) {
+  struct Case {
+    const char* language;
+    std::int64_t award;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"english", 1'234'567, "YOU WIN 1,234,567"},
+      {"german", 1'234'567, "SIE GEWINNEN 1,234,567"},
+      {"spanish", 1'234'567, "GANAS 1,234,567"},
+      {"portuguese", 1'234'567, "VOCÊ GANHA 1,234,567"},
+      {"japanese", 1'234'567, "1,234,567 獲得！"},
+      {"english", 999, "YOU WIN 999"},
+      {"german", wb::kMaxAward, "SIE GEWINNEN 1,000,000,000,000,000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.shown);
+    app::parameter().language = c.language;
+    app::parameter().locale = &app::locale::table(c.language);
+    events.clear();
+    open_until_spin(round_of(4, c.award));
+    press_spin();
+    advance(20000);
+    EXPECT_EQ(prompt(), c.shown);
+    // The line stays inside its 401-wide box, shrunk when it needs to be.
+    auto line = find_text(c.shown, test_support::Visibility::Any);
+    ASSERT_TRUE(line);
+    EXPECT_LE(static_cast<const platform::Text&>(*line).drawn_width(), 401.f);
+    ASSERT_EQ(events.size(), 1u);
+    platform::scenes().hide_overlay();
+    advance(100);
+  }
 }
 
 TEST_F(WheelOverlayTest, ItsOwnBadOrFailedRoundEndsWithAnError) {
