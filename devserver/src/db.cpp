@@ -196,6 +196,10 @@ void Checkpointer::run() {
   }
 }
 
+void Db::commit_so_far() {
+  exec("RELEASE tx; SAVEPOINT tx");
+}
+
 Transaction::Transaction(Db& db) : db_(db) {
   db_.exec("SAVEPOINT tx");
 }

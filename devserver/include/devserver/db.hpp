@@ -77,6 +77,9 @@ class Db {
 
   // Runs fixed SQL text (schema, pragmas); never text built from outside input.
   void exec(const char* sql);
+  // Inside a request's Transaction: commits what it wrote so far and opens a fresh one in its
+  // place, so a refusal that rolls the request back keeps those writes.
+  void commit_so_far();
   std::int64_t last_insert_id() const;
   int changes() const;
   sqlite3* handle() const { return db_; }

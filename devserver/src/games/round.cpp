@@ -56,9 +56,7 @@ std::optional<json> take_forced(Context& c, const std::string& player_id, const 
 }
 
 void refuse_forced(Context& c, const RequestError& why) {
-  // The request runs in the server's one transaction, the savepoint `tx` (db.cpp): releasing it
-  // commits, and a fresh one takes its place for the caller to commit or roll back.
-  c.db.exec("RELEASE tx; SAVEPOINT tx");
+  c.db.commit_so_far();
   throw why;
 }
 
