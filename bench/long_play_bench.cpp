@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,49 +34,9 @@ using nlohmann::json;
 constexpr int kSpins = 60;
 constexpr int kTimeoutMs = 600'000;
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;  // the child's stdout or stderr, as asked
-};
-
-// Starts a program with one of its streams on a pipe and the other on /dev/null.
-Child spawn(const std::vector<std::string>& args, int stream) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    dup2(fds[1], stream);
-    close(fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-// Reads one line, waiting at most `ms`; false at the end of the stream or on time-out.
-bool read_line(int fd, std::string& line, int ms) {
-  line.clear();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  char ch;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          until - std::chrono::steady_clock::now())
-                          .count();
-    if (left <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    if (read(fd, &ch, 1) != 1) return false;
-    if (ch == '\n') return true;
-    line += ch;
-  }
-}
+using bench::Child;
+using bench::read_line;
+using bench::spawn;
 
 // A field of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"), or -1.
 double status_mib(pid_t pid, const std::string& key) {

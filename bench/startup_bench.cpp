@@ -25,47 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-};
-
-// Starts a program with one of its streams on a pipe and the other on /dev/null.
-Child spawn(const std::vector<std::string>& args, int stream) {
-  int fds[2];
-  if (pipe(fds) != 0) std::abort();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    dup2(fds[1], stream);
-    close(fds[0]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  return {pid, fds[0]};
-}
-
-bool read_line(int fd, std::string& line, int ms) {
-  line.clear();
-  char ch;
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return false;
-    if (read(fd, &ch, 1) != 1) return false;
-    if (ch == '\n') return true;
-    line += ch;
-  }
-}
+using bench::Child;
+using bench::read_line;
+using bench::spawn;
 
 // Milliseconds since local midnight now, and of a log line's "HH:MM:SS.mmm" head (-1: none).
 double local_ms_now() {
