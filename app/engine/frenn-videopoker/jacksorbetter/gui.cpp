@@ -34,6 +34,9 @@ platform::GroupPtr tag(float x, float y, platform::Color fill, platform::Color i
   text->set_color(ink);
   text->x_scale = static_cast<float>(entry.scale_x);
   text->y_scale = static_cast<float>(entry.scale_y);
+  // A long word stays inside its box.
+  constexpr float kRoom = 71;
+  if (const float w = text->drawn_width() * text->x_scale; w > kRoom) text->x_scale *= kRoom / w;
   return g;
 }
 
