@@ -486,6 +486,29 @@ TEST_F(VideoPokerTest, LeavingMidHandLetsNoLateReplyOrTimerAct) {
   for (const auto& back : main()->back_card_image_list) EXPECT_TRUE(back->visible);
 }
 
+TEST_F(VideoPokerTest, ABetChangeAfterAHandKeepsItsLineAndOnlyTheBackgroundFollows) {
+  enter();
+  dealt(kJacks, 1);
+  EXPECT_FALSE(console().boost_button->enabled()) << "the boost responds only when ready";
+  for (int k = 1; k <= 5; ++k) tap(*card(k).view);
+  answer(draw_result(kJacks, 1, {2, 4}, 100), 10000);
+  draw();
+  advance(1300);
+  ASSERT_TRUE(ready());
+  EXPECT_TRUE(console().boost_button->enabled());
+  EXPECT_EQ(lines_shown(), std::vector<int>{9});
+  tap(*console().bet_increase_button);
+  EXPECT_EQ(lines_shown(), std::vector<int>{9});
+  EXPECT_EQ(winner_marks(), (std::vector<int>{2, 4}));
+  EXPECT_NE(main()->paytable->paytable_background->path().find("paytable2.png"), std::string::npos);
+  EXPECT_EQ(main()->paytable->view->index_of(main()->paytable->paytable_background.get()), 0)
+      << "the background stays behind the lines and texts";
+  main()->paytable->show_winlevel_line(1);
+  main()->paytable->show_winlevel_line(10);  // no such row
+  main()->paytable->remove_winlevel_line();
+  EXPECT_TRUE(lines_shown().empty());
+}
+
 TEST_F(VideoPokerTest, AWinOfAMillionOrMoreLeavesTheWinDisplayDark) {
   enter();
   console().win_update(999999);
