@@ -150,7 +150,8 @@ void Hand::sound_evaluation(Evaluation when) {
   if (!winning_hand_title)
     play_sound(config_.audio.done_evaluation);
   else
-    play_sound(when == Evaluation::Dealt ? config_.audio.win_deal_hand : config_.audio.win_draw_hand);
+    play_sound(when == Evaluation::Dealt ? config_.audio.win_deal_hand
+                                         : config_.audio.win_draw_hand);
 }
 
 std::vector<int> Hand::card_held_indexes() const {
