@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/frenn-videopoker/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
@@ -73,6 +74,7 @@ void register_scenes() {
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
   engine::korvane_vorlanbox::register_scene(std::string(engine::korvane_slot::main::kSceneName));
+  engine::frenn_videopoker::register_scene();
   scene::profile::register_scene();
 }
 

@@ -6,6 +6,9 @@
 //                             width of its 95 % interval), the measured parts `lines_pct`,
 //                             `scatters_pct`, `free_spins_pct`, `bonus_pct` (each part's share
 //                             of the paid stakes), and `rounds`.
+// BM_ReturnToPlayer/jacksorbetter_level1, _level5
+//                             the video-poker title's return at bet levels 1 and 5 under the
+//                             usual hold; counters `return_pct`, `rounds`, `royals`.
 // BM_ExactReturn/<title>      the cost of exact_return; counters: `exact_pct`, the exact parts
 //                             as above, and `free_spins`, the free spins a paid spin wins.
 // BM_EveryStop/<title>        every stop combination played through evaluate_spin; counters:
@@ -18,6 +21,7 @@
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/slot.hpp"
+#include "devserver/games/videopoker.hpp"
 
 namespace {
 
@@ -44,6 +48,23 @@ void BM_ReturnToPlayer(benchmark::State& state, const char* index) {
   state.counters["free_spins_pct"] = 100 * r.free_spins / r.paid;
   state.counters["bonus_pct"] = 100 * r.bonus / r.paid;
   state.counters["rounds"] = static_cast<double>(kRounds);
+}
+
+// A video-poker title at one bet level, 10^6 seeded hands under the usual hold (a ranked list of
+// what to keep). Counters: `return_pct` (paid / staked, target 85 to 100), `rounds`, and
+// `royals`, the royal flushes among them.
+void BM_ReturnToPlayer(benchmark::State& state, const char* index, int level) {
+  const devserver::videopoker::Maths m =
+      devserver::videopoker::title_maths(devserver::Catalogue::builtin(), index);
+  devserver::videopoker::Return r;
+  for (auto _ : state) {
+    r = devserver::videopoker::measure_return(m, level, kRounds, kSeed);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["return_pct"] = 100 * r.ratio();
+  state.counters["rounds"] = static_cast<double>(kRounds);
+  state.counters["royals"] =
+      static_cast<double>(r.hands_by_rank[devserver::videopoker::kRoyalFlush]);
 }
 
 void BM_ExactReturn(benchmark::State& state, const char* index) {
@@ -90,6 +111,12 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, bayrunner, "bayrunner")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, pelmora, "pelmora")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, jacksorbetter_level1, "jacksorbetter", 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, jacksorbetter_level5, "jacksorbetter", 5)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);

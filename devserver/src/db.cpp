@@ -389,6 +389,17 @@ CREATE TABLE IF NOT EXISTS free_spins (
   PRIMARY KEY (player_id, id_game)
 );
 )sql"},
+    {"videopoker_hands", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS videopoker_hands (
+  player_id TEXT PRIMARY KEY REFERENCES players(player_id),
+  id_game INTEGER NOT NULL,
+  bet_index INTEGER NOT NULL,
+  stake INTEGER NOT NULL,
+  hand TEXT NOT NULL,
+  deck TEXT NOT NULL,
+  forced TEXT
+);
+)sql"},
     {"forced_outcomes", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS forced_outcomes (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,

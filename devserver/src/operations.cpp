@@ -33,6 +33,7 @@
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
 #include "devserver/games/slot.hpp"
+#include "devserver/games/videopoker.hpp"
 #include "devserver/rewards.hpp"
 
 namespace devserver {
@@ -660,6 +661,7 @@ const std::vector<Operation>& operations() {
       {"/session/start", Method::Post, op_session_start, Effect::Changes},
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
+      {"/jacksorbetter_play", Method::Post, videopoker::op_jacksorbetter_play, Effect::Credits},
   };
   return table;
 }

@@ -65,6 +65,22 @@ Ledger slot_round(const json& reply) {
   return l;
 }
 
+// A video-poker request's parts: a deal's stake, or a draw's win and awards.
+Ledger poker_round(const json& reply) {
+  const json& result = reply["jacksorbetter_result"];
+  Ledger l;
+  if (result["status"] == "deal") {
+    l.credits.stake = result["bet"];
+    return l;
+  }
+  l.credits.win = result["win"];
+  for (const auto& award : result["awards"]) {
+    l.credits.besides += award.value("credits", std::int64_t{0});
+    l.gems.besides += award.value("gems", std::int64_t{0});
+  }
+  return l;
+}
+
 Ledger nothing(const json&) {
   return {};
 }
@@ -75,6 +91,16 @@ class CreditsTest : public SlotPlayTest {
 
   json slot_body(const std::string& d) {
     return {{"id", d}, {"id_game", kBayrunner}, {"line_bet", 1}, {"lines", 25}};
+  }
+  json poker_body(const std::string& d, const char* action, int level) {
+    return {{"id", d}, {"id_game", 12}, {"action", action}, {"bet_index", level}};
+  }
+  // A pair of jacks.
+  static json poker_cards() {
+    json cards = json::array();
+    for (const auto& [suite, index] : {std::pair{"h", 11}, {"s", 11}, {"c", 2}, {"d", 5}, {"h", 8}})
+      cards.push_back({{"suite", suite}, {"index", index}});
+    return cards;
   }
   json guess(const std::string& d, int round) {
     return {{"id", d}, {"index", 7}, {"choice", 1}, {"round", round}};
@@ -131,6 +157,32 @@ std::vector<Crediting> CreditsTest::cases() {
          return Prepared{slot_body(d), {{0, 0, stood(first, 1) * verdict}, {}}};
        },
        slot_round},
+      {"a video-poker deal", "/jacksorbetter_play",
+       [&](const std::string& d) {
+         return Prepared{poker_body(d, "deal", 3), {}};
+       },
+       poker_round},
+      {"a video-poker draw with a level and gems", "/jacksorbetter_play",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d},
+               {"path", "/jacksorbetter_play"},
+               {"outcome", {{"cards", poker_cards()}, {"level_up", true}, {"gems", 2}}}});
+         call("/jacksorbetter_play", poker_body(d, "deal", 2));
+         json body = poker_body(d, "draw", 2);
+         body["held_indexes"] = {1, 2, 3, 4, 5};
+         return Prepared{body, {}};
+       },
+       poker_round},
+      {"a video-poker deal over an undrawn pair of jacks", "/jacksorbetter_play",
+       [&](const std::string& d) {
+         call(
+             "/_control/force",
+             {{"id", d}, {"path", "/jacksorbetter_play"}, {"outcome", {{"cards", poker_cards()}}}});
+         call("/jacksorbetter_play", poker_body(d, "deal", 4));
+         return Prepared{poker_body(d, "deal", 1), {{0, 0, 400}, {}}};
+       },
+       poker_round},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

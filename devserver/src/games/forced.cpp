@@ -36,9 +36,10 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
   if (outcome.dump().size() > 4096) bad_form("", "is too large");
 }
 
-Games::Games(const Catalogue& catalogue) : slots(catalogue) {
+Games::Games(const Catalogue& catalogue) : slots(catalogue), videopoker(catalogue) {
   add_slot_forms(forms, slots);
   add_wheel_forms(forms, catalogue.rules());
+  videopoker::add_forms(forms);
 }
 
 }  // namespace devserver

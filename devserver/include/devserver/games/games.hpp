@@ -5,6 +5,7 @@
 #include "devserver/catalogue.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/slot.hpp"
+#include "devserver/games/videopoker.hpp"
 
 namespace devserver {
 
@@ -16,6 +17,7 @@ struct Games {
   Games(const Games&) = delete;
   Games& operator=(const Games&) = delete;
   SlotTitles slots;
+  videopoker::Titles videopoker;
   ForcedForms forms;
 };
 
