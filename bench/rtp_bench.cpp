@@ -8,6 +8,10 @@
 //                             of the paid stakes), and `rounds`.
 // BM_ExactReturn/<title>      the cost of exact_return; counters: `exact_pct`, the exact parts
 //                             as above, and `free_spins`, the free spins a paid spin wins.
+// BM_ReturnToPlayer/twentyonestandard
+//                             10^6 blackjack hands at step 2 (every payout whole) played by
+//                             basic strategy on the operation's own table code; counters:
+//                             `return_pct` (returned / staked), `rounds`.
 // BM_EveryStop/<title>        every stop combination played through evaluate_spin; counters:
 //                             `lines_pct`, `scatters_pct` of a paid spin, beside the exact ones
 //                             (`exact_lines_pct`, `exact_scatters_pct`), and `combinations`.
@@ -17,6 +21,7 @@
 #include <cstdint>
 
 #include "devserver/catalogue.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/slot.hpp"
 
 namespace {
@@ -43,6 +48,23 @@ void BM_ReturnToPlayer(benchmark::State& state, const char* index) {
   state.counters["scatters_pct"] = 100 * r.scatters / r.paid;
   state.counters["free_spins_pct"] = 100 * r.free_spins / r.paid;
   state.counters["bonus_pct"] = 100 * r.bonus / r.paid;
+  state.counters["rounds"] = static_cast<double>(kRounds);
+}
+
+// A blackjack title, told apart from the reel titles by its type.
+struct BlackjackTitle {
+  const char* index;
+};
+
+void BM_ReturnToPlayer(benchmark::State& state, BlackjackTitle title) {
+  const devserver::blackjack::Rules rules =
+      devserver::blackjack_rules(devserver::Catalogue::builtin(), title.index);
+  devserver::blackjack::Return r;
+  for (auto _ : state) {
+    r = devserver::blackjack::measure_return(rules, kRounds, 2, kSeed);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["return_pct"] = 100 * r.ratio();
   state.counters["rounds"] = static_cast<double>(kRounds);
 }
 
@@ -90,6 +112,9 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, bayrunner, "bayrunner")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, pelmora, "pelmora")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, twentyonestandard, BlackjackTitle{"twentyonestandard"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);
