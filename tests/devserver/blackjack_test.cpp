@@ -311,6 +311,17 @@ TEST_F(BlackjackPlayTest, ADealOverAnOpenHandStandsItFirst) {
   EXPECT_EQ(credits(), 10000 - 25 + 50 - 25);
 }
 
+TEST_F(BlackjackPlayTest, ALevelFromAHandStoodOutRaisesTheStepTheNewHandTakes) {
+  force({"h10", "s10", "d9", "c8"}, {{"level_up", true}});
+  step("deal", 1);  // left open: the next deal stands it out and its level comes with it
+  force({"h2", "s9", "d3", "c7", "h4"});
+  const json r = step("deal", 1);
+  ASSERT_EQ(r["awards"].size(), 1u);
+  EXPECT_EQ(r["awards"][0]["name"], "level");
+  EXPECT_EQ(play("hit", 3).code(), "invalid_request") << "one level raises one step";
+  EXPECT_EQ(dealt(step("hit", 2)), (std::vector<std::string>{"P0:h4"}));
+}
+
 TEST_F(BlackjackPlayTest, ABlackjacksWinIsTheDoubleUpStake) {
   force({"s1", "c9", "h13", "d7"});
   step("deal", 1);

@@ -402,10 +402,9 @@ bool cards_from(const json& j, std::vector<Card>& out) {
 std::string store_text(const Table& t) {
   json hands = json::array();
   for (const Hand& h : t.hands) hands.push_back(hand_json(h));
-  return json{{"open", t.open},           {"step", t.step},
-              {"debited", t.debited},     {"hands", hands},
-              {"dealer", t.dealer},       {"acted", t.acted},
-              {"insurance", t.insurance}, {"forced", t.forced},
+  return json{{"open", t.open},           {"step", t.step},     {"debited", t.debited},
+              {"hands", hands},           {"dealer", t.dealer}, {"acted", t.acted},
+              {"insurance", t.insurance}, {"raised", t.raised}, {"forced", t.forced},
               {"level_up", t.level_up},   {"gems", t.gems}}
       .dump();
 }
@@ -436,6 +435,7 @@ Table load_text(const std::string& shoe, const std::string& hand) {
     if (!cards_from(j.at("dealer"), h.dealer)) throw std::runtime_error("dealer");
     h.acted = j.at("acted").get<bool>();
     h.insurance = j.at("insurance").get<std::int64_t>();
+    h.raised = j.value("raised", std::int64_t{0});
     h.forced = j.at("forced").get<bool>();
     h.level_up = j.at("level_up").get<bool>();
     h.gems = j.at("gems").get<std::int64_t>();
@@ -635,11 +635,14 @@ json op_blackjack_play(Context& c, const Body& b) {
       const blackjack::Step left = blackjack::stand_out(*rules, t, c.random);
       for (const json& a : finish_hand(c, p, t, left)) awards.push_back(a);
     }
+    std::int64_t raised = 0;
+    for (const json& a : awards) raised += a.value("name", "") == "level" ? 1 : 0;
     const auto forced = take_forced(c, p.player_id, kPath);
     std::vector<blackjack::Card> on_top;
     if (forced)
       for (const json& face : forced->at("cards")) on_top.push_back(*blackjack::card_named(face));
     s = blackjack::deal(*rules, t, bet_index, c.random, on_top);
+    t.raised = raised;
     if (forced) {
       const RoundExtras extras = forced_extras(*forced);
       t.forced = true;
@@ -648,8 +651,10 @@ json op_blackjack_play(Context& c, const Body& b) {
     }
   } else {
     if (!t.open) throw RequestError(409, "out_of_turn", "no hand is open");
-    const bool doubled = action == Action::Double || action == Action::Split;
-    if (bet_index != (doubled ? 2 * t.step : t.step))
+    // The client's step, raised by one for each level award the hand's deal reply carried.
+    const std::int64_t times = action == Action::Double || action == Action::Split ? 2 : 1;
+    if (bet_index % times != 0 || bet_index / times < t.step ||
+        bet_index / times > t.step + t.raised)
       throw RequestError(400, "invalid_request", "field 'bet_index': is not the hand's step");
     s = blackjack::act(*rules, t, action, c.random);
   }

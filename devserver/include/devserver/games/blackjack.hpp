@@ -68,6 +68,9 @@ struct Table {
   std::vector<Card> dealer;  // the hole card first, the up card second
   bool acted = false;        // the hand's first action was taken
   std::int64_t insurance = 0;
+  // Level awards the hand's deal reply carried (from a hand it stood out): each raises the
+  // client's step by one for the rest of the hand.
+  std::int64_t raised = 0;
   bool forced = false;  // the hand's cards came from a forced outcome
   bool level_up = false;
   std::int64_t gems = 0;

@@ -3,10 +3,10 @@
 
 #include <random>
 
+#include "assets/gui.hpp"
 #include "blackjack_fixture.hpp"
 #include "engine/nuv-blackjack/twentyonestandard/config.hpp"
 #include "engine/nuv-blackjack/twentyonestandard/gui.hpp"
-#include "assets/gui.hpp"
 #include "globals.hpp"
 #include "view/hud.hpp"
 
@@ -228,6 +228,41 @@ TEST_F(BlackjackTest, TheBigWinIsOnlyForAFirstHandBlackjackThatPays) {
     EXPECT_EQ(big, c.queued);
     EXPECT_EQ(table()->hilo_flag, c.queued);
   }
+}
+
+TEST_F(BlackjackTest, ASettledHandsLateTimersLeaveTheNextHandAlone) {
+  enter();
+  queue(hand("deal", {"P0:h10", "D:s10", "P0:d9", "D:c8"}));
+  press(ButtonName::deal);
+  advance(1500);
+  queue(hand("stand", {},
+             {{"status", "complete"},
+              {"player_hand_list", {19}},
+              {"dealer_hand", 18},
+              {"win", 50},
+              {"win_list", {50}}}));
+  press(ButtonName::stand);
+  advance(100 + 1250);  // betting is back at T + 1200; the win effects would come at T + 1500
+  ASSERT_TRUE(live(ButtonName::deal));
+  queue(hand("deal", kDeal), std::nullopt, 2000);
+  press(ButtonName::deal);
+  advance(600);  // past T + 1500
+  EXPECT_EQ(chips(*table()->chip_holder), (std::vector<std::pair<std::string, float>>{{"25", -4}}))
+      << "the new hand's stake, not the old hand's win";
+  EXPECT_TRUE(player_hand(0).card_list.empty());
+  EXPECT_EQ(player_hand(0).value_text->text(), "") << "the old results stay away";
+}
+
+TEST_F(BlackjackTest, ASecondVisitGetsTheSameConfigurationAndSounds) {
+  enter();
+  const auto first = table()->config;
+  const auto deal_sound = first->audio.card_deal;
+  key("back");
+  advance(500);
+  ASSERT_FALSE(table());
+  enter();
+  EXPECT_EQ(table()->config, first);
+  EXPECT_EQ(table()->config->audio.card_deal, deal_sound);
 }
 
 // [SECTION] geometry ---
