@@ -47,12 +47,20 @@ void Card::transition(float x, float y, std::function<void()> done) {
     if (done) done();
     return;
   }
+  on_arrival_ = done ? std::move(done) : [] {};
+  fly(x, y);
+}
+
+void Card::fly(float x, float y) {
+  target_ = {x, y};
   platform::TweenParams p;
   p.x = x;
   p.y = y;
   p.time = kFlightMs;
-  p.on_complete = [done = std::move(done)](platform::DisplayObject&) {
-    if (done) done();
+  p.on_complete = [this](platform::DisplayObject&) {
+    auto arrived = std::move(on_arrival_);
+    on_arrival_ = nullptr;
+    if (arrived) arrived();
   };
   platform::transition::to(view, p);
 }
@@ -76,6 +84,7 @@ void Card::show(bool face_up) {
   view->x_scale = sx;
   view->y_scale = sy;
   view_parent->insert(view);
+  if (on_arrival_) fly(target_.x, target_.y);
 }
 
 void Card::show_value() {

@@ -55,7 +55,12 @@ class Card {
 
  private:
   void show(bool face_up);
+  void fly(float x, float y);
   const Config* config_;
+  // While the card flies: where to, and what to call on arrival (a turn-over mid-flight
+  // replaces the picture and flies the new one on, so the arrival is never lost).
+  platform::Point target_{};
+  std::function<void()> on_arrival_;
 };
 
 }  // namespace lib

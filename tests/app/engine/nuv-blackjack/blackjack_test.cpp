@@ -210,6 +210,22 @@ TEST_F(BlackjackTest, AHitThatBustsClearsTheValueAndLosesAfterTheDealersTurn) {
   EXPECT_TRUE(live(ButtonName::deal));
 }
 
+TEST_F(BlackjackTest, ATurnOverWhileADealerCardFliesLetsTheDealGoOn) {
+  enter();
+  // Two blackjacks turn the dealer over 1800 ms after arrival, while its fourth card flies.
+  queue(hand("deal", {"D:c1", "D:d13", "D:h2", "D:h3", "P0:s1", "P0:h13"},
+             {{"status", "complete"},
+              {"player_hand_list", {99}},
+              {"dealer_hand", 99},
+              {"win", 25},
+              {"push_list", {true}}}));
+  press(ButtonName::deal);
+  advance(100 + 1800 + 300 + 600 + 2400);
+  EXPECT_EQ(dealer_hand().card_list.size(), 4u);
+  EXPECT_EQ(player_hand(0).card_list.size(), 2u);
+  EXPECT_TRUE(live(ButtonName::deal)) << "the last card arrived and the hand settled";
+}
+
 TEST_F(BlackjackTest, TheBigWinIsOnlyForAFirstHandBlackjackThatPays) {
   struct Case {
     int first;
