@@ -570,6 +570,11 @@ class TableScene final : public platform::Scene {
 
 }  // namespace
 
+bool accepts(std::string_view index, const Json&) {
+  const auto* pack = pack_of(index);
+  return pack && pack->config;
+}
+
 MainObject* running() {
   return App::exists() ? running_main() : nullptr;
 }
@@ -578,10 +583,7 @@ void register_scene() {
   twentyonestandard::register_packs();
   platform::scenes().register_scene(std::string(kSceneName),
                                     [] { return std::make_unique<TableScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), [](std::string_view index, const Json&) {
-    const auto* pack = pack_of(index);
-    return pack && pack->config;
-  });
+  scene::routing::register_engine(std::string(kSceneName), accepts);
 }
 
 }  // namespace app::engine::nuv_blackjack::main

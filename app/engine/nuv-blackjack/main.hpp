@@ -111,6 +111,10 @@ class MainObject : public game_core::Visit {
 // The visit running now, or null.
 MainObject* running();
 
+// Whether this engine can play a title: its pack holds a table (a card table needs nothing of
+// the game record beyond its key).
+bool accepts(std::string_view index, const nlohmann::json& game);
+
 // Registers the scene, the title packs and the engine with the routing.
 void register_scene();
 
