@@ -281,6 +281,58 @@ TEST_F(BlackjackTest, ASecondVisitGetsTheSameConfigurationAndSounds) {
   EXPECT_EQ(table()->config->audio.card_deal, deal_sound);
 }
 
+// How large each player hand stands once a paying hand's win shows.
+struct SizeCase {
+  std::string name;
+  json win_list, push_list;
+  std::vector<float> scales;  // per hand
+};
+
+class BlackjackWinSizes : public BlackjackTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(BlackjackWinSizes, FollowTheFirstMatchingRow) {
+  const SizeCase& c = GetParam();
+  enter();
+  const bool two = c.scales.size() == 2;
+  queue(hand("deal", {"P0:h8", "D:s10", "P0:d8", "D:c7"}, {{"option_split", true}}));
+  press(ButtonName::deal);
+  advance(1500);
+  if (two) {
+    queue(hand("split", {"P0:h10", "P1:c10"}, {{"player_hand_list", {18, 18}}}));
+    press(ButtonName::split);
+    advance(900);
+    queue(hand("stand", {}, {{"player_hand_list", {18, 18}}}));
+    press(ButtonName::stand);
+    advance(300);
+  }
+  json last = {{"status", "complete"},
+               {"dealer_hand", 17},
+               {"win", 50},
+               {"win_list", c.win_list},
+               {"push_list", c.push_list}};
+  last["player_hand_list"] = two ? json{18, 18} : json{16};
+  queue(hand("stand", {}, last));
+  press(ButtonName::stand);
+  advance(100 + 1500 + 200);
+  for (std::size_t k = 0; k < c.scales.size(); ++k)
+    for (const auto& card : player_hand(k).card_list)
+      EXPECT_FLOAT_EQ(card->view->x_scale, c.scales[k]) << "hand " << k + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BlackjackWinSizes,
+    ::testing::Values(SizeCase{"one_push", {0}, {true}, {1}},
+                      SizeCase{"one_won", {50}, {false}, {1.5f}},
+                      SizeCase{"both_pushes", {0, 0}, {true, true}, {1, 1}},
+                      SizeCase{"won_and_push", {50, 0}, {false, true}, {1.5f, 1}},
+                      SizeCase{"push_and_won", {0, 50}, {true, false}, {1, 1.5f}},
+                      SizeCase{"push_and_lost", {0, 0}, {true, false}, {1, 1}},
+                      SizeCase{"lost_and_push", {0, 0}, {false, true}, {1, 1}},
+                      SizeCase{"both_won", {50, 50}, {false, false}, {1.5f, 1.5f}},
+                      SizeCase{"won_and_lost", {50, 0}, {false, false}, {1.5f, 1}},
+                      SizeCase{"lost_and_won", {0, 50}, {false, false}, {1, 1.5f}}),
+    [](const auto& info) { return info.param.name; });
+
 // [SECTION] geometry ---
 
 TEST_F(BlackjackTest, ThreeHitsLeaveFiveCardsCentredAndTheCircleBesideTheLast) {
