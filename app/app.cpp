@@ -11,6 +11,7 @@
 #include "engine/frenn-videopoker/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
+#include "engine/nuv-blackjack/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
@@ -76,6 +77,7 @@ void register_scenes() {
   engine::korvane_vorlanbox::register_scene(std::string(engine::korvane_slot::main::kSceneName));
   engine::frenn_videopoker::register_scene();
   scene::profile::register_scene();
+  engine::nuv_blackjack::main::register_scene();
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 //                             usual hold; counters `return_pct`, `rounds`, `royals`.
 // BM_ExactReturn/<title>      the cost of exact_return; counters: `exact_pct`, the exact parts
 //                             as above, and `free_spins`, the free spins a paid spin wins.
+// BM_ReturnToPlayer/twentyonestandard
+//                             10^6 blackjack hands at step 2 (every payout whole) played by
+//                             basic strategy on the operation's own table code; counters:
+//                             `return_pct` (returned / staked), `rounds`.
 // BM_EveryStop/<title>        every stop combination played through evaluate_spin; counters:
 //                             `lines_pct`, `scatters_pct` of a paid spin, beside the exact ones
 //                             (`exact_lines_pct`, `exact_scatters_pct`), and `combinations`.
@@ -20,6 +24,7 @@
 #include <cstdint>
 
 #include "devserver/catalogue.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
 
@@ -65,6 +70,23 @@ void BM_ReturnToPlayer(benchmark::State& state, const char* index, int level) {
   state.counters["rounds"] = static_cast<double>(kRounds);
   state.counters["royals"] =
       static_cast<double>(r.hands_by_rank[devserver::videopoker::kRoyalFlush]);
+}
+
+// A blackjack title, told apart from the reel titles by its type.
+struct BlackjackTitle {
+  const char* index;
+};
+
+void BM_ReturnToPlayer(benchmark::State& state, BlackjackTitle title) {
+  const devserver::blackjack::Rules rules =
+      devserver::blackjack_rules(devserver::Catalogue::builtin(), title.index);
+  devserver::blackjack::Return r;
+  for (auto _ : state) {
+    r = devserver::blackjack::measure_return(rules, kRounds, 2, kSeed);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["return_pct"] = 100 * r.ratio();
+  state.counters["rounds"] = static_cast<double>(kRounds);
 }
 
 void BM_ExactReturn(benchmark::State& state, const char* index) {
@@ -117,6 +139,9 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, jacksorbetter_level1, "jacksorbetter", 1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, jacksorbetter_level5, "jacksorbetter", 5)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, twentyonestandard, BlackjackTitle{"twentyonestandard"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);

@@ -433,6 +433,15 @@ CREATE TABLE IF NOT EXISTS freespin_sessions (
   created INTEGER NOT NULL
 );
 )sql"},
+    {"blackjack_tables", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS blackjack_tables (
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  id_game INTEGER NOT NULL,
+  shoe TEXT NOT NULL,
+  hand TEXT NOT NULL,
+  PRIMARY KEY (player_id, id_game)
+);
+)sql"},
     // Server bookkeeping that outlives the accounts.
     {"meta", OnReset::Kept, R"sql(
 CREATE TABLE IF NOT EXISTS meta (

@@ -29,6 +29,7 @@
 #include "devserver/assets.hpp"
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
@@ -662,6 +663,7 @@ const std::vector<Operation>& operations() {
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
       {"/jacksorbetter_play", Method::Post, videopoker::op_jacksorbetter_play, Effect::Credits},
+      {"/blackjack_play", Method::Post, op_blackjack_play, Effect::Credits},
   };
   return table;
 }

@@ -322,6 +322,27 @@ std::vector<Crediting> CreditsTest::cases() {
          return Prepared{{{"id", d}, {"reward", 250}}, {{0, 250, 0}, {}}};
        },
        nothing},
+      {"a blackjack dealt", "/blackjack_play",
+       [&](const std::string& d) {
+         json cards = json::array();
+         for (const auto& [suite, index] :
+              {std::pair{"s", 1}, std::pair{"c", 9}, std::pair{"h", 13}, std::pair{"d", 7}})
+           cards.push_back({{"suite", suite}, {"index", index}});
+         call("/_control/force",
+              {{"id", d}, {"path", "/blackjack_play"}, {"outcome", {{"cards", cards}}}});
+         return Prepared{{{"id", d}, {"id_game", 11}, {"action", "deal"}, {"bet_index", 1}}, {}};
+       },
+       [](const json& r) {
+         const json& hand = r["blackjack_result"];
+         Ledger l;
+         l.credits.stake = hand["bet"];
+         l.credits.win = hand["win"];
+         for (const auto& award : hand["awards"]) {
+           l.credits.besides += award.value("credits", std::int64_t{0});
+           l.gems.besides += award.value("gems", std::int64_t{0});
+         }
+         return l;
+       }},
   };
 }
 

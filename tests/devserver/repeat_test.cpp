@@ -134,6 +134,10 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 12}, {"action", "deal"}, {"bet_index", 1}};
        }},
+      {"/blackjack_play",
+       [](const std::string& d) {
+         return json{{"id", d}, {"id_game", 11}, {"action", "deal"}, {"bet_index", 1}};
+       }},
   };
 }
 

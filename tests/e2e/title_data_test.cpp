@@ -19,6 +19,8 @@
 #include "app/app_fixture.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
+#include "engine/nuv-blackjack/main.hpp"
+#include "engine/nuv-blackjack/twentyonestandard/config.hpp"
 #include "scene/routing.hpp"
 
 namespace {
@@ -50,10 +52,19 @@ std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index
   return out;
 }
 
+// A card table draws no symbols: a title with a table has an empty art table.
+std::optional<std::vector<ArtEntry>> blackjack_art(const std::string& index) {
+  if (!app::engine::nuv_blackjack::main::accepts(index, json())) return std::nullopt;
+  return std::vector<ArtEntry>{};
+}
+
 std::vector<Engine> engines() {
   return {
       {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
        cfg::register_packs},
+      {std::string(app::engine::nuv_blackjack::main::kSceneName), blackjack_art,
+       app::engine::nuv_blackjack::main::accepts,
+       app::engine::nuv_blackjack::twentyonestandard::register_packs},
   };
 }
 

@@ -36,8 +36,10 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
   if (outcome.dump().size() > 4096) bad_form("", "is too large");
 }
 
-Games::Games(const Catalogue& catalogue) : slots(catalogue), videopoker(catalogue) {
+Games::Games(const Catalogue& catalogue)
+    : slots(catalogue), videopoker(catalogue), blackjack(catalogue) {
   add_slot_forms(forms, slots);
+  add_blackjack_forms(forms, blackjack);
   add_wheel_forms(forms, catalogue.rules());
   videopoker::add_forms(forms);
 }

@@ -661,6 +661,7 @@ struct Job {
     }
     const float rad = b.side() / 2 - 0.5f;
     RGBA c = state_colour(state, number);
+    if (t.has(m, "colour")) c = colour(text("colour"), c);
     if (shape == "chip") {
       c = colour(Table::str(t.colours, number).empty() ? "chip" + number : number, c);
       cv.circle(b.cx(), b.cy(), rad, shade(c, 1.2f), shade(c, 0.8f));

@@ -3,6 +3,7 @@
 // The server's games, built once at start: every title's maths and the forced-outcome forms.
 
 #include "devserver/catalogue.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
@@ -18,6 +19,7 @@ struct Games {
   Games& operator=(const Games&) = delete;
   SlotTitles slots;
   videopoker::Titles videopoker;
+  BlackjackTables blackjack;
   ForcedForms forms;
 };
 
