@@ -29,6 +29,7 @@
 #include "devserver/assets.hpp"
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
+#include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
@@ -660,6 +661,7 @@ const std::vector<Operation>& operations() {
       {"/session/start", Method::Post, op_session_start, Effect::Changes},
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
+      {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
   };
   return table;
 }

@@ -36,8 +36,9 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
   if (outcome.dump().size() > 4096) bad_form("", "is too large");
 }
 
-Games::Games(const Catalogue& catalogue) : slots(catalogue) {
+Games::Games(const Catalogue& catalogue) : slots(catalogue), bingo(catalogue) {
   add_slot_forms(forms, slots);
+  add_bingo_forms(forms, bingo);
   add_wheel_forms(forms, catalogue.rules());
 }
 

@@ -3,6 +3,7 @@
 // The server's games, built once at start: every title's maths and the forced-outcome forms.
 
 #include "devserver/catalogue.hpp"
+#include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/slot.hpp"
 
@@ -16,6 +17,7 @@ struct Games {
   Games(const Games&) = delete;
   Games& operator=(const Games&) = delete;
   SlotTitles slots;
+  BingoTitles bingo;
   ForcedForms forms;
 };
 
