@@ -11,6 +11,7 @@
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
+#include "engine/pimsel-bingo/main.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -74,6 +75,7 @@ void register_scenes() {
   engine::nuv_wheel::lib::wheelbonus::register_scene();
   engine::korvane_vorlanbox::register_scene(std::string(engine::korvane_slot::main::kSceneName));
   scene::profile::register_scene();
+  engine::pimsel_bingo::main::register_scene();
 }
 
 }  // namespace

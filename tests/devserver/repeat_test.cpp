@@ -130,6 +130,12 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
        }},
+      {"/bingo_latin_play",
+       [&](const std::string& d) {
+         const json body = {{"id", d}, {"id_game", 13}, {"action", "game"}, {"bet_index", 1}};
+         call("/bingo_latin_play", body);
+         return json{{"id", d}, {"id_game", 13}, {"action", "play"}, {"bet_index", 1}};
+       }},
   };
 }
 
