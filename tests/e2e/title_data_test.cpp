@@ -19,6 +19,8 @@
 #include "app/app_fixture.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
+#include "engine/pimsel-bingo/main.hpp"
+#include "engine/pimsel-bingo/partyhall/config.hpp"
 #include "scene/routing.hpp"
 
 namespace {
@@ -54,6 +56,13 @@ std::vector<Engine> engines() {
   return {
       {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
        cfg::register_packs},
+      // Bingo draws no symbols: its art is the balls, cards and patterns every title shares.
+      {std::string(app::engine::pimsel_bingo::main::kSceneName),
+       [](const std::string&) {
+         return std::optional<std::vector<ArtEntry>>(std::vector<ArtEntry>{});
+       },
+       app::engine::pimsel_bingo::main::accepts,
+       app::engine::pimsel_bingo::partyhall::register_pack},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "globals.hpp"
 #include "platform/transition.hpp"
 #include "scene/routing.hpp"
+#include "util/event_process.hpp"
 #include "util/json.hpp"
 
 namespace bingo_test {
@@ -234,6 +235,11 @@ TEST_F(BingoTest, ExtraBallsAreOfferedAtTheLastPriceUntilTheGameIsComplete) {
 }
 
 TEST_F(BingoTest, AnExtraBallIsNoPlayQueuesNoBigWinAndKeepsTheCardsBetTexts) {
+  data->event_process = std::make_shared<app::util::event_process::EventProcess>();
+  data->event_process->add({{"type", "play"}, {"name", "plays"}, {"play_count", 100}});
+  const auto plays_counted = [&] {
+    return data->event_process->events().at(0).value("play_index", -1);
+  };
   enter();
   play_game(won_base(0));
   // A bet change during the offer shows on the console only.
@@ -250,12 +256,14 @@ TEST_F(BingoTest, AnExtraBallIsNoPlayQueuesNoBigWinAndKeepsTheCardsBetTexts) {
   EXPECT_EQ(console().win_text->text(), "5000");
   EXPECT_EQ(sounds_played().back(), "win-midextra.mp3");
   EXPECT_EQ(message(), "2 PATTERNS WON!");
+  EXPECT_EQ(plays_counted(), 1) << "the extra ball is no play";
   // A base draw with a big win queues both.
   shown_items.clear();
   play_game(result(base_draw(), 1250, 125, 64, {{true, 31, 1250, {0}, {0}, {}}}));
   advance(500);
   EXPECT_EQ(shown_items, (std::vector<std::string>{"bigwin", "hilo"}));
   EXPECT_EQ(bingo()->card.list[0]->betwin_label->text(), "WIN");
+  EXPECT_EQ(plays_counted(), 2);
 }
 
 TEST_F(BingoTest, ALevelAwardMovesTheBetToTheNewLastOption) {
@@ -477,9 +485,13 @@ TEST_F(BingoTest, ASecondVisitStartsAnewWithTheSameConfigurationAndSounds) {
   const auto drop = config->audio.ball_drop;
   bingo()->console.play_mode(lib::PlayMode::Auto);
   play_game(won_base(0));
+  EXPECT_TRUE(bingo()->launcher.group->mask().ends_with("partyhall/background-mask.png"));
   key("back");
   advance(600);
   EXPECT_FALSE(bingo());
+  EXPECT_EQ(data->scene.name(), "scene.lobby");
+  EXPECT_EQ(net().requests_to("/session/end").size(), 1u);
+  EXPECT_EQ(net().requests_to("/boost_update").size(), 1u) << "hiding asks for the boost";
   EXPECT_FALSE(app::globals().config);
   EXPECT_EQ(platform::runtime().timer_count(), 0u) << "no timer of the visit is left";
   enter();
