@@ -120,6 +120,30 @@ TEST(BingoMaths, TheExtraBallCostsTheNextBallsExpectedWinOverTheReturnAtLeastThe
   EXPECT_EQ(extraball_price(m, cards, {true, true, true, false}, kBaseDraw, 1), 5);
 }
 
+TEST(BingoMaths, ARecordOrMathsTheFamilyCannotPlayIsRefusedAtStart) {
+  const json record = Catalogue::builtin().game_list().at("bingo_latin").at(0);
+  const json maths = {{"ball_count", 60}, {"extraball_return", 0.94}, {"extraball_minimum", 5}};
+  ASSERT_NO_THROW(bingo_maths(record, maths));
+  struct Case {
+    const char* field;
+    json value;
+    bool in_maths;
+  };
+  const std::vector<Case> cases = {
+      {"card_count", 5, false},       {"spot_count", 14, false},
+      {"draw_count", 32, false},      {"draw_extra_count", 13, false},
+      {"pattern_count", 14, false},   {"pattern_list", json::array(), false},
+      {"ball_count", 61, true},       {"extraball_return", 1.2, true},
+      {"extraball_minimum", 0, true}, {"extraball_return", "0.9", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    json r = record, m = maths;
+    (c.in_maths ? m : r)[c.field] = c.value;
+    EXPECT_THROW(bingo_maths(r, m), std::runtime_error);
+  }
+}
+
 // [SECTION] the return -----------------------------------------------------------------------
 
 TEST(BingoMaths, BaseGamesAndExtraBallsEachReturn85To98Percent) {
