@@ -13,6 +13,7 @@
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
+#include "engine/pimsel-bingo/main.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -78,6 +79,7 @@ void register_scenes() {
   engine::frenn_videopoker::register_scene();
   scene::profile::register_scene();
   engine::nuv_blackjack::main::register_scene();
+  engine::pimsel_bingo::main::register_scene();
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 // BM_EveryStop/<title>        every stop combination played through evaluate_spin; counters:
 //                             `lines_pct`, `scatters_pct` of a paid spin, beside the exact ones
 //                             (`exact_lines_pct`, `exact_scatters_pct`), and `combinations`.
+// BM_ReturnToPlayer/partyhall 10^6 seeded bingo games on fresh cards; counters: `return_pct`
+//                             (base games) and `extraball_pct` (every extra ball offered bought),
+//                             each with a target of 85 to 98, and `rounds`.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,7 @@
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/blackjack.hpp"
+#include "devserver/games/bingo.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
 
@@ -129,6 +133,29 @@ void BM_EveryStop(benchmark::State& state, const char* index) {
   state.counters["combinations"] = combinations;
 }
 
+// A bingo title, told apart from a reel title by its type.
+struct BingoTitle {
+  const char* index;
+};
+
+void BM_ReturnToPlayer(benchmark::State& state, BingoTitle title) {
+  const devserver::BingoMaths m =
+      devserver::bingo_title_maths(devserver::Catalogue::builtin(), title.index);
+  // A stake the cards share evenly.
+  constexpr std::int64_t kBingoStake = 2500;
+  devserver::BingoReturn r;
+  for (auto _ : state) {
+    r = devserver::measure_bingo_return(m, kRounds, kBingoStake, kSeed);
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["return_pct"] = 100 * r.base_ratio();
+  state.counters["extraball_pct"] = 100 * r.extra_ratio();
+  state.counters["rounds"] = static_cast<double>(kRounds);
+}
+
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, partyhall, BingoTitle{"partyhall"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, bayrunner, "bayrunner")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -442,6 +442,16 @@ CREATE TABLE IF NOT EXISTS blackjack_tables (
   PRIMARY KEY (player_id, id_game)
 );
 )sql"},
+    {"bingo_visits", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS bingo_visits (
+  player_id TEXT PRIMARY KEY REFERENCES players(player_id),
+  id_game INTEGER NOT NULL,
+  cards TEXT NOT NULL,
+  enabled TEXT NOT NULL,
+  forced_draw TEXT,
+  game TEXT
+);
+)sql"},
     // Server bookkeeping that outlives the accounts.
     {"meta", OnReset::Kept, R"sql(
 CREATE TABLE IF NOT EXISTS meta (

@@ -30,6 +30,7 @@
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/games/blackjack.hpp"
+#include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
@@ -664,6 +665,7 @@ const std::vector<Operation>& operations() {
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
       {"/jacksorbetter_play", Method::Post, videopoker::op_jacksorbetter_play, Effect::Credits},
       {"/blackjack_play", Method::Post, op_blackjack_play, Effect::Credits},
+      {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
   };
   return table;
 }

@@ -183,6 +183,26 @@ std::vector<Crediting> CreditsTest::cases() {
          return Prepared{poker_body(d, "deal", 1), {{0, 0, 400}, {}}};
        },
        poker_round},
+      {"a bingo game and its extra ball", "/bingo_latin_play",
+       [&](const std::string& d) {
+         json b = {{"id", d}, {"id_game", 13}, {"action", "game"}, {"bet_index", 1}};
+         call("/bingo_latin_play", b);
+         b["action"] = "play";
+         call("/bingo_latin_play", b);
+         b["action"] = "play_extraball";
+         return Prepared{b, {}};
+       },
+       [](const json& reply) {
+         const json& result = reply["bingo_result"];
+         Ledger l;
+         l.credits.stake = result["bet"];
+         l.credits.win = result["win"];
+         for (const auto& award : result["awards"]) {
+           l.credits.besides += award.value("credits", std::int64_t{0});
+           l.gems.besides += award.value("gems", std::int64_t{0});
+         }
+         return l;
+       }},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

@@ -138,6 +138,12 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 11}, {"action", "deal"}, {"bet_index", 1}};
        }},
+      {"/bingo_latin_play",
+       [&](const std::string& d) {
+         const json body = {{"id", d}, {"id_game", 13}, {"action", "game"}, {"bet_index", 1}};
+         call("/bingo_latin_play", body);
+         return json{{"id", d}, {"id_game", 13}, {"action", "play"}, {"bet_index", 1}};
+       }},
   };
 }
 

@@ -21,6 +21,8 @@
 #include "engine/korvane-slot/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
 #include "engine/nuv-blackjack/twentyonestandard/config.hpp"
+#include "engine/pimsel-bingo/main.hpp"
+#include "engine/pimsel-bingo/partyhall/config.hpp"
 #include "scene/routing.hpp"
 
 namespace {
@@ -65,6 +67,13 @@ std::vector<Engine> engines() {
       {std::string(app::engine::nuv_blackjack::main::kSceneName), blackjack_art,
        app::engine::nuv_blackjack::main::accepts,
        app::engine::nuv_blackjack::twentyonestandard::register_packs},
+      // Bingo draws no symbols: its art is the balls, cards and patterns every title shares.
+      {std::string(app::engine::pimsel_bingo::main::kSceneName),
+       [](const std::string&) {
+         return std::optional<std::vector<ArtEntry>>(std::vector<ArtEntry>{});
+       },
+       app::engine::pimsel_bingo::main::accepts,
+       app::engine::pimsel_bingo::partyhall::register_pack},
   };
 }
 

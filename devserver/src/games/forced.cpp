@@ -37,9 +37,10 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
 }
 
 Games::Games(const Catalogue& catalogue)
-    : slots(catalogue), videopoker(catalogue), blackjack(catalogue) {
+    : slots(catalogue), videopoker(catalogue), blackjack(catalogue), bingo(catalogue) {
   add_slot_forms(forms, slots);
   add_blackjack_forms(forms, blackjack);
+  add_bingo_forms(forms, bingo);
   add_wheel_forms(forms, catalogue.rules());
   videopoker::add_forms(forms);
 }

@@ -4,6 +4,7 @@
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/blackjack.hpp"
+#include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
@@ -20,6 +21,7 @@ struct Games {
   SlotTitles slots;
   videopoker::Titles videopoker;
   BlackjackTables blackjack;
+  BingoTitles bingo;
   ForcedForms forms;
 };
 
