@@ -175,6 +175,22 @@ float fitted_size(const std::string& s, const std::string& font, float size, flo
   return w > max_width && w > 0 ? size * max_width / w : size;
 }
 
+void fit_width(platform::Text& t, float max_width) {
+  const float w = t.drawn_width() * std::abs(t.x_scale);
+  if (w > max_width && w > 0) t.set_size(t.options().size * max_width / w);
+}
+
+void fit_height(platform::Text& t, float max_height) {
+  // The lines' height, whatever box height the text was given.
+  auto lines_height = [&t] {
+    platform::TextOptions opt = t.options();
+    opt.box_height = 0;
+    return platform::Text(opt).height() * std::abs(t.y_scale);
+  };
+  for (int step = 0; step < 24 && lines_height() > max_height; ++step)
+    t.set_size(t.options().size * 0.95f);
+}
+
 gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn) {
   std::weak_ptr<Dialog> weak = d;
   return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
@@ -311,8 +327,11 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   *x_button = frame->button;
   insert_frame(*d, frame);
   insert_mascot(*d, -330, 150, false);
-  auto panel = gui::store::text_background_image(0, 168);
-  panel->set_height(140);
+  // The panel holds three rows under the cards: the title, a description of up to two lines
+  // and the red line, each made smaller where a language's text would not keep to its row.
+  constexpr float kPanelTop = 84, kPanelBottom = 236, kTextLeft = -255, kTextWidth = 510;
+  auto panel = gui::store::text_background_image(0, (kPanelTop + kPanelBottom) / 2);
+  panel->set_height(kPanelBottom - kPanelTop);
   d->body->insert(panel);
   d->body->insert(gui::store::title_image(0, -215));
   d->body->insert(text(text_entry("STORE_TITLE"), 0, -215, 0, 0, p.hudFont, 40, kWhite,
@@ -329,15 +348,21 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
     description = "INSUFFICIENTCREDIT_DESCRIPTION";
     red_line = false;
   }
-  // Long texts of a language are made smaller to keep to the panel: the title one line, the
-  // description two.
-  const locale::locale_entry title_entry = text_entry(title), text_entry_ = text_entry(description);
-  d->body->insert(
-      util::functions::newRewardShadowText(title_entry, -255, 102, 510, 40, p.hudFont,
-                                           fitted_size(title_entry.text, p.hudFont, 36, 500)));
-  d->body->insert(
-      util::functions::newRewardShadowText(text_entry_, -255, 140, 510, 70, p.thinFont,
-                                           fitted_size(text_entry_.text, p.thinFont, 32, 960)));
+  auto fitted_row = [](const gui::ShadowTextPtr& row, float height) {
+    for (const auto& t : {row->text_shadow, row->text_default}) {
+      fit_width(*t, kTextWidth - 10);
+      if (height > 0) fit_height(*t, height);
+    }
+    return row;
+  };
+  d->body->insert(fitted_row(util::functions::newRewardShadowText(
+                                 text_entry(title), kTextLeft, kPanelTop + 6, 0, 0, p.hudFont, 32),
+                             0));
+  // Without a red line the description may take the panel's last row too.
+  d->body->insert(fitted_row(
+      util::functions::newRewardShadowText(text_entry(description), kTextLeft, kPanelTop + 42,
+                                           kTextWidth, 0, p.thinFont, 28),
+      red_line ? 70.f : 100.f));
   for (int n = 4; n >= 1; --n) {
     const Json* prod = product(data, "package." + std::to_string(n));
     if (!prod) continue;  // a product the reply lacks has no card
@@ -346,8 +371,9 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   if (red_line) {
     const locale::locale_entry line =
         text_entry(state().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION");
-    d->body->insert(util::functions::newRedShadowText(line, -255, 205, 510, 30, p.thinFont,
-                                                      fitted_size(line.text, p.thinFont, 28, 500)));
+    d->body->insert(fitted_row(
+        util::functions::newRedShadowText(line, kTextLeft, kPanelTop + 114, 0, 0, p.thinFont, 26),
+        0));
   }
   lib::tapjoy::action([] {}, "store-open", "store-open");
 }

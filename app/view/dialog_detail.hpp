@@ -39,6 +39,10 @@ platform::TextPtr plain(const std::string& s, float x, float y, float w, float h
                         platform::TextAlign align = platform::TextAlign::Center);
 // The font size at most `size` at which `s` is drawn no wider than `max_width`.
 float fitted_size(const std::string& s, const std::string& font, float size, float max_width);
+// Makes a one-line text smaller, when it is drawn wider than `max_width`, until it is not.
+void fit_width(platform::Text& t, float max_width);
+// Makes a wrapped text smaller, when its lines are taller than `max_height`, until they are not.
+void fit_height(platform::Text& t, float max_height);
 // A button handler that runs `fn` while the dialog is open.
 assets::gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn);
 // Inserts a frame and its close button into the body.

@@ -63,6 +63,7 @@ class LayoutTest : public DialogTest, public ::testing::WithParamInterface<Layou
     for (int n = 1; n <= 4; ++n)
       add_product("booster." + std::to_string(n),
                   {{"boost", 60 * n}, {"price_view", "$" + std::to_string(n) + ".99"}});
+    add_product("boost", {{"boost", 60}, {"price_view", "$0.99"}});
   }
   void TearDown() override {
     platform::scenes().drop_all();
@@ -152,7 +153,8 @@ const std::vector<Screen>& LayoutTest::screens() {
        }},
       {"boost_result",
        [](LayoutTest& t) {
-         dialog::boost_result(*t.data, t.hud, {{"boost_award", 30}}, {});
+         t.data->player.boost_gem = 1250;
+         dialog::boost_result(*t.data, t.hud, {{"result", 1}, {"boost_award", 30}}, {});
          return t.top();
        }},
       {"gem_result",
@@ -178,7 +180,7 @@ const std::vector<Screen>& LayoutTest::screens() {
       {"banner_bigwin",
        [](LayoutTest& t) {
          app::view::game_event::dialog(*t.data, t.hud, {}, "bigwin", 1250000, std::nullopt);
-         t.advance(5000);
+         t.advance(1700);  // the count-up has ended; the banner stays 2000 ms more
          return t.top();
        }},
       {"banner_freespin_begin",
@@ -231,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"credit_store", "the red line sits on the description"},
     {"boost_store", "the gift card covers the frame's close button"},
     {"gem_requirement", "the title meets the description in every language but Japanese"},
     {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
