@@ -394,12 +394,15 @@ DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
   d->body->insert(text(text_entry("BOOST_TITLE"), 0, -170, 300, 50, p.hudFont, 40, kWhite,
                        platform::TextAlign::Center));
   // The description keeps between the gem meter and the gift card.
-  d->body->insert(text(text_entry("BOOST_DESCRIPTION"), 12, -90, 340, 120, p.thinFont, 36, kWhite,
-                       platform::TextAlign::Center));
+  auto description = text(text_entry("BOOST_DESCRIPTION"), 12, -90, 340, 120, p.thinFont, 36,
+                          kWhite, platform::TextAlign::Center);
+  fit_height(*description, 120);
+  d->body->insert(description);
   auto meter = gui::boost::gem_meter_sprite(-230, -100);
   meter->play();
   d->body->insert(meter);
-  d->body->insert(gui::boost::giftcard_image(270, -100));
+  // Low enough to leave the frame's close button free.
+  d->body->insert(gui::boost::giftcard_image(262, -60));
   d->body->insert(gui::boost::bolt_flash_image(-300, -170));
 
   static constexpr std::array<std::string_view, 4> kColours{"red", "green", "yellow", "blue"};

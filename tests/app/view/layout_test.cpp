@@ -233,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"boost_store", "the gift card covers the frame's close button"},
     {"gem_requirement", "the title meets the description in every language but Japanese"},
     {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
     {"email_award", "the title overlaps the description; the mascot covers the address field"},
