@@ -449,12 +449,14 @@ DialogPtr gem_requirement(Data& data) {
     dialog.close();
   });
   insert_frame(*d, gui::lobby::dialog_image(0, 0, press));
-  d->body->insert(text(text_entry("REWARDMOREGEM_TITLE"), 0, -120, 0, 0, p.hudFont, 36, kWhite,
-                       platform::TextAlign::Center));
+  auto title = text(text_entry("REWARDMOREGEM_TITLE"), 0, -120, 0, 0, p.hudFont, 36, kWhite,
+                    platform::TextAlign::Center);
+  fit_width(*title, kMediumTitleWidth);
+  d->body->insert(title);
   d->body->insert(text(text_entry("REWARDMOREGEM_DESCRIPTION"), 0, -10, 500, 180, p.thinFont, 36,
                        kLightGrey, platform::TextAlign::Center));
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 100, 128, 62, press));
-  insert_mascot(*d, -250, 120, false);
+  insert_mascot(*d, kMediumMascot.x, kMediumMascot.y, false);
   return d;
 }
 

@@ -29,6 +29,11 @@ DialogState& state();
 // the price it buys.
 inline constexpr bool kDebug = false;
 
+// The widest a centred title of a medium frame is drawn, clear of the frame's close button.
+inline constexpr float kMediumTitleWidth = 480;
+// Where a medium frame's mascot stands: on its lower left corner, clear of the texts.
+inline constexpr platform::Point kMediumMascot{-300, 170};
+
 // A locale text in a box centred at (x, y), coloured.
 platform::TextPtr text(const locale::locale_entry& entry, float x, float y, float w, float h,
                        const std::string& font, float size, platform::Color color,

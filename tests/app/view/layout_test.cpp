@@ -132,7 +132,8 @@ const std::vector<Screen>& LayoutTest::screens() {
          dialog::gem_requirement(*t.data);
          return t.top();
        }},
-      {"level_up",
+      {"rate_app", "the mascot covers the text"},
+    {"level_up",
        [](LayoutTest& t) {
          t.data->player.level = 12;
          dialog::level_up(*t.data, {{"credits", 250000}, {"boost_time", 90}}, t.data->player, {});
@@ -233,13 +234,12 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"gem_requirement", "the title meets the description in every language but Japanese"},
+    {"rate_app", "the mascot covers the text"},
     {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
     {"email_award", "the title overlaps the description; the mascot covers the address field"},
     {"email_award_error", "as email_award, and the error line meets the OK button"},
     {"boost_result", "the duration runs over the bolt"},
     {"gem_result", "the gem figure runs over the large gem"},
-    {"rate_app", "the mascot covers the text"},
     {"hilo_offer", "the stake figures run over their buttons and the strike"},
     {"friend_new", "title, description and note overlap"},
     {"banner_bigwin", "the win figure runs over the coin"},
