@@ -76,7 +76,9 @@ DialogPtr rate_app(Data& data) {
                                                     dialog.data.rate_app_canceled = 1;
                                                     dialog.close();
                                                   })));
-  d->body->insert(text(text_entry("RATEAPP_TITLE"), 0, -120, 0, 0, p.hudFont, 40, kWhite));
+  auto title = text(text_entry("RATEAPP_TITLE"), 0, -120, 0, 0, p.hudFont, 40, kWhite);
+  fit_width(*title, kMediumTitleWidth);
+  d->body->insert(title);
   d->body->insert(
       text(text_entry("RATEAPP_DESCRIPTION"), 0, -10, 500, 180, p.thinFont, 36, kLightGrey));
   d->body->insert(gui::general::button(
@@ -92,7 +94,7 @@ DialogPtr rate_app(Data& data) {
           dialog.close();
         }));
       })));
-  insert_mascot(*d, -250, 120, false);
+  insert_mascot(*d, kMediumMascot.x, kMediumMascot.y, false);
   return d;
 }
 

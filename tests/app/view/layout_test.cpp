@@ -132,8 +132,7 @@ const std::vector<Screen>& LayoutTest::screens() {
          dialog::gem_requirement(*t.data);
          return t.top();
        }},
-      {"rate_app", "the mascot covers the text"},
-    {"level_up",
+      {"level_up",
        [](LayoutTest& t) {
          t.data->player.level = 12;
          dialog::level_up(*t.data, {{"credits", 250000}, {"boost_time", 90}}, t.data->player, {});
@@ -234,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"rate_app", "the mascot covers the text"},
     {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
     {"email_award", "the title overlaps the description; the mascot covers the address field"},
     {"email_award_error", "as email_award, and the error line meets the OK button"},
