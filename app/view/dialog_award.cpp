@@ -132,14 +132,18 @@ DialogPtr level_up(Data& data, const Json& award, util::player::Player& player, 
                                                    close_logic(dialog);
                                                  })));
   const std::string level = std::to_string(player.level);
-  d->body->insert(plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -185, 0, 0,
-                        p.hudFont, 40, kWhite));
+  // The title keeps clear of the mascot on the frame's upper left corner.
+  auto title = plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -185, 0, 0, p.hudFont,
+                     40, kWhite);
+  fit_width(*title, 430);
+  d->body->insert(title);
   d->body->insert(gui::game::level_title_image(0, -130));
   d->body->insert(gui::game::level_horseshoe_image(0, -80));
   d->body->insert(plain(level, 0, -80, 0, 0, p.hudFont, 46, kGold));
-  insert_mascot(*d, -330, -150, false);
+  insert_mascot(*d, -340, -205, false);
 
-  constexpr float kLabelY = 0, kIconY = 60, kValueY = 120;
+  // The labels stand above the tall gem meter and the coin, the figures on them.
+  constexpr float kLabelY = -50, kIconY = 60, kValueY = 120;
   d->body->insert(
       text(text_entry("LEVELUP_LIGHTNING"), -250, kLabelY, 0, 0, p.thinFont, 32, kWhite));
   auto meter = gui::boost::gem_meter_sprite(-250, kIconY);

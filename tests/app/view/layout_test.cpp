@@ -233,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
     {"email_award", "the title overlaps the description; the mascot covers the address field"},
     {"email_award_error", "as email_award, and the error line meets the OK button"},
     {"boost_result", "the duration runs over the bolt"},
