@@ -223,7 +223,8 @@ EmailForm email_form(Dialog& d) {
   field->set_placeholder("Email");
   field->set_text("Email");
   d.attach_text_entry(*field);
-  auto error_line = plain("", 0, 85, 400, 50, p.thinFont, 30, {1, 0.25f, 0.25f, 1});
+  // One line under the field, made smaller when a language's message is wider than 400.
+  auto error_line = plain("", 0, 85, 0, 0, p.thinFont, kEmailErrorSize, {1, 0.25f, 0.25f, 1});
   error_line->name = "error_line";
   d.body->insert(error_line);
 
@@ -235,9 +236,18 @@ EmailForm email_form(Dialog& d) {
   box.y = 125;
   auto checkbox = platform::widget::new_switch(d.body.get(), box);
   checkbox->name = "email_opt_in";
-  d.body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20, kWhite,
-                      platform::TextAlign::Left));
+  // The label keeps to the room left of the OK button.
+  auto opt_in = text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20, kWhite,
+                     platform::TextAlign::Left);
+  fit_width(*opt_in, kEmailOk.x + 210 - 10);
+  d.body->insert(opt_in);
   return {field, error_line, checkbox};
+}
+
+void show_email_error(platform::Text& line, const std::string& message) {
+  line.set_size(kEmailErrorSize);
+  line.set_text(message);
+  fit_width(line, 400);
 }
 
 }  // namespace detail
@@ -252,17 +262,22 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
                                                     dialog.button_sound();
                                                     dialog.close();
                                                   })));
-  d->body->insert(text(text_entry("SUBSCRIBE_TITLE"), -20, -150, 560, 0, p.hudFont, 36, kWhite,
-                       platform::TextAlign::Left));
-  d->body->insert(
+  auto title = text(text_entry("SUBSCRIBE_TITLE"), -20, -150, 560, 0, p.hudFont, 36, kWhite,
+                    platform::TextAlign::Left);
+  fit_width(*title, 540);
+  d->body->insert(title);
+  // The description starts under the title and ends above the field.
+  auto description =
       plain(replaced("SUBSCRIBE_DESCRIPTION_PROMOTION", "<email_award>", email_award_list(award)),
-            0, -60, 560, 200, p.thinFont, 32, kLightGrey));
+            0, -45, 560, 150, p.thinFont, 32, kLightGrey);
+  fit_height(*description, 150);
+  d->body->insert(description);
   const EmailForm form = email_form(*d);
   std::weak_ptr<platform::TextField> weak_field = form.field;
   std::weak_ptr<platform::Text> weak_error = form.error;
   std::weak_ptr<platform::Switch> weak_box = form.box;
   d->body->insert(gui::general::button(
-      text_entry("OK_BUTTON"), "green", 140, 110, 128, 62,
+      text_entry("OK_BUTTON"), "green", kEmailOk.x, kEmailOk.y, 128, 62,
       on_release(d, [weak_field, weak_error, weak_box](Dialog& dialog) {
         dialog.button_sound();
         auto field = weak_field.lock();
@@ -272,7 +287,7 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
         error->set_text("");
         const std::string address = field->text();
         if (!email_valid(address)) {
-          error->set_text(text_entry("SUBSCRIBE_ERROR").text);
+          show_email_error(*error, text_entry("SUBSCRIBE_ERROR").text);
           return;
         }
         dialog.api.player_email(
@@ -291,7 +306,7 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
               dialog.close();
             }));
       })));
-  insert_mascot(*d, -290, 110, false);
+  insert_mascot(*d, kEmailMascot.x, kEmailMascot.y, false);
   return d;
 }
 

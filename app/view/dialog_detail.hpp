@@ -65,6 +65,13 @@ struct EmailForm {
   std::weak_ptr<platform::Switch> box;
 };
 EmailForm email_form(Dialog& d);
+// The top-left corner of the e-mail dialogs' OK button, right of the opt-in label.
+inline constexpr platform::Point kEmailOk{175, 118};
+// The e-mail dialogs' mascot, on the frame's lower left corner clear of the opt-in box.
+inline constexpr platform::Point kEmailMascot{-345, 185};
+inline constexpr float kEmailErrorSize = 30;
+// Writes a message into the form's error line on one line that keeps to the field's width.
+void show_email_error(platform::Text& line, const std::string& message);
 
 // The shop's dialogs built the dialog module's way.
 std::shared_ptr<util::shop::Dialogs> shop_dialogs();

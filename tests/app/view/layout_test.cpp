@@ -233,8 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"email_award", "the title overlaps the description; the mascot covers the address field"},
-    {"email_award_error", "as email_award, and the error line meets the OK button"},
     {"boost_result", "the duration runs over the bolt"},
     {"gem_result", "the gem figure runs over the large gem"},
     {"hilo_offer", "the stake figures run over their buttons and the strike"},
