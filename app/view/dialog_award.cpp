@@ -331,27 +331,42 @@ DialogPtr boost_result(Data& data, HudPtr hud, const Json& award, OnClose on_clo
                                                   dialog.button_sound();
                                                   closing(dialog);
                                                 })));
+  // A little smaller than its own size, so that it stands between the title and the banner.
   auto gem = gui::general::gem_large_sprite(0, -90);
+  gem->x_scale = gem->y_scale = 0.85f;
   gem->play();
   d->body->insert(gem);
   if (uj::get_int(award, "result", 0) != 0) {
-    d->body->insert(text(text_entry("BOOSTSUMMARY_TITLE"), 0, -190, 0, 0, p.hudFont, 40, kWhite));
+    auto title = text(text_entry("BOOSTSUMMARY_TITLE"), 0, -195, 0, 0, p.hudFont, 40, kWhite);
+    fit_width(*title, 600);
+    d->body->insert(title);
     gem->x -= 50;
-    d->body->insert(plain(std::to_string(data.player.boost_gem), 60, -90, 0, 0, p.hudFont, 84,
-                          kWhite, platform::TextAlign::Left));
+    // The figure starts right of the gem, however many digits it has.
+    auto figure = plain(std::to_string(data.player.boost_gem), 0, -90, 0, 0, p.hudFont, 84, kWhite,
+                        platform::TextAlign::Left);
+    figure->anchor_x = 0;
+    figure->x = gem->x + gem->content_width() * gem->x_scale / 2 + 10;
+    fit_width(*figure, 380 - figure->x);
+    d->body->insert(figure);
   } else {
     d->body->insert(text(text_entry("GEMAWARD_TITLE"), 0, -190, 0, 0, p.hudFont, 40, kWhite));
   }
+  // The banner holds its title over one row: the bolt, the duration, the tagline and the price.
+  constexpr float kRowY = 115;
   d->body->insert(gui::boost::banner_image(0, 90));
-  d->body->insert(text(text_entry("BOOSTSUMMARY_LIGHTNING"), 0, 30, 0, 0, p.hudFont, 36, kWhite));
-  d->body->insert(gui::boost::bolt_flash_image(-220, 90));
-  d->body->insert(plain("1:00", -140, 90, 0, 0, p.hudFont, 50, kWhite));
-  d->body->insert(text(text_entry("BOOSTSUMMARY_TAGLINE"), -80, 90, 200, 0, p.thinFont, 32, kWhite,
-                       platform::TextAlign::Left));
+  auto lightning = text(text_entry("BOOSTSUMMARY_LIGHTNING"), 0, 25, 0, 0, p.hudFont, 36, kWhite);
+  fit_width(*lightning, 560);
+  d->body->insert(lightning);
+  d->body->insert(gui::boost::bolt_flash_image(-200, kRowY));
+  d->body->insert(plain("1:00", -75, kRowY, 0, 0, p.hudFont, 50, kWhite));
+  auto tagline = text(text_entry("BOOSTSUMMARY_TAGLINE"), 97, kRowY, 185, 0, p.thinFont, 32, kWhite,
+                      platform::TextAlign::Left);
+  fit_height(*tagline, 110);
+  d->body->insert(tagline);
   if (const Json* prod = product(data, "boost")) {
     const std::string id = uj::get_str(*prod, "id");
     auto price = gui::general::button(
-        {uj::get_str(*prod, "price_view"), 1, 1}, "green", 150, 60, 138, 62,
+        {uj::get_str(*prod, "price_view"), 1, 1}, "green", 198, kRowY - 31, 138, 62,
         on_release(d, [hud, id, closing](Dialog& dialog) {
           std::weak_ptr<Dialog> weak = std::static_pointer_cast<Dialog>(dialog.shared_from_this());
           util::shop::transaction_complete() = [weak, closing] {
@@ -363,7 +378,7 @@ DialogPtr boost_result(Data& data, HudPtr hud, const Json& award, OnClose on_clo
     price->name = "price";
     d->body->insert(price);
   }
-  insert_mascot(*d, -330, 150, true);
+  insert_mascot(*d, -360, 175, true);
   return d;
 }
 

@@ -233,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"boost_result", "the duration runs over the bolt"},
     {"gem_result", "the gem figure runs over the large gem"},
     {"hilo_offer", "the stake figures run over their buttons and the strike"},
     {"friend_new", "title, description and note overlap"},
