@@ -402,22 +402,32 @@ DialogPtr gem_result(Data& data, HudPtr hud, std::int64_t gems, OnClose on_close
     dialog.close();
   });
   insert_frame(*d, gui::game::dialog_blue_image(0, 0, press));
-  auto gem = gui::general::gem_large_sprite(-60, -120);
+  // The gem, smaller than its own size, under the title with the figure to its right.
+  auto gem = gui::general::gem_large_sprite(-60, -110);
+  gem->x_scale = gem->y_scale = 0.6f;
   gem->play();
   d->body->insert(gem);
-  d->body->insert(plain(std::to_string(gems), 10, -120, 0, 0, p.hudFont, 84, kWhite,
-                        platform::TextAlign::Left));
+  auto figure =
+      plain(std::to_string(gems), 0, -110, 0, 0, p.hudFont, 84, kWhite, platform::TextAlign::Left);
+  figure->anchor_x = 0;
+  figure->x = gem->x + gem->content_width() * gem->x_scale / 2 + 10;
+  fit_width(*figure, 380 - figure->x);
+  d->body->insert(figure);
   struct Line {
     const char* id;
-    float size, y;
+    float size, y, width;  // the widest it is drawn: the lower lines pass the mascot
   };
   for (const Line& line :
-       {Line{"BONUS_BRIMVALEGEM_TITLE", 50, -200}, Line{"BONUS_BRIMVALEGEM_BODY1", 40, -30},
-        Line{"BONUS_BRIMVALEGEM_BODY2", 40, 15}, Line{"BONUS_BRIMVALEGEM_BODY3", 28, 55},
-        Line{"BONUS_BRIMVALEGEM_BODY4", 28, 88}})
-    d->body->insert(text(text_entry(line.id), 0, line.y, 0, 0, p.hudFont, line.size, kWhite));
+       {Line{"BONUS_BRIMVALEGEM_TITLE", 50, -205, 600},
+        Line{"BONUS_BRIMVALEGEM_BODY1", 40, -20, 500}, Line{"BONUS_BRIMVALEGEM_BODY2", 40, 20, 500},
+        Line{"BONUS_BRIMVALEGEM_BODY3", 28, 55, 500},
+        Line{"BONUS_BRIMVALEGEM_BODY4", 28, 85, 500}}) {
+    auto t = text(text_entry(line.id), 0, line.y, 0, 0, p.hudFont, line.size, kWhite);
+    fit_width(*t, line.width);
+    d->body->insert(t);
+  }
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -69, 130, 138, 62, press));
-  insert_mascot(*d, -330, 150, true);
+  insert_mascot(*d, -375, 200, true);
   return d;
 }
 

@@ -233,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"gem_result", "the gem figure runs over the large gem"},
     {"hilo_offer", "the stake figures run over their buttons and the strike"},
     {"friend_new", "title, description and note overlap"},
     {"banner_bigwin", "the win figure runs over the coin"},
