@@ -182,23 +182,45 @@ DialogPtr hilo_intro(Data& data, HudPtr hud, std::int64_t win, OnClose on_close)
   d->body->insert(gui::hilo::logo_image(0, -140));
   d->body->insert(text(text_entry("HILO_DESCRIPTION"), 0, -50, 600, 0, p.thinFont, 32, kWhite));
 
-  auto small_coin = gui::general::coin_medium_image(-250, 57);
+  // One row, centred: the small coin, the struck win, the large coin and the doubled win, made
+  // smaller together when a large win would pass the frame.
+  constexpr float kRowY = 55, kGap = 12, kRowWidth = 700;
+  auto small_coin = gui::general::coin_medium_image(0, kRowY);
   small_coin->set_width(53);
   small_coin->set_height(55);
-  d->body->insert(small_coin);
-  auto struck = plain(util::functions::commaInteger(win), -140, 57, 0, 0, p.hudFont, 60, kWhite);
+  auto struck = plain(util::functions::commaInteger(win), 0, kRowY, 0, 0, p.hudFont, 60, kWhite);
   struck->name = "hilo_win";
-  d->body->insert(struck);
-  d->body->insert(gui::hilo::strike_image(-140, 57));
-  auto big_coin = gui::general::coin_large_image(20, 57);
+  auto big_coin = gui::general::coin_large_image(0, kRowY);
   big_coin->set_width(75);
   big_coin->set_height(79);
-  d->body->insert(big_coin);
   auto doubled =
-      plain(util::functions::commaInteger(win * static_cast<std::int64_t>(p.hilo_multiplier)), 170,
-            57, 0, 0, p.hudFont, 80, kWhite);
+      plain(util::functions::commaInteger(win * static_cast<std::int64_t>(p.hilo_multiplier)), 0,
+            kRowY, 0, 0, p.hudFont, 80, kWhite);
   doubled->name = "hilo_doubled";
-  d->body->insert(doubled);
+  const float coins = 53 + 75 + 3 * kGap;
+  const float figures = struck->drawn_width() + doubled->drawn_width();
+  if (coins + figures > kRowWidth && figures > 0) {
+    const float k = (kRowWidth - coins) / figures;
+    struck->set_size(60 * k);
+    doubled->set_size(80 * k);
+  }
+  float left = -(coins + struck->drawn_width() + doubled->drawn_width()) / 2;
+  for (const platform::ObjectPtr& piece :
+       {platform::ObjectPtr(small_coin), platform::ObjectPtr(struck), platform::ObjectPtr(big_coin),
+        platform::ObjectPtr(doubled)}) {
+    const float w = piece == struck    ? struck->drawn_width()
+                    : piece == doubled ? doubled->drawn_width()
+                                       : piece->content_width();
+    piece->x = left + w / 2;
+    left += w + kGap;
+    d->body->insert(piece);
+    // The strike crosses the whole struck figure, however many digits it has.
+    if (piece == struck) {
+      auto strike = gui::hilo::strike_image(struck->x, kRowY);
+      strike->set_width(w);
+      d->body->insert(strike);
+    }
+  }
 
   const bool japanese = p.language == "japanese";
   d->cancel = labelled("HILOCANCEL_BUTTON", "blue", -200, 89, 182, 62, decline, 30, japanese);

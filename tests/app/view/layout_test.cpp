@@ -233,7 +233,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"hilo_offer", "the stake figures run over their buttons and the strike"},
     {"friend_new", "title, description and note overlap"},
     {"banner_bigwin", "the win figure runs over the coin"},
     {"banner_share", "the figure runs over its button"},
