@@ -177,6 +177,11 @@ const std::vector<Screen>& LayoutTest::screens() {
          app::view::friend_::new_(*t.data, t.hud);
          return t.top();
        }},
+      {"friend_add",
+       [](LayoutTest& t) {
+         app::view::friend_::add(*t.data, nullptr);
+         return t.top();
+       }},
       {"banner_bigwin",
        [](LayoutTest& t) {
          app::view::game_event::dialog(*t.data, t.hud, {}, "bigwin", 1250000, std::nullopt);
@@ -233,7 +238,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"friend_new", "title, description and note overlap"},
     {"banner_bigwin", "the win figure runs over the coin"},
     {"banner_share", "the figure runs over its button"},
     {"case_pick_safes",
