@@ -203,6 +203,11 @@ const std::vector<Screen>& LayoutTest::screens() {
          app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 48000, 12);
          return t.top();
        }},
+      {"banner_share_large_win",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 125'000'000, 250);
+         return t.top();
+       }},
       {"case_pick_groups", [](LayoutTest& t) { return t.case_pick(0); }},
       {"case_pick_safes", [](LayoutTest& t) { return t.case_pick(3); }},
   };
@@ -238,8 +243,6 @@ struct KnownFault {
   const char* reason;
 };
 constexpr KnownFault kKnownFaults[] = {
-    {"banner_bigwin", "the win figure runs over the coin"},
-    {"banner_share", "the figure runs over its button"},
     {"case_pick_safes",
      "the English objective runs into the board's top row; the shadows of the size-42 texts "
      "stand 4.2 points off, past the check's allowance for a copy"},
