@@ -110,12 +110,14 @@ const DisplayObject* button_of(const DisplayObject& o) {
   return found;
 }
 
-// A shadow or outline is a copy of its text a few points away.
+// A shadow or outline is a copy of its text a few points away (a 4-point shadow of a scaled
+// text lands a little further).
+constexpr float kCopyOffset = 6;
 bool copies(const Item& a, const Item& b) {
   const auto* ta = static_cast<const platform::Text*>(a.obj);
   const auto* tb = static_cast<const platform::Text*>(b.obj);
-  return ta->text() == tb->text() && std::abs(a.box.x_min - b.box.x_min) <= 4 &&
-         std::abs(a.box.y_min - b.box.y_min) <= 4;
+  return ta->text() == tb->text() && std::abs(a.box.x_min - b.box.x_min) <= kCopyOffset &&
+         std::abs(a.box.y_min - b.box.y_min) <= kCopyOffset;
 }
 
 // Images drawn across a text on purpose, by the end of their source.

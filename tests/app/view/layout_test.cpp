@@ -236,29 +236,11 @@ TEST_P(LayoutTest, TextsFitAndNothingIsCovered) {
   EXPECT_TRUE(faults.empty()) << test_support::describe(faults);
 }
 
-// Screens whose faults are known and not mended yet, with what the check finds. They run with
-// --gtest_also_run_disabled_tests; a mended screen leaves this table.
-struct KnownFault {
-  const char* screen;
-  const char* reason;
-};
-constexpr KnownFault kKnownFaults[] = {
-    {"case_pick_safes",
-     "the English objective runs into the board's top row; the shadows of the size-42 texts "
-     "stand 4.2 points off, past the check's allowance for a copy"},
-};
-
-bool known(const std::string& screen) {
-  for (const auto& k : kKnownFaults)
-    if (screen == k.screen) return true;
-  return false;
-}
-
-std::vector<LayoutCase> cases(bool known_faults) {
+// Every screen in every language.
+std::vector<LayoutCase> cases() {
   std::vector<LayoutCase> out;
   for (const auto& s : LayoutTest::screens())
-    if (known(s.name) == known_faults)
-      for (auto language : app::locale::kLanguages) out.push_back({s.name, std::string(language)});
+    for (auto language : app::locale::kLanguages) out.push_back({s.name, std::string(language)});
   return out;
 }
 
@@ -266,9 +248,6 @@ std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
   return case_name_of(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(cases(false)), case_name);
-// Disabled: the screens of kKnownFaults, which still fail the check.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, LayoutTest, ::testing::ValuesIn(cases(true)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(cases()), case_name);
 
 }  // namespace
