@@ -33,6 +33,8 @@ using dialog::detail::text;
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr platform::Color kLight{0.85f, 0.85f, 0.85f, 1};
 constexpr std::int64_t kMaxPlacement = std::numeric_limits<std::int32_t>::max();
+// The notices' mascot, on the frame's lower right corner.
+constexpr platform::Point kMascot{310, 195};
 
 struct NotificationState {
   std::weak_ptr<Dialog> open;  // the notice dialog on screen
@@ -247,7 +249,7 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
                          p.assetsUrl + "/icon/competition-winner.png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 110, 164, 52,
                                                 share(d, "competition_winner", post)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -265,7 +267,7 @@ DialogPtr loser(Data& data, const Json* payload, const HudPtr& hud) {
       plain(number(uj::get_int(*payload, "placement", 1)), 0, 20, 0, 0, p.thinFont, 40, kWhite));
   d->body->insert(
       text(text_entry("COMPETITIONPLAYER_PLAYMORE"), 0, 110, 540, 0, p.thinFont, 36, kLight));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -277,13 +279,20 @@ DialogPtr achievement(Data& data, const Json* payload, const HudPtr& hud) {
   const Parameter& p = parameter();
   const std::string title = uj::get_str(*payload, "title");
   auto d = open_dialog(data, hud, "achievement", Refresh::None);
-  d->body->insert(text(text_entry("ACHIEVEMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite));
+  auto heading = text(text_entry("ACHIEVEMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite);
+  dialog::detail::fit_width(*heading, dialog::detail::kMediumTitleWidth);
+  d->body->insert(heading);
   d->body->insert(gui::achievement::badge_background_image(-180, 0));
   if (auto image = gui::achievement::badge_image(badge, -180, 0)) d->body->insert(image);
-  d->body->insert(plain(uj::get_str(*payload, "description"), 110, 0, 425, 0, p.thinFont, 36,
-                        kLight, platform::TextAlign::Left));
-  d->body->insert(
-      text(text_entry("ACHIEVEMENTAWARD_ALERT"), 0, 105, 500, 50, p.hudFont, 26, kWhite));
+  // The description keeps right of the badge; it and the alert keep above the share button
+  // and clear of the mascot.
+  auto description = plain(uj::get_str(*payload, "description"), 120, 0, 400, 0, p.thinFont, 36,
+                           kLight, platform::TextAlign::Left);
+  dialog::detail::fit_height(*description, 100);
+  d->body->insert(description);
+  auto alert = text(text_entry("ACHIEVEMENTAWARD_ALERT"), 0, 105, 0, 0, p.hudFont, 26, kWhite);
+  dialog::detail::fit_width(*alert, 380);
+  d->body->insert(alert);
   auto post =
       feed_entry(dialog::replaced("ACHIEVEMENT_FACEBOOK_TITLE", "<notification_title>", title),
                  text_entry("ACHIEVEMENT_FACEBOOK_CAPTION").text,
@@ -291,7 +300,7 @@ DialogPtr achievement(Data& data, const Json* payload, const HudPtr& hud) {
                  p.assetsUrl + "/icon/achievement-" + badge + ".png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 132, 164, 52,
                                                 share(d, "achievement", post)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   Data* record = &data;
   // The reply is stored even when the dialog has closed meanwhile.
   util::apiClient::Client().player_achievement(
@@ -309,7 +318,7 @@ DialogPtr recruit(Data& data, const Json* payload, const HudPtr& hud) {
   award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35);
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 110, 128, 62,
                                        close_with_sound(d)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -326,7 +335,7 @@ DialogPtr incentivized_ad(Data& data, const Json* payload, const HudPtr& hud) {
   award_figure(*d, gui::general::coin_large_sprite(0, -60, 35), reward, 35);
   d->body->insert(gui::general::button(text_entry("CONTINUE_BUTTON"), "green", -82, 115, 164, 52,
                                        close_with_sound(d), 24));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
