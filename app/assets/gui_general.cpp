@@ -31,9 +31,11 @@ float label_size(const platform::Text& label, float room, float height) {
   const float sx = std::abs(label.x_scale), sy = std::abs(label.y_scale);
   const float lines_h = line.height() * sy * static_cast<float>(label.lines().size());
   if (lines_h <= height && label.drawn_width() * sx <= room) return opt.size;
-  const float across = std::min(room / std::max(sx, 0.01f), opt.box_width - 2);
+  float across = room / std::max(sx, 0.01f);
+  if (opt.box_width > 0) across = std::min(across, opt.box_width - 2);
   const float w = line.drawn_width();
-  return w > across && w > 0 ? opt.size * across / w : opt.size;
+  // A little under the room: the wrap measures a line with its spacing.
+  return w > across && w > 0 ? opt.size * 0.95f * across / w : opt.size;
 }
 
 // The face button of a labelled button and its two labels, placed relative to its centre.
@@ -57,8 +59,9 @@ std::shared_ptr<Piece> labelled(const Entry& entry, const std::string& face, flo
   auto label = general::text(entry, c.x + at.label_dx, c.y + at.label_dy, bw, bh, font, size,
                              platform::TextAlign::Center);
   label->set_color(detail::color(kWhite));
-  if (!at.fit) {
-    const float size_fit = label_size(*label, width - 2 * std::abs(at.label_dx) - 8, height);
+  {
+    const float size_fit =
+        label_size(*label, width - 2 * std::abs(at.label_dx) - 8, at.fit ? height : bh);
     shadow->set_size(size_fit);
     label->set_size(size_fit);
   }

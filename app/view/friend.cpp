@@ -170,8 +170,11 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
   panel->name = "friend_panel";
   const float left = -p.screen_w / 2 + 40;
   const std::string code = data.player.code;
-  panel->insert(text(text_entry("FRIENDLIST_CODE"), left + 200, -150, 400, 0, p.hudFont, 34, kWhite,
-                     platform::TextAlign::Left));
+  // One line over the code, made smaller where a language's label is longer.
+  auto code_label = text(text_entry("FRIENDLIST_CODE"), left + 200, -150, 400, 0, p.hudFont, 34,
+                         kWhite, platform::TextAlign::Left);
+  dialog::detail::fit_height(*code_label, 42);
+  panel->insert(code_label);
   auto code_text =
       plain(code, left + 200, -112, 400, 0, p.hudFont, 40, kLightBlue, platform::TextAlign::Left);
   code_text->name = "friend_code";
