@@ -8,15 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "data.hpp"
 #include "dialog_fixture.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "locale/locale.hpp"
 #include "platform/scene.hpp"
+#include "scene/lobby.hpp"
+#include "scene/profile.hpp"
+#include "scene/transition.hpp"
 #include "support/layout_check.hpp"
+#include "view/competition.hpp"
 #include "view/friend.hpp"
 #include "view/game_event.hpp"
+#include "view/notification.hpp"
+#include "view/reward.hpp"
+#include "view/reward_detail.hpp"
 
 namespace {
 
@@ -67,6 +75,7 @@ class LayoutTest : public DialogTest, public ::testing::WithParamInterface<Layou
   }
   void TearDown() override {
     platform::scenes().drop_all();
+    app::view::reward::unload();
     DialogTest::TearDown();
   }
   // A header bar of `kind` showing the largest figures a player can hold.
@@ -207,6 +216,67 @@ const std::vector<Screen>& LayoutTest::screens() {
        [](LayoutTest& t) {
          app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 125'000'000, 250);
          return t.top();
+       }},
+      {"achievement_notice",
+       [](LayoutTest& t) {
+         const json payload = {
+             {"title", "High roller"},
+             {"description", "Bet the highest line bet on every line a hundred times in a row"},
+             {"badge", "highroller"}};
+         t.answer("/player_achievement", R"({"code":"success","player_achievement":[]})");
+         app::view::notification::achievement(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"player_name",
+       [](LayoutTest& t) {
+         dialog::player_name(*t.data, t.hud, static_cast<int>(dialog::NameNext::Notification));
+         return t.top();
+       }},
+      {"friend_panel",
+       [](LayoutTest& t) {
+         t.data->player.code = "K7Q2ZX";
+         auto panel = app::view::friend_::list(*t.data, nullptr, nullptr);
+         panel->x = app::parameter().halfW;
+         panel->y = app::parameter().halfH;
+         platform::stage().top_layer()->insert(panel);
+         return platform::ObjectPtr(panel);
+       }},
+      {"competition_panel",
+       [](LayoutTest& t) {
+         *t.data->competition =
+             json{{"player", {{"credit_played", 1234567}}},
+                  {"list", json::array({json{{"username", "Leader"}, {"credit_played", 9876543}},
+                                        json{{"username", "Second"}, {"credit_played", 5000}}})}};
+         auto panel = app::view::competition::list(*t.data);
+         panel->x = app::parameter().halfW;
+         panel->y = app::parameter().halfH;
+         platform::stage().top_layer()->insert(panel);
+         return platform::ObjectPtr(panel);
+       }},
+      {"profile",
+       [](LayoutTest& t) {
+         app::scene::transition::register_scene();
+         app::scene::lobby::register_scene();
+         app::scene::profile::register_scene();
+         t.answer("/competition_result",
+                  R"({"code":"success","player":{"credit_played":777},"list":[]})");
+         t.answer("/competition_time", R"({"code":"success","time_remaining":90061})");
+         t.answer("/bonus_time", R"({"code":"success","time_remaining":600,"time_total":3600})");
+         t.data->scene = app::SceneRef("scene.profile");
+         platform::scenes().goto_scene("scene.transition", {.params = std::any(t.data.get())});
+         t.advance(600);
+         // The tab row: the panels beneath it are checked as panels of their own.
+         platform::Scene* scene = platform::scenes().current_scene();
+         if (!scene) return platform::ObjectPtr();
+         for (const auto& child : scene->view().children())
+           if (child->name == "profile_tabs") return child;
+         return platform::ObjectPtr();
+       }},
+      {"reward_categories",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         return platform::ObjectPtr(app::view::reward::category_view());
        }},
       {"case_pick_groups", [](LayoutTest& t) { return t.case_pick(0); }},
       {"case_pick_safes", [](LayoutTest& t) { return t.case_pick(3); }},
