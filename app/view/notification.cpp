@@ -35,6 +35,8 @@ constexpr platform::Color kLight{0.85f, 0.85f, 0.85f, 1};
 constexpr std::int64_t kMaxPlacement = std::numeric_limits<std::int32_t>::max();
 // The notices' mascot, on the frame's lower right corner.
 constexpr platform::Point kMascot{310, 195};
+// The large gem of a notice stands smaller, under the notice's two-line description.
+constexpr float kNoticeGemScale = 0.6f;
 
 struct NotificationState {
   std::weak_ptr<Dialog> open;  // the notice dialog on screen
@@ -129,8 +131,10 @@ lib::facebook::FeedEntry feed_entry(std::string name, std::string caption, std::
   return f;
 }
 
-// The large gem or coin with a figure to its right.
-void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, float y) {
+// The large gem or coin, at `scale` of its size, with a figure to its right.
+void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, float y,
+                  float scale = 1) {
+  sprite->x_scale = sprite->y_scale = scale;
   sprite->play();
   d.body->insert(sprite);
   d.body->insert(plain(number(value), sprite->x + 140, y, 0, 0, parameter().hudFont, 64, kWhite));
@@ -229,8 +233,9 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
   const std::int64_t placement = uj::get_int(*payload, "placement", 1);
   const std::int64_t gem = uj::get_int(*payload, "gem", 0);
   auto d = open_dialog(data, hud, "winner", Refresh::Bar);
-  d->body->insert(
-      text(text_entry("COMPETITIONWINNER_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite));
+  auto heading = text(text_entry("COMPETITIONWINNER_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite);
+  dialog::detail::fit_width(*heading, dialog::detail::kMediumTitleWidth);
+  d->body->insert(heading);
   d->body->insert(
       text(text_entry("COMPETITIONWINNER_DESCRIPTION"), 0, -85, 540, 0, p.thinFont, 36, kLight));
   // Medals exist for the first three places; any other place shows the laurel with its number.
@@ -241,7 +246,7 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
     d->body->insert(gui::competition::laural_notification_image(-180, 40));
     d->body->insert(plain(number(placement), -180, 40, 0, 0, p.thinFont, 40, kWhite));
   }
-  award_figure(*d, gui::general::gem_large_sprite(-20, 45), gem, 45);
+  award_figure(*d, gui::general::gem_large_sprite(-20, 40), gem, 40, kNoticeGemScale);
   auto post = feed_entry(text_entry("COMPETITIONWINNER_FACEBOOK_TITLE").text,
                          text_entry("COMPETITIONWINNER_FACEBOOK_CAPTION").text,
                          dialog::replaced("COMPETITIONWINNER_FACEBOOK_DESCRIPTION",
@@ -265,8 +270,11 @@ DialogPtr loser(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(gui::competition::laural_notification_image(0, 20));
   d->body->insert(
       plain(number(uj::get_int(*payload, "placement", 1)), 0, 20, 0, 0, p.thinFont, 40, kWhite));
-  d->body->insert(
-      text(text_entry("COMPETITIONPLAYER_PLAYMORE"), 0, 110, 540, 0, p.thinFont, 36, kLight));
+  // Left of the mascot, in two lines at most.
+  auto more =
+      text(text_entry("COMPETITIONPLAYER_PLAYMORE"), -50, 110, 420, 0, p.thinFont, 36, kLight);
+  dialog::detail::fit_height(*more, 80);
+  d->body->insert(more);
   insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
@@ -315,7 +323,8 @@ DialogPtr recruit(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(text(text_entry("RECRUITMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 38, kWhite));
   d->body->insert(
       text(text_entry("RECRUITMENTAWARD_DESCRIPTION"), 0, -85, 540, 0, p.thinFont, 36, kLight));
-  award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35);
+  award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35,
+               kNoticeGemScale);
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 110, 128, 62,
                                        close_with_sound(d)));
   insert_mascot(*d, kMascot.x, kMascot.y, false);
@@ -327,8 +336,11 @@ DialogPtr incentivized_ad(Data& data, const Json* payload, const HudPtr& hud) {
   const Parameter& p = parameter();
   const std::int64_t reward = uj::get_int(*payload, "reward", 0);
   auto d = open_dialog(data, hud, "incentivized_ad", Refresh::Bar);
-  d->body->insert(text(text_entry("INCENTIVIZEDAD_TITLE"), 0, -140, 540, 0, p.hudFont, 40, kWhite,
-                       platform::TextAlign::Right));
+  // One line that ends short of the close button.
+  auto heading = text(text_entry("INCENTIVIZEDAD_TITLE"), -30, -140, 540, 0, p.hudFont, 40, kWhite,
+                      platform::TextAlign::Right);
+  dialog::detail::fit_height(*heading, 48);
+  d->body->insert(heading);
   d->body->insert(
       plain(dialog::replaced("INCENTIVIZEDAD_DESCRIPTION", "<credit_reward>", number(reward)), 0,
             -75, 600, 80, p.thinFont, 36, kLight));
