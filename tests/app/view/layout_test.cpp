@@ -19,6 +19,7 @@
 #include "scene/profile.hpp"
 #include "scene/transition.hpp"
 #include "support/layout_check.hpp"
+#include "view/achievement.hpp"
 #include "view/competition.hpp"
 #include "view/friend.hpp"
 #include "view/game_event.hpp"
@@ -225,6 +226,43 @@ const std::vector<Screen>& LayoutTest::screens() {
              {"badge", "highroller"}};
          t.answer("/player_achievement", R"({"code":"success","player_achievement":[]})");
          app::view::notification::achievement(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_general",
+       [](LayoutTest& t) {
+         const json payload = {{"title", "Weekend special"},
+                               {"message", "Every spin this weekend earns double gems. Enjoy!"}};
+         app::view::notification::general(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_winner",
+       [](LayoutTest& t) {
+         const json payload = {{"placement", 2}, {"gem", 250}};
+         app::view::notification::winner(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_loser",
+       [](LayoutTest& t) {
+         const json payload = {{"placement", 1234}};
+         app::view::notification::loser(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_recruit",
+       [](LayoutTest& t) {
+         const json payload = {{"friend", "Alex"}, {"gem", 50}};
+         app::view::notification::recruit(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_incentivized_ad",
+       [](LayoutTest& t) {
+         const json payload = {{"credit", 25250}, {"reward", 250}};
+         app::view::notification::incentivized_ad(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"achievement_email",
+       [](LayoutTest& t) {
+         app::view::achievement::email(*t.data, nullptr);
+         t.press(text_of("OK_BUTTON"));
          return t.top();
        }},
       {"player_name",
