@@ -490,8 +490,11 @@ std::shared_ptr<platform::Group> shop_dialog(Layout layout, const locale::locale
   const bool success = layout == Layout::Success;
   group->insert(text(title, p.halfW, p.halfH - (success ? 80.f : 140.f), 600, 50, p.hudFont, 40,
                      kWhite, platform::TextAlign::Center));
-  group->insert(text(message, p.halfW, p.halfH + (success ? 0.f : 60.f), 600, 300, p.thinFont, 36,
-                     kWhite, platform::TextAlign::Center));
+  // The message's box starts under the title.
+  auto body = text(message, p.halfW, p.halfH + (success ? 55.f : 60.f), 600,
+                   success ? 200.f : 300.f, p.thinFont, 36, kWhite, platform::TextAlign::Center);
+  fit_height(*body, success ? 200.f : 300.f);
+  group->insert(body);
   return group;
 }
 
