@@ -19,8 +19,12 @@
 #include "scene/profile.hpp"
 #include "scene/transition.hpp"
 #include "support/layout_check.hpp"
+#include "util/shop.hpp"
 #include "view/achievement.hpp"
+#include "view/award.hpp"
 #include "view/competition.hpp"
+#include "view/dialog_detail.hpp"
+#include "view/disabled.hpp"
 #include "view/friend.hpp"
 #include "view/game_event.hpp"
 #include "view/notification.hpp"
@@ -263,6 +267,36 @@ const std::vector<Screen>& LayoutTest::screens() {
        [](LayoutTest& t) {
          app::view::achievement::email(*t.data, nullptr);
          t.press(text_of("OK_BUTTON"));
+         return t.top();
+       }},
+      {"daily_bonus_award",
+       [](LayoutTest& t) {
+         dialog::loginAward(*t.data, t.hud, {{"time_total", 4 * 3600 + 60}, {"credits", 125000}});
+         return t.top();
+       }},
+      {"connect_prompt",
+       [](LayoutTest& t) {
+         dialog::login(*t.data, t.hud);
+         return t.top();
+       }},
+      {"welcome_code",
+       [](LayoutTest& t) {
+         app::view::award::welcome_dialog(*t.data, t.hud);
+         return t.top();
+       }},
+      {"disabled_notice",
+       [](LayoutTest& t) {
+         app::view::disabled::show();
+         return t.top();
+       }},
+      {"store_error",
+       [](LayoutTest& t) {
+         dialog::detail::shop_dialogs()->show_error();
+         return t.top();
+       }},
+      {"store_success",
+       [](LayoutTest& t) {
+         dialog::detail::shop_dialogs()->show_success();
          return t.top();
        }},
       {"player_name",
