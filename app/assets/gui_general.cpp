@@ -20,8 +20,9 @@ struct LabelPlacement {
   bool fit;  // auto-sized one-line labels instead of the button's box
 };
 
-// The size at which a label keeps to its button: its own while its lines fit the button's
-// height and `room` across, else the one at which it stands on one line within `room`.
+// The size at which a label keeps to its button: its own while its lines fit `height` (the
+// button's, less the label's drop) and `room` across, else the one at which it stands on one
+// line within `room`.
 float label_size(const platform::Text& label, float room, float height) {
   const auto& opt = label.options();
   platform::TextOptions one = opt;
@@ -60,8 +61,8 @@ std::shared_ptr<Piece> labelled(const Entry& entry, const std::string& face, flo
                              platform::TextAlign::Center);
   label->set_color(detail::color(kWhite));
   {
-    const float size_fit =
-        label_size(*label, width - 2 * std::abs(at.label_dx) - 8, at.fit ? height : bh);
+    const float size_fit = label_size(*label, width - 2 * std::abs(at.label_dx) - 8,
+                                      at.fit ? height : bh - std::abs(at.label_dy));
     shadow->set_size(size_fit);
     label->set_size(size_fit);
   }
