@@ -317,23 +317,26 @@ void HiloGame::build() {
   }
   highlight = gui::hilo::cardframe_default_image(list[0].frame_x, list[0].frame_y);
   body->insert(highlight);
-  auto t = plain("", -90, 120, 380, 0, p.hudFont, 40, kWhite);
+  // The title and the instruction stand right of the mascot on the frame's corner.
+  auto t = plain("", -60, 120, 320, 0, p.hudFont, 40, kWhite);
   t->name = "hilo_title";
   title = t;
   body->insert(title);
-  auto ins = text(text_entry("HILO_INSTRUCTION"), -90, 180, 380, 0, p.thinFont, 30, kWhite);
+  auto ins = text(text_entry("HILO_INSTRUCTION"), -60, 180, 320, 0, p.thinFont, 30, kWhite);
+  fit_height(*ins, 90);
   ins->name = "hilo_instruction";
   instruction = ins;
   body->insert(instruction);
-  auto coin = gui::general::coin_large_sprite(1, 170, 150);
+  // The amount stands above the take button.
+  auto coin = gui::general::coin_large_sprite(1, 140, 130);
   coin->x_scale = coin->y_scale = 0.8f;
   amount_coin = coin;
   body->insert(coin);
   amount_text = plain(util::functions::commaInteger(static_cast<std::int64_t>(std::floor(win))),
-                      290, 150, 0, 0, p.hudFont, 60, kWhite);
+                      290, 130, 0, 0, p.hudFont, 60, kWhite);
   amount_text->name = "hilo_amount";
   body->insert(amount_text);
-  insert_mascot(*this, -330, 150, false);
+  insert_mascot(*this, -375, 200, false);
   take = labelled("HILOTAKE_BUTTON", "blue", 407 - 200, 238 - 68, 200, 68,
                   guard([this](const platform::TouchEvent&) { end_game(); }), 26,
                   p.language == "japanese");
