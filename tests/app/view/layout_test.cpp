@@ -14,6 +14,7 @@
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "locale/locale.hpp"
+#include "platform/prefs.hpp"
 #include "platform/scene.hpp"
 #include "scene/lobby.hpp"
 #include "scene/profile.hpp"
@@ -22,10 +23,12 @@
 #include "util/shop.hpp"
 #include "view/achievement.hpp"
 #include "view/award.hpp"
+#include "view/card_final.hpp"
 #include "view/competition.hpp"
 #include "view/dialog_detail.hpp"
 #include "view/disabled.hpp"
 #include "view/friend.hpp"
+#include "view/game_download.hpp"
 #include "view/game_event.hpp"
 #include "view/notification.hpp"
 #include "view/reward.hpp"
@@ -34,6 +37,19 @@
 namespace {
 
 using namespace dialog_test;
+
+// A gift card of the store, with a long name.
+json gift_card() {
+  return {{"id", 1},
+          {"sku", "sku1"},
+          {"name", "Gourmet Coffee House Deluxe"},
+          {"logo", "rewards/card-1.png"},
+          {"description", "About the card"},
+          {"cost", 400},
+          {"value", 10},
+          {"value_view", "$10"},
+          {"category", 1}};
+}
 namespace dialog = app::view::dialog;
 using app::Parameter;
 
@@ -297,6 +313,50 @@ const std::vector<Screen>& LayoutTest::screens() {
       {"store_success",
        [](LayoutTest& t) {
          dialog::detail::shop_dialogs()->show_success();
+         return t.top();
+       }},
+      {"hilo_game",
+       [](LayoutTest& t) {
+         dialog::hilo_play(*t.data, t.hud, {}, 40000, {});
+         return t.top();
+       }},
+      {"download_dialog",
+       [](LayoutTest& t) {
+         app::view::game_download::download_dialog(
+             *t.data, json{{"index", "pelmora"}, {"title", "Pelmora"}, {"version", 1}});
+         return t.top();
+       }},
+      {"reward_form",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         app::view::reward::card_final(gift_card());
+         return t.top();
+       }},
+      {"reward_delivery_options",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         t.data->configuration = json{
+             {"reward",
+              {{"delivery_list", json::array({{{"type", "free"}, {"value", "0"}},
+                                              {{"type", "product"}, {"value", "package.1"}}})}}}};
+         json saved = json::object();
+         const char* values[] = {"Annemarie",
+                                 "Lindenberg-Schulz",
+                                 "1234 Long Avenue Name",
+                                 "Townsville",
+                                 "CA",
+                                 "90210",
+                                 "ana@example.org",
+                                 ""};
+         for (std::size_t i = 0; i < 8; ++i)
+           saved[text_of(std::string(app::view::card_final::kFields[i].placeholder).c_str())] =
+               values[i];
+         platform::prefs::save(json{{"redeem_data", saved}});
+         app::view::reward::card_final(gift_card());
+         t.advance(100);  // the fields are made one after another
+         t.press(text_of("REDEEM_BUTTON"));
          return t.top();
        }},
       {"player_name",
