@@ -1,4 +1,7 @@
 // The factory's `general` and `widget` sub-tables (texts and frames are in gui.cpp).
+#include <algorithm>
+#include <cmath>
+
 #include "assets/gui.hpp"
 #include "assets/gui_detail.hpp"
 #include "parameter.hpp"
@@ -16,6 +19,25 @@ struct LabelPlacement {
   float shadow_dx, shadow_dy, label_dx, label_dy;
   bool fit;  // auto-sized one-line labels instead of the button's box
 };
+
+// The size at which a label keeps to its button: its own while its lines fit `height` (the
+// button's, less the label's drop) and `room` across, else the one at which it stands on one
+// line within `room`.
+float label_size(const platform::Text& label, float room, float height) {
+  const auto& opt = label.options();
+  platform::TextOptions one = opt;
+  one.box_width = 0;
+  one.box_height = 0;
+  const platform::Text line(one);
+  const float sx = std::abs(label.x_scale), sy = std::abs(label.y_scale);
+  const float lines_h = line.height() * sy * static_cast<float>(label.lines().size());
+  if (lines_h <= height && label.drawn_width() * sx <= room) return opt.size;
+  float across = room / std::max(sx, 0.01f);
+  if (opt.box_width > 0) across = std::min(across, opt.box_width - 2);
+  const float w = line.drawn_width();
+  // A little under the room: the wrap measures a line with its spacing.
+  return w > across && w > 0 ? opt.size * 0.95f * across / w : opt.size;
+}
 
 // The face button of a labelled button and its two labels, placed relative to its centre.
 template <class Piece>
@@ -38,6 +60,12 @@ std::shared_ptr<Piece> labelled(const Entry& entry, const std::string& face, flo
   auto label = general::text(entry, c.x + at.label_dx, c.y + at.label_dy, bw, bh, font, size,
                              platform::TextAlign::Center);
   label->set_color(detail::color(kWhite));
+  {
+    const float size_fit = label_size(*label, width - 2 * std::abs(at.label_dx) - 8,
+                                      at.fit ? height : bh - std::abs(at.label_dy));
+    shadow->set_size(size_fit);
+    label->set_size(size_fit);
+  }
   g->insert(label);
   (*g).*shadow_field = std::move(shadow);
   (*g).*label_field = std::move(label);

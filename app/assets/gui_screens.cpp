@@ -1,6 +1,8 @@
 // The factory's screen sub-tables: hud, store, bonus, lobby, tutorial, game_list, reward,
 // notification, profile, achievement, competition, friend.
+#include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "assets/gui.hpp"
 #include "assets/gui_detail.hpp"
@@ -293,6 +295,10 @@ CategoryButtonPtr category_button(const std::string& category_id, const Entry& e
   g->button_text = general::text(entry, c.x, c.y, 0, 0, app::parameter().boldFont, 24,
                                  platform::TextAlign::Center);
   g->button_text->set_color({0, 0, 0, 1});
+  // A long category name is made smaller to keep to its button.
+  const float room = g->button->content_width() * g->button->x_scale - 12;
+  const float w = g->button_text->drawn_width() * std::abs(g->button_text->x_scale);
+  if (w > room && w > 0) g->button_text->set_size(24 * room / w);
   g->insert(g->button_text);
   return g;
 }
@@ -313,12 +319,19 @@ LabelledButtonPtr redeem_button(const Entry& entry, const std::string& face, flo
 
 platform::GroupPtr category_noitem_background(float x, float y) {
   auto g = std::make_shared<platform::Group>();
-  g->insert(category_item_background(x, y));
+  auto background = category_item_background(x, y);
+  g->insert(background);
   const std::string font = "systemFontBold";
-  g->insert(general::text(app::text_entry("REWARD_DEFAUT_CARD1"), x, y - 10, 340, 50, font, 24,
-                          platform::TextAlign::Center));
-  g->insert(general::text(app::text_entry("REWARD_DEFAUT_CARD2"), x, y + 25, 340, 60, font, 24,
-                          platform::TextAlign::Center));
+  // Each line keeps to the card, made smaller where a language's is longer.
+  const float room = background->content_width() - 24;
+  for (const auto& [id, dy, h] : {std::tuple{"REWARD_DEFAUT_CARD1", -10.f, 50.f},
+                                  std::tuple{"REWARD_DEFAUT_CARD2", 25.f, 60.f}}) {
+    auto line = general::text(app::text_entry(id), x, y + dy, 340, h, font, 24,
+                              platform::TextAlign::Center);
+    const float w = line->drawn_width() * std::abs(line->x_scale);
+    if (w > room && w > 0) line->set_size(24 * room / w);
+    g->insert(line);
+  }
   return g;
 }
 

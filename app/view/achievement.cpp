@@ -164,8 +164,8 @@ DialogPtr email(Data& data, panel::Reload reload) {
       text(text_entry("SUBSCRIBE_DESCRIPTION"), 0, -70, 560, 120, p.thinFont, 30, kLightGrey));
   const dialog::detail::EmailForm form = dialog::detail::email_form(*d);
   d->body->insert(gui::general::button(
-      text_entry("OK_BUTTON"), "green", 140, 110, 128, 62,
-      on_release(d, [form, reload](Dialog& dialog) {
+      text_entry("OK_BUTTON"), "green", dialog::detail::kEmailOk.x, dialog::detail::kEmailOk.y, 128,
+      62, on_release(d, [form, reload](Dialog& dialog) {
         dialog.body->y = dialog.rest_y();
         dialog.button_sound();
         auto field = form.field.lock();
@@ -175,7 +175,7 @@ DialogPtr email(Data& data, panel::Reload reload) {
         error->set_text(text_entry("EMPTY_TEXT").text);
         const std::string address = field->text();
         if (!dialog::email_valid(address)) {
-          error->set_text(text_entry("SUBSCRIBE_ERROR").text);
+          dialog::detail::show_email_error(*error, text_entry("SUBSCRIBE_ERROR").text);
           return;
         }
         dialog.api.player_email(
@@ -189,7 +189,7 @@ DialogPtr email(Data& data, panel::Reload reload) {
               dialog.close();
             }));
       })));
-  insert_mascot(*d, 270, 150, false);
+  insert_mascot(*d, dialog::detail::kEmailMascot.x, dialog::detail::kEmailMascot.y, false);
   return d;
 }
 

@@ -15,6 +15,7 @@
 #include "util/functions.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
+#include "view/dialog_detail.hpp"
 #include "view/hud.hpp"
 
 namespace app::view::award {
@@ -188,6 +189,7 @@ void welcome_dialog(Data& data, std::shared_ptr<hud::Hud> hud) {
       text(text_entry("WELCOMEREWARD_TITLE"), 0, -130, 600, 80, p.hudFont, 36, {1, 1, 1, 1}));
   dialog->description =
       text(text_entry("WELCOMEREWARD_DESCRIPTION"), 0, -65, 590, 100, p.thinFont, 34, kLightGrey);
+  dialog::detail::fit_height(*dialog->description, 100);
   body.insert(dialog->description);
 
   const float field_y = 15;

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -93,6 +94,9 @@ platform::TextPtr left_label(const gui::Entry& entry, float x, float y, float w,
   t->x = x;
   return t;
 }
+
+// The form's red message line: its size, and the right edge it keeps to.
+constexpr float kMessageSize = 20, kMessageRight = 390;
 
 void insert_mascot(Dialog& d, float x, float y) {
   dialog::detail::insert_mascot(d, x, y, false);
@@ -183,7 +187,9 @@ bool check(Form& form) {
   auto line = form.message.lock();
   if (!message.empty()) {
     if (line) {
+      line->set_size(kMessageSize);
       line->set_text(message);
+      dialog::detail::fit_width(*line, kMessageRight - line->x);
       line->visible = true;
     }
     return false;
@@ -245,12 +251,19 @@ GroupPtr card_final(const Json& record) {
   const Parameter& p = parameter();
   d->body->insert(gui::reward::detail_background_image(0, -170));
   d->body->insert(gui::reward::card_image(uj::get_str(record, "logo"), -170, -170));
-  d->body->insert(util::functions::newShadowText(uj::get_str(record, "name"), -90, -205, 320, 34,
-                                                 p.boldFont, 26));
+  // The card's name on one line, made smaller where it is long.
+  auto name = util::functions::newShadowText(uj::get_str(record, "name"), -90, -205, 320, 34,
+                                             p.boldFont, 26);
+  for (const auto& t : {name->text_shadow, name->text_default}) dialog::detail::fit_height(*t, 34);
+  d->body->insert(name);
   d->body->insert(util::functions::newShadowText(detail::value_line(record), -90, -168, 320, 30,
                                                  p.thinFont, 22));
-  d->body->insert(left_label(text_entry("REWARD_ADDRESS"), -317, -88, 0, 24, kWhite));
-  auto message = left_label({"", 1, 1}, -60, -88, 0, 20, kRed);
+  auto heading = left_label(text_entry("REWARD_ADDRESS"), -317, -88, 0, 24, kWhite);
+  d->body->insert(heading);
+  // The form's message starts right of the heading, however long the heading is.
+  auto message = left_label(
+      {"", 1, 1}, std::max(-60.f, heading->x + heading->drawn_width() * heading->x_scale + 16), -88,
+      0, kMessageSize, kRed);
   message->name = "redeem_message";
   message->visible = false;
   d->body->insert(message);
@@ -276,11 +289,21 @@ GroupPtr card_final(const Json& record) {
   auto gem_background = gui::reward::gem_background_image(290, 40);
   gem_background->set_width(200);
   d->body->insert(gem_background);
-  d->body->insert(left_label(text_entry("REWARD_CURRENCY"), 200, 40, 0, 22, kWhite));
-  d->body->insert(gui::general::gem_default_image(295, 40));
-  d->body->insert(left_label({util::functions::commaInteger(detail::cost_of(record)), 1, 1}, 315,
-                             40, 0, 26, kWhite));
-  insert_mascot(*d, -400, -230);
+  // The cost row within its plate: the currency's name, the gem and the figure, left to right,
+  // the name made smaller where it would reach the gem.
+  auto cost = left_label({util::functions::commaInteger(detail::cost_of(record)), 1, 1}, 0, 40, 0,
+                         26, kWhite);
+  auto currency = left_label(text_entry("REWARD_CURRENCY"), 200, 40, 0, 22, kWhite);
+  constexpr float kGemWidth = 48, kCostGap = 6, kPlateRight = 380;
+  dialog::detail::fit_width(*currency,
+                            kPlateRight - 200 - kGemWidth - 2 * kCostGap - cost->drawn_width());
+  const float gem_left =
+      std::max(271.f, 200 + currency->drawn_width() * currency->x_scale + kCostGap);
+  d->body->insert(currency);
+  d->body->insert(gui::general::gem_default_image(gem_left + kGemWidth / 2, 40));
+  cost->x = gem_left + kGemWidth + kCostGap;
+  d->body->insert(cost);
+  insert_mascot(*d, -400, -250);
   d->body->insert(gui::general::button(text_entry("REDEEM_BUTTON"), "green", 170, 140, 200, 62,
                                        while_open(d, [form](Dialog&) { press_redeem(form); })));
 

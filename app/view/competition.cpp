@@ -180,8 +180,11 @@ panel::PanelPtr list(Data& data) {
           : util::functions::commaInteger(uj::get_int(own, "credit_played", 0));
 
   const float left = -p.screen_w / 2 + 40;
-  panel->insert(text(text_entry("COMPETITION_TITLE"), left + 190, -150, 380, 0, p.hudFont, 40,
-                     kWhite, platform::TextAlign::Left));
+  // One line, made smaller where a language's title would wrap onto the description.
+  auto title = text(text_entry("COMPETITION_TITLE"), left + 190, -150, 380, 0, p.hudFont, 40,
+                    kWhite, platform::TextAlign::Left);
+  dialog::detail::fit_height(*title, 48);
+  panel->insert(title);
   panel->insert(text(text_entry("COMPETITION_DESCRIPTION"), left + 190, -110, 380, 50, p.thinFont,
                      22, {0.9f, 0.9f, 0.9f, 1}, platform::TextAlign::Left));
 

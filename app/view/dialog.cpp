@@ -175,6 +175,22 @@ float fitted_size(const std::string& s, const std::string& font, float size, flo
   return w > max_width && w > 0 ? size * max_width / w : size;
 }
 
+void fit_width(platform::Text& t, float max_width) {
+  const float w = t.drawn_width() * std::abs(t.x_scale);
+  if (w > max_width && w > 0) t.set_size(t.options().size * max_width / w);
+}
+
+void fit_height(platform::Text& t, float max_height) {
+  // The lines' height, whatever box height the text was given.
+  auto lines_height = [&t] {
+    platform::TextOptions opt = t.options();
+    opt.box_height = 0;
+    return platform::Text(opt).height() * std::abs(t.y_scale);
+  };
+  for (int step = 0; step < 24 && lines_height() > max_height; ++step)
+    t.set_size(t.options().size * 0.95f);
+}
+
 gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn) {
   std::weak_ptr<Dialog> weak = d;
   return [weak, fn = std::move(fn)](const platform::TouchEvent&) {
@@ -311,8 +327,11 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   *x_button = frame->button;
   insert_frame(*d, frame);
   insert_mascot(*d, -330, 150, false);
-  auto panel = gui::store::text_background_image(0, 168);
-  panel->set_height(140);
+  // The panel holds three rows under the cards: the title, a description of up to two lines
+  // and the red line, each made smaller where a language's text would not keep to its row.
+  constexpr float kPanelTop = 84, kPanelBottom = 236, kTextLeft = -255, kTextWidth = 510;
+  auto panel = gui::store::text_background_image(0, (kPanelTop + kPanelBottom) / 2);
+  panel->set_height(kPanelBottom - kPanelTop);
   d->body->insert(panel);
   d->body->insert(gui::store::title_image(0, -215));
   d->body->insert(text(text_entry("STORE_TITLE"), 0, -215, 0, 0, p.hudFont, 40, kWhite,
@@ -329,15 +348,21 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
     description = "INSUFFICIENTCREDIT_DESCRIPTION";
     red_line = false;
   }
-  // Long texts of a language are made smaller to keep to the panel: the title one line, the
-  // description two.
-  const locale::locale_entry title_entry = text_entry(title), text_entry_ = text_entry(description);
-  d->body->insert(
-      util::functions::newRewardShadowText(title_entry, -255, 102, 510, 40, p.hudFont,
-                                           fitted_size(title_entry.text, p.hudFont, 36, 500)));
-  d->body->insert(
-      util::functions::newRewardShadowText(text_entry_, -255, 140, 510, 70, p.thinFont,
-                                           fitted_size(text_entry_.text, p.thinFont, 32, 960)));
+  auto fitted_row = [](const gui::ShadowTextPtr& row, float height) {
+    for (const auto& t : {row->text_shadow, row->text_default}) {
+      fit_width(*t, kTextWidth - 10);
+      if (height > 0) fit_height(*t, height);
+    }
+    return row;
+  };
+  d->body->insert(fitted_row(util::functions::newRewardShadowText(
+                                 text_entry(title), kTextLeft, kPanelTop + 6, 0, 0, p.hudFont, 32),
+                             0));
+  // Without a red line the description may take the panel's last row too.
+  d->body->insert(fitted_row(
+      util::functions::newRewardShadowText(text_entry(description), kTextLeft, kPanelTop + 42,
+                                           kTextWidth, 0, p.thinFont, 28),
+      red_line ? 70.f : 100.f));
   for (int n = 4; n >= 1; --n) {
     const Json* prod = product(data, "package." + std::to_string(n));
     if (!prod) continue;  // a product the reply lacks has no card
@@ -346,8 +371,9 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
   if (red_line) {
     const locale::locale_entry line =
         text_entry(state().package_gem ? "FREEGEMS_DESCRIPTION" : "TAGLINE_DESCRIPTION");
-    d->body->insert(util::functions::newRedShadowText(line, -255, 205, 510, 30, p.thinFont,
-                                                      fitted_size(line.text, p.thinFont, 28, 500)));
+    d->body->insert(fitted_row(
+        util::functions::newRedShadowText(line, kTextLeft, kPanelTop + 114, 0, 0, p.thinFont, 26),
+        0));
   }
   lib::tapjoy::action([] {}, "store-open", "store-open");
 }
@@ -368,12 +394,15 @@ DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
   d->body->insert(text(text_entry("BOOST_TITLE"), 0, -170, 300, 50, p.hudFont, 40, kWhite,
                        platform::TextAlign::Center));
   // The description keeps between the gem meter and the gift card.
-  d->body->insert(text(text_entry("BOOST_DESCRIPTION"), 12, -90, 340, 120, p.thinFont, 36, kWhite,
-                       platform::TextAlign::Center));
+  auto description = text(text_entry("BOOST_DESCRIPTION"), 12, -90, 340, 120, p.thinFont, 36,
+                          kWhite, platform::TextAlign::Center);
+  fit_height(*description, 120);
+  d->body->insert(description);
   auto meter = gui::boost::gem_meter_sprite(-230, -100);
   meter->play();
   d->body->insert(meter);
-  d->body->insert(gui::boost::giftcard_image(270, -100));
+  // Low enough to leave the frame's close button free.
+  d->body->insert(gui::boost::giftcard_image(262, -60));
   d->body->insert(gui::boost::bolt_flash_image(-300, -170));
 
   static constexpr std::array<std::string_view, 4> kColours{"red", "green", "yellow", "blue"};
@@ -420,12 +449,14 @@ DialogPtr gem_requirement(Data& data) {
     dialog.close();
   });
   insert_frame(*d, gui::lobby::dialog_image(0, 0, press));
-  d->body->insert(text(text_entry("REWARDMOREGEM_TITLE"), 0, -120, 0, 0, p.hudFont, 36, kWhite,
-                       platform::TextAlign::Center));
+  auto title = text(text_entry("REWARDMOREGEM_TITLE"), 0, -120, 0, 0, p.hudFont, 36, kWhite,
+                    platform::TextAlign::Center);
+  fit_width(*title, kMediumTitleWidth);
+  d->body->insert(title);
   d->body->insert(text(text_entry("REWARDMOREGEM_DESCRIPTION"), 0, -10, 500, 180, p.thinFont, 36,
                        kLightGrey, platform::TextAlign::Center));
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 100, 128, 62, press));
-  insert_mascot(*d, -250, 120, false);
+  insert_mascot(*d, kMediumMascot.x, kMediumMascot.y, false);
   return d;
 }
 
@@ -459,8 +490,11 @@ std::shared_ptr<platform::Group> shop_dialog(Layout layout, const locale::locale
   const bool success = layout == Layout::Success;
   group->insert(text(title, p.halfW, p.halfH - (success ? 80.f : 140.f), 600, 50, p.hudFont, 40,
                      kWhite, platform::TextAlign::Center));
-  group->insert(text(message, p.halfW, p.halfH + (success ? 0.f : 60.f), 600, 300, p.thinFont, 36,
-                     kWhite, platform::TextAlign::Center));
+  // The message's box starts under the title.
+  auto body = text(message, p.halfW, p.halfH + (success ? 55.f : 60.f), 600,
+                   success ? 200.f : 300.f, p.thinFont, 36, kWhite, platform::TextAlign::Center);
+  fit_height(*body, success ? 200.f : 300.f);
+  group->insert(body);
   return group;
 }
 

@@ -76,7 +76,9 @@ DialogPtr rate_app(Data& data) {
                                                     dialog.data.rate_app_canceled = 1;
                                                     dialog.close();
                                                   })));
-  d->body->insert(text(text_entry("RATEAPP_TITLE"), 0, -120, 0, 0, p.hudFont, 40, kWhite));
+  auto title = text(text_entry("RATEAPP_TITLE"), 0, -120, 0, 0, p.hudFont, 40, kWhite);
+  fit_width(*title, kMediumTitleWidth);
+  d->body->insert(title);
   d->body->insert(
       text(text_entry("RATEAPP_DESCRIPTION"), 0, -10, 500, 180, p.thinFont, 36, kLightGrey));
   d->body->insert(gui::general::button(
@@ -92,7 +94,7 @@ DialogPtr rate_app(Data& data) {
           dialog.close();
         }));
       })));
-  insert_mascot(*d, -250, 120, false);
+  insert_mascot(*d, kMediumMascot.x, kMediumMascot.y, false);
   return d;
 }
 
@@ -130,14 +132,18 @@ DialogPtr level_up(Data& data, const Json& award, util::player::Player& player, 
                                                    close_logic(dialog);
                                                  })));
   const std::string level = std::to_string(player.level);
-  d->body->insert(plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -185, 0, 0,
-                        p.hudFont, 40, kWhite));
+  // The title keeps clear of the mascot on the frame's upper left corner.
+  auto title = plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -185, 0, 0, p.hudFont,
+                     40, kWhite);
+  fit_width(*title, 430);
+  d->body->insert(title);
   d->body->insert(gui::game::level_title_image(0, -130));
   d->body->insert(gui::game::level_horseshoe_image(0, -80));
   d->body->insert(plain(level, 0, -80, 0, 0, p.hudFont, 46, kGold));
-  insert_mascot(*d, -330, -150, false);
+  insert_mascot(*d, -340, -205, false);
 
-  constexpr float kLabelY = 0, kIconY = 60, kValueY = 120;
+  // The labels stand above the tall gem meter and the coin, the figures on them.
+  constexpr float kLabelY = -50, kIconY = 60, kValueY = 120;
   d->body->insert(
       text(text_entry("LEVELUP_LIGHTNING"), -250, kLabelY, 0, 0, p.thinFont, 32, kWhite));
   auto meter = gui::boost::gem_meter_sprite(-250, kIconY);
@@ -217,7 +223,8 @@ EmailForm email_form(Dialog& d) {
   field->set_placeholder("Email");
   field->set_text("Email");
   d.attach_text_entry(*field);
-  auto error_line = plain("", 0, 85, 400, 50, p.thinFont, 30, {1, 0.25f, 0.25f, 1});
+  // One line under the field, made smaller when a language's message is wider than 400.
+  auto error_line = plain("", 0, 85, 0, 0, p.thinFont, kEmailErrorSize, {1, 0.25f, 0.25f, 1});
   error_line->name = "error_line";
   d.body->insert(error_line);
 
@@ -229,9 +236,18 @@ EmailForm email_form(Dialog& d) {
   box.y = 125;
   auto checkbox = platform::widget::new_switch(d.body.get(), box);
   checkbox->name = "email_opt_in";
-  d.body->insert(text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20, kWhite,
-                      platform::TextAlign::Left));
+  // The label keeps to the room left of the OK button.
+  auto opt_in = text(text_entry("SUBSCRIBE_EMAIL_OPT_IN"), 15, 125, 450, 0, p.boldFont, 20, kWhite,
+                     platform::TextAlign::Left);
+  fit_width(*opt_in, kEmailOk.x + 210 - 10);
+  d.body->insert(opt_in);
   return {field, error_line, checkbox};
+}
+
+void show_email_error(platform::Text& line, const std::string& message) {
+  line.set_size(kEmailErrorSize);
+  line.set_text(message);
+  fit_width(line, 400);
 }
 
 }  // namespace detail
@@ -246,17 +262,22 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
                                                     dialog.button_sound();
                                                     dialog.close();
                                                   })));
-  d->body->insert(text(text_entry("SUBSCRIBE_TITLE"), -20, -150, 560, 0, p.hudFont, 36, kWhite,
-                       platform::TextAlign::Left));
-  d->body->insert(
+  auto title = text(text_entry("SUBSCRIBE_TITLE"), -20, -150, 560, 0, p.hudFont, 36, kWhite,
+                    platform::TextAlign::Left);
+  fit_width(*title, 540);
+  d->body->insert(title);
+  // The description starts under the title and ends above the field.
+  auto description =
       plain(replaced("SUBSCRIBE_DESCRIPTION_PROMOTION", "<email_award>", email_award_list(award)),
-            0, -60, 560, 200, p.thinFont, 32, kLightGrey));
+            0, -45, 560, 150, p.thinFont, 32, kLightGrey);
+  fit_height(*description, 150);
+  d->body->insert(description);
   const EmailForm form = email_form(*d);
   std::weak_ptr<platform::TextField> weak_field = form.field;
   std::weak_ptr<platform::Text> weak_error = form.error;
   std::weak_ptr<platform::Switch> weak_box = form.box;
   d->body->insert(gui::general::button(
-      text_entry("OK_BUTTON"), "green", 140, 110, 128, 62,
+      text_entry("OK_BUTTON"), "green", kEmailOk.x, kEmailOk.y, 128, 62,
       on_release(d, [weak_field, weak_error, weak_box](Dialog& dialog) {
         dialog.button_sound();
         auto field = weak_field.lock();
@@ -266,7 +287,7 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
         error->set_text("");
         const std::string address = field->text();
         if (!email_valid(address)) {
-          error->set_text(text_entry("SUBSCRIBE_ERROR").text);
+          show_email_error(*error, text_entry("SUBSCRIBE_ERROR").text);
           return;
         }
         dialog.api.player_email(
@@ -285,7 +306,7 @@ DialogPtr email_award(Data& data, HudPtr, const Json& award, OnClose on_close) {
               dialog.close();
             }));
       })));
-  insert_mascot(*d, -290, 110, false);
+  insert_mascot(*d, kEmailMascot.x, kEmailMascot.y, false);
   return d;
 }
 
@@ -310,27 +331,42 @@ DialogPtr boost_result(Data& data, HudPtr hud, const Json& award, OnClose on_clo
                                                   dialog.button_sound();
                                                   closing(dialog);
                                                 })));
+  // A little smaller than its own size, so that it stands between the title and the banner.
   auto gem = gui::general::gem_large_sprite(0, -90);
+  gem->x_scale = gem->y_scale = 0.85f;
   gem->play();
   d->body->insert(gem);
   if (uj::get_int(award, "result", 0) != 0) {
-    d->body->insert(text(text_entry("BOOSTSUMMARY_TITLE"), 0, -190, 0, 0, p.hudFont, 40, kWhite));
+    auto title = text(text_entry("BOOSTSUMMARY_TITLE"), 0, -195, 0, 0, p.hudFont, 40, kWhite);
+    fit_width(*title, 600);
+    d->body->insert(title);
     gem->x -= 50;
-    d->body->insert(plain(std::to_string(data.player.boost_gem), 60, -90, 0, 0, p.hudFont, 84,
-                          kWhite, platform::TextAlign::Left));
+    // The figure starts right of the gem, however many digits it has.
+    auto figure = plain(std::to_string(data.player.boost_gem), 0, -90, 0, 0, p.hudFont, 84, kWhite,
+                        platform::TextAlign::Left);
+    figure->anchor_x = 0;
+    figure->x = gem->x + gem->content_width() * gem->x_scale / 2 + 10;
+    fit_width(*figure, 380 - figure->x);
+    d->body->insert(figure);
   } else {
     d->body->insert(text(text_entry("GEMAWARD_TITLE"), 0, -190, 0, 0, p.hudFont, 40, kWhite));
   }
+  // The banner holds its title over one row: the bolt, the duration, the tagline and the price.
+  constexpr float kRowY = 115;
   d->body->insert(gui::boost::banner_image(0, 90));
-  d->body->insert(text(text_entry("BOOSTSUMMARY_LIGHTNING"), 0, 30, 0, 0, p.hudFont, 36, kWhite));
-  d->body->insert(gui::boost::bolt_flash_image(-220, 90));
-  d->body->insert(plain("1:00", -140, 90, 0, 0, p.hudFont, 50, kWhite));
-  d->body->insert(text(text_entry("BOOSTSUMMARY_TAGLINE"), -80, 90, 200, 0, p.thinFont, 32, kWhite,
-                       platform::TextAlign::Left));
+  auto lightning = text(text_entry("BOOSTSUMMARY_LIGHTNING"), 0, 25, 0, 0, p.hudFont, 36, kWhite);
+  fit_width(*lightning, 560);
+  d->body->insert(lightning);
+  d->body->insert(gui::boost::bolt_flash_image(-200, kRowY));
+  d->body->insert(plain("1:00", -75, kRowY, 0, 0, p.hudFont, 50, kWhite));
+  auto tagline = text(text_entry("BOOSTSUMMARY_TAGLINE"), 97, kRowY, 185, 0, p.thinFont, 32, kWhite,
+                      platform::TextAlign::Left);
+  fit_height(*tagline, 110);
+  d->body->insert(tagline);
   if (const Json* prod = product(data, "boost")) {
     const std::string id = uj::get_str(*prod, "id");
     auto price = gui::general::button(
-        {uj::get_str(*prod, "price_view"), 1, 1}, "green", 150, 60, 138, 62,
+        {uj::get_str(*prod, "price_view"), 1, 1}, "green", 198, kRowY - 31, 138, 62,
         on_release(d, [hud, id, closing](Dialog& dialog) {
           std::weak_ptr<Dialog> weak = std::static_pointer_cast<Dialog>(dialog.shared_from_this());
           util::shop::transaction_complete() = [weak, closing] {
@@ -342,7 +378,7 @@ DialogPtr boost_result(Data& data, HudPtr hud, const Json& award, OnClose on_clo
     price->name = "price";
     d->body->insert(price);
   }
-  insert_mascot(*d, -330, 150, true);
+  insert_mascot(*d, -360, 175, true);
   return d;
 }
 
@@ -366,22 +402,32 @@ DialogPtr gem_result(Data& data, HudPtr hud, std::int64_t gems, OnClose on_close
     dialog.close();
   });
   insert_frame(*d, gui::game::dialog_blue_image(0, 0, press));
-  auto gem = gui::general::gem_large_sprite(-60, -120);
+  // The gem, smaller than its own size, under the title with the figure to its right.
+  auto gem = gui::general::gem_large_sprite(-60, -110);
+  gem->x_scale = gem->y_scale = 0.6f;
   gem->play();
   d->body->insert(gem);
-  d->body->insert(plain(std::to_string(gems), 10, -120, 0, 0, p.hudFont, 84, kWhite,
-                        platform::TextAlign::Left));
+  auto figure =
+      plain(std::to_string(gems), 0, -110, 0, 0, p.hudFont, 84, kWhite, platform::TextAlign::Left);
+  figure->anchor_x = 0;
+  figure->x = gem->x + gem->content_width() * gem->x_scale / 2 + 10;
+  fit_width(*figure, 380 - figure->x);
+  d->body->insert(figure);
   struct Line {
     const char* id;
-    float size, y;
+    float size, y, width;  // the widest it is drawn: the lower lines pass the mascot
   };
   for (const Line& line :
-       {Line{"BONUS_BRIMVALEGEM_TITLE", 50, -200}, Line{"BONUS_BRIMVALEGEM_BODY1", 40, -30},
-        Line{"BONUS_BRIMVALEGEM_BODY2", 40, 15}, Line{"BONUS_BRIMVALEGEM_BODY3", 28, 55},
-        Line{"BONUS_BRIMVALEGEM_BODY4", 28, 88}})
-    d->body->insert(text(text_entry(line.id), 0, line.y, 0, 0, p.hudFont, line.size, kWhite));
+       {Line{"BONUS_BRIMVALEGEM_TITLE", 50, -205, 600},
+        Line{"BONUS_BRIMVALEGEM_BODY1", 40, -20, 500}, Line{"BONUS_BRIMVALEGEM_BODY2", 40, 20, 500},
+        Line{"BONUS_BRIMVALEGEM_BODY3", 28, 55, 500},
+        Line{"BONUS_BRIMVALEGEM_BODY4", 28, 85, 500}}) {
+    auto t = text(text_entry(line.id), 0, line.y, 0, 0, p.hudFont, line.size, kWhite);
+    fit_width(*t, line.width);
+    d->body->insert(t);
+  }
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -69, 130, 138, 62, press));
-  insert_mascot(*d, -330, 150, true);
+  insert_mascot(*d, -375, 200, true);
   return d;
 }
 

@@ -230,8 +230,11 @@ DialogPtr login(Data& data, HudPtr hud) {
   d->open();
   insert_frame(*d, gui::lobby::dialog_image(0, 0));
   d->body->insert(text(text_entry("CONNECT_TITLE"), 0, -110, 0, 0, p.hudFont, 36, kWhite));
-  d->body->insert(
-      text(text_entry("CONNECT_DESCRIPTION"), 0, -20, 440, 0, p.hudFont, 36, kLightGrey));
+  // Between the title and the buttons, made smaller where a language's text is longer.
+  auto description =
+      text(text_entry("CONNECT_DESCRIPTION"), 0, -20, 440, 0, p.hudFont, 36, kLightGrey);
+  fit_height(*description, 120);
+  d->body->insert(description);
   d->body->insert(gui::general::button(text_entry("GUEST_BUTTON"), "purple", -195, 80, 182, 62,
                                        on_release(d, [hud](Dialog& dialog) {
                                          dialog.button_sound();

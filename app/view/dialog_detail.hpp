@@ -29,6 +29,11 @@ DialogState& state();
 // the price it buys.
 inline constexpr bool kDebug = false;
 
+// The widest a centred title of a medium frame is drawn, clear of the frame's close button.
+inline constexpr float kMediumTitleWidth = 480;
+// Where a medium frame's mascot stands: on its lower left corner, clear of the texts.
+inline constexpr platform::Point kMediumMascot{-300, 170};
+
 // A locale text in a box centred at (x, y), coloured.
 platform::TextPtr text(const locale::locale_entry& entry, float x, float y, float w, float h,
                        const std::string& font, float size, platform::Color color,
@@ -39,6 +44,10 @@ platform::TextPtr plain(const std::string& s, float x, float y, float w, float h
                         platform::TextAlign align = platform::TextAlign::Center);
 // The font size at most `size` at which `s` is drawn no wider than `max_width`.
 float fitted_size(const std::string& s, const std::string& font, float size, float max_width);
+// Makes a one-line text smaller, when it is drawn wider than `max_width`, until it is not.
+void fit_width(platform::Text& t, float max_width);
+// Makes a wrapped text smaller, when its lines are taller than `max_height`, until they are not.
+void fit_height(platform::Text& t, float max_height);
 // A button handler that runs `fn` while the dialog is open.
 assets::gui::Handler on_release(const DialogPtr& d, std::function<void(Dialog&)> fn);
 // Inserts a frame and its close button into the body.
@@ -56,6 +65,13 @@ struct EmailForm {
   std::weak_ptr<platform::Switch> box;
 };
 EmailForm email_form(Dialog& d);
+// The top-left corner of the e-mail dialogs' OK button, right of the opt-in label.
+inline constexpr platform::Point kEmailOk{175, 118};
+// The e-mail dialogs' mascot, on the frame's lower left corner clear of the opt-in box.
+inline constexpr platform::Point kEmailMascot{-345, 185};
+inline constexpr float kEmailErrorSize = 30;
+// Writes a message into the form's error line on one line that keeps to the field's width.
+void show_email_error(platform::Text& line, const std::string& message);
 
 // The shop's dialogs built the dialog module's way.
 std::shared_ptr<util::shop::Dialogs> shop_dialogs();

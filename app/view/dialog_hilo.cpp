@@ -182,23 +182,45 @@ DialogPtr hilo_intro(Data& data, HudPtr hud, std::int64_t win, OnClose on_close)
   d->body->insert(gui::hilo::logo_image(0, -140));
   d->body->insert(text(text_entry("HILO_DESCRIPTION"), 0, -50, 600, 0, p.thinFont, 32, kWhite));
 
-  auto small_coin = gui::general::coin_medium_image(-250, 57);
+  // One row, centred: the small coin, the struck win, the large coin and the doubled win, made
+  // smaller together when a large win would pass the frame.
+  constexpr float kRowY = 55, kGap = 12, kRowWidth = 700;
+  auto small_coin = gui::general::coin_medium_image(0, kRowY);
   small_coin->set_width(53);
   small_coin->set_height(55);
-  d->body->insert(small_coin);
-  auto struck = plain(util::functions::commaInteger(win), -140, 57, 0, 0, p.hudFont, 60, kWhite);
+  auto struck = plain(util::functions::commaInteger(win), 0, kRowY, 0, 0, p.hudFont, 60, kWhite);
   struck->name = "hilo_win";
-  d->body->insert(struck);
-  d->body->insert(gui::hilo::strike_image(-140, 57));
-  auto big_coin = gui::general::coin_large_image(20, 57);
+  auto big_coin = gui::general::coin_large_image(0, kRowY);
   big_coin->set_width(75);
   big_coin->set_height(79);
-  d->body->insert(big_coin);
   auto doubled =
-      plain(util::functions::commaInteger(win * static_cast<std::int64_t>(p.hilo_multiplier)), 170,
-            57, 0, 0, p.hudFont, 80, kWhite);
+      plain(util::functions::commaInteger(win * static_cast<std::int64_t>(p.hilo_multiplier)), 0,
+            kRowY, 0, 0, p.hudFont, 80, kWhite);
   doubled->name = "hilo_doubled";
-  d->body->insert(doubled);
+  const float coins = 53 + 75 + 3 * kGap;
+  const float figures = struck->drawn_width() + doubled->drawn_width();
+  if (coins + figures > kRowWidth && figures > 0) {
+    const float k = (kRowWidth - coins) / figures;
+    struck->set_size(60 * k);
+    doubled->set_size(80 * k);
+  }
+  float left = -(coins + struck->drawn_width() + doubled->drawn_width()) / 2;
+  for (const platform::ObjectPtr& piece :
+       {platform::ObjectPtr(small_coin), platform::ObjectPtr(struck), platform::ObjectPtr(big_coin),
+        platform::ObjectPtr(doubled)}) {
+    const float w = piece == struck    ? struck->drawn_width()
+                    : piece == doubled ? doubled->drawn_width()
+                                       : piece->content_width();
+    piece->x = left + w / 2;
+    left += w + kGap;
+    d->body->insert(piece);
+    // The strike crosses the whole struck figure, however many digits it has.
+    if (piece == struck) {
+      auto strike = gui::hilo::strike_image(struck->x, kRowY);
+      strike->set_width(w);
+      d->body->insert(strike);
+    }
+  }
 
   const bool japanese = p.language == "japanese";
   d->cancel = labelled("HILOCANCEL_BUTTON", "blue", -200, 89, 182, 62, decline, 30, japanese);
@@ -295,23 +317,26 @@ void HiloGame::build() {
   }
   highlight = gui::hilo::cardframe_default_image(list[0].frame_x, list[0].frame_y);
   body->insert(highlight);
-  auto t = plain("", -90, 120, 380, 0, p.hudFont, 40, kWhite);
+  // The title and the instruction stand right of the mascot on the frame's corner.
+  auto t = plain("", -60, 120, 320, 0, p.hudFont, 40, kWhite);
   t->name = "hilo_title";
   title = t;
   body->insert(title);
-  auto ins = text(text_entry("HILO_INSTRUCTION"), -90, 180, 380, 0, p.thinFont, 30, kWhite);
+  auto ins = text(text_entry("HILO_INSTRUCTION"), -60, 180, 320, 0, p.thinFont, 30, kWhite);
+  fit_height(*ins, 90);
   ins->name = "hilo_instruction";
   instruction = ins;
   body->insert(instruction);
-  auto coin = gui::general::coin_large_sprite(1, 170, 150);
+  // The amount stands above the take button.
+  auto coin = gui::general::coin_large_sprite(1, 140, 130);
   coin->x_scale = coin->y_scale = 0.8f;
   amount_coin = coin;
   body->insert(coin);
   amount_text = plain(util::functions::commaInteger(static_cast<std::int64_t>(std::floor(win))),
-                      290, 150, 0, 0, p.hudFont, 60, kWhite);
+                      290, 130, 0, 0, p.hudFont, 60, kWhite);
   amount_text->name = "hilo_amount";
   body->insert(amount_text);
-  insert_mascot(*this, -330, 150, false);
+  insert_mascot(*this, -375, 200, false);
   take = labelled("HILOTAKE_BUTTON", "blue", 407 - 200, 238 - 68, 200, 68,
                   guard([this](const platform::TouchEvent&) { end_game(); }), 26,
                   p.language == "japanese");

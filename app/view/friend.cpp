@@ -170,8 +170,11 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
   panel->name = "friend_panel";
   const float left = -p.screen_w / 2 + 40;
   const std::string code = data.player.code;
-  panel->insert(text(text_entry("FRIENDLIST_CODE"), left + 200, -150, 400, 0, p.hudFont, 34, kWhite,
-                     platform::TextAlign::Left));
+  // One line over the code, made smaller where a language's label is longer.
+  auto code_label = text(text_entry("FRIENDLIST_CODE"), left + 200, -150, 400, 0, p.hudFont, 34,
+                         kWhite, platform::TextAlign::Left);
+  dialog::detail::fit_height(*code_label, 42);
+  panel->insert(code_label);
   auto code_text =
       plain(code, left + 200, -112, 400, 0, p.hudFont, 40, kLightBlue, platform::TextAlign::Left);
   code_text->name = "friend_code";
@@ -336,11 +339,18 @@ DialogPtr code_dialog(Data& data, CodeDialog kind, panel::Reload reload,
   auto error_line = std::make_shared<platform::TextPtr>();
   platform::TextFieldPtr field;
   if (kind == CodeDialog::Add) {
-    d->body->insert(text(text_entry("FRIENDADD_TITLE"), 0, -160, 0, 0, p.hudFont, 34, kWhite));
-    d->body->insert(
-        text(text_entry("FRIENDADD_DESCRIPTION"), 0, -118, 0, 0, p.hudFont, 34, kLightGrey));
-    d->body->insert(
-        text(text_entry("FRIENDADD_NOTE"), 0, -40, 560, 140, p.thinFont, 32, kLightGrey));
+    // Title, description and note stand in rows of their own, clear of the close button, each
+    // made smaller where a language's text would pass its row.
+    auto title = text(text_entry("FRIENDADD_TITLE"), 0, -160, 0, 0, p.hudFont, 34, kWhite);
+    dialog::detail::fit_width(*title, dialog::detail::kMediumTitleWidth);
+    d->body->insert(title);
+    auto description =
+        text(text_entry("FRIENDADD_DESCRIPTION"), 0, -118, 0, 0, p.hudFont, 34, kLightGrey);
+    dialog::detail::fit_width(*description, dialog::detail::kMediumTitleWidth);
+    d->body->insert(description);
+    auto note = text(text_entry("FRIENDADD_NOTE"), 0, -40, 560, 100, p.thinFont, 32, kLightGrey);
+    dialog::detail::fit_height(*note, 100);
+    d->body->insert(note);
     d->body->insert(gui::widget::code_textfield_image(0, 25));
     field = code_field(*d, 25, 42, 25);
     std::weak_ptr<Dialog> weak = d;
@@ -357,7 +367,10 @@ DialogPtr code_dialog(Data& data, CodeDialog kind, panel::Reload reload,
     auto coin = gui::general::coin_medium_image(-230, -135);
     coin->x_scale = coin->y_scale = 0.7f;
     d->body->insert(coin);
-    d->body->insert(text(text_entry("RECRUITMENT_TITLE"), 0, -140, 0, 0, p.hudFont, 36, kWhite));
+    // The title stands between the coin and the close button, made smaller where it is long.
+    auto title = text(text_entry("RECRUITMENT_TITLE"), 25, -140, 0, 0, p.hudFont, 36, kWhite);
+    dialog::detail::fit_width(*title, 430);
+    d->body->insert(title);
     const std::string recruit = util::functions::commaInteger(
         uj::get_int(uj::at_path(*data.configuration, {"friend", "recruit_award"}), "credit", 0));
     d->body->insert(plain(dialog::replaced("RECRUITMENT_DESCRIPTION", "<recruit_credit>", recruit),

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "assets/gui.hpp"
@@ -14,6 +15,7 @@
 #include "util/functions.hpp"
 #include "util/game_process.hpp"
 #include "util/json.hpp"
+#include "view/dialog_detail.hpp"
 #include "view/hud.hpp"
 
 namespace app::view::game_event {
@@ -33,12 +35,28 @@ platform::TextPtr plain(const std::string& s, float x, float y, float w, float h
   return t;
 }
 
-// Places pieces left to right, centred as a row on x, each `gap` apart from the next.
+// The widest a banner's row is drawn: large wins make its figures smaller.
+constexpr float kRowWidth = 900;
+
+// Places pieces left to right, centred as a row on x, each `gap` apart from the next; the
+// texts among them are made smaller together when the row would be wider than kRowWidth.
 void row(platform::Group& g, std::initializer_list<platform::ObjectPtr> pieces, float x, float y,
          float gap) {
-  float total = 0;
-  for (const auto& p : pieces) total += p->content_width() + gap;
+  float total = 0, texts = 0;
+  for (const auto& p : pieces) {
+    total += p->content_width() + gap;
+    if (dynamic_cast<platform::Text*>(p.get())) texts += p->content_width();
+  }
   total -= gap;
+  if (total > kRowWidth && texts > 0) {
+    const float k = std::max(0.1f, 1 - (total - kRowWidth) / texts);
+    total = 0;
+    for (const auto& p : pieces) {
+      if (auto* t = dynamic_cast<platform::Text*>(p.get())) t->set_size(t->options().size * k);
+      total += p->content_width() + gap;
+    }
+    total -= gap;
+  }
   float left = x - total / 2;
   for (const auto& p : pieces) {
     const float w = p->content_width();
@@ -176,10 +194,12 @@ std::shared_ptr<Banner> dialog(Data& params, std::shared_ptr<hud::Hud> hud,
     auto title = gui::general::text(text_entry("CONNECT_FREESPIN_TITLE"), p.halfW, p.halfH - 110, 0,
                                     0, p.hudFont, 36, platform::TextAlign::Center);
     banner->insert(title);
-    banner->insert(gui::general::text(locale::replace(text_entry("CONNECT_FREESPIN_DESCRIPTION"),
-                                                      "<win>", doubled, locale::ScalePolicy::Keep),
-                                      p.halfW, p.halfH - 65, 0, 0, p.boldFont, 32,
-                                      platform::TextAlign::Center));
+    auto description = gui::general::text(
+        locale::replace(text_entry("CONNECT_FREESPIN_DESCRIPTION"), "<win>", doubled,
+                        locale::ScalePolicy::Keep),
+        p.halfW, p.halfH - 65, 0, 0, p.boldFont, 32, platform::TextAlign::Center);
+    dialog::detail::fit_width(*description, kRowWidth);
+    banner->insert(description);
     auto icon = gui::general::play_default_image(0, 0);
     icon->x_scale = icon->y_scale = 0.8f;
     auto coin1 = gui::general::coin_large_sprite(1, 0, 0);
@@ -191,7 +211,10 @@ std::shared_ptr<Banner> dialog(Data& params, std::shared_ptr<hud::Hud> hud,
         {icon, plain(count, 0, 0, 0, 0, p.hudFont, 70), coin1, struck, coin2,
          plain(doubled, 0, 0, 0, 0, p.hudFont, 70)},
         p.halfW, p.halfH + 10, 16);
-    banner->insert(gui::hilo::strike_image(struck->x, struck->y));
+    // The strike crosses the whole struck figure.
+    auto strike = gui::hilo::strike_image(struck->x, struck->y);
+    strike->set_width(struck->content_width());
+    banner->insert(strike);
 
     Data* record = &params;
     std::weak_ptr<Banner> weak = banner;

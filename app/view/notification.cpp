@@ -33,6 +33,10 @@ using dialog::detail::text;
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr platform::Color kLight{0.85f, 0.85f, 0.85f, 1};
 constexpr std::int64_t kMaxPlacement = std::numeric_limits<std::int32_t>::max();
+// The notices' mascot, on the frame's lower right corner.
+constexpr platform::Point kMascot{310, 195};
+// The large gem of a notice stands smaller, under the notice's two-line description.
+constexpr float kNoticeGemScale = 0.6f;
 
 struct NotificationState {
   std::weak_ptr<Dialog> open;  // the notice dialog on screen
@@ -127,8 +131,10 @@ lib::facebook::FeedEntry feed_entry(std::string name, std::string caption, std::
   return f;
 }
 
-// The large gem or coin with a figure to its right.
-void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, float y) {
+// The large gem or coin, at `scale` of its size, with a figure to its right.
+void award_figure(Dialog& d, platform::SpritePtr sprite, std::int64_t value, float y,
+                  float scale = 1) {
+  sprite->x_scale = sprite->y_scale = scale;
   sprite->play();
   d.body->insert(sprite);
   d.body->insert(plain(number(value), sprite->x + 140, y, 0, 0, parameter().hudFont, 64, kWhite));
@@ -227,8 +233,9 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
   const std::int64_t placement = uj::get_int(*payload, "placement", 1);
   const std::int64_t gem = uj::get_int(*payload, "gem", 0);
   auto d = open_dialog(data, hud, "winner", Refresh::Bar);
-  d->body->insert(
-      text(text_entry("COMPETITIONWINNER_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite));
+  auto heading = text(text_entry("COMPETITIONWINNER_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite);
+  dialog::detail::fit_width(*heading, dialog::detail::kMediumTitleWidth);
+  d->body->insert(heading);
   d->body->insert(
       text(text_entry("COMPETITIONWINNER_DESCRIPTION"), 0, -85, 540, 0, p.thinFont, 36, kLight));
   // Medals exist for the first three places; any other place shows the laurel with its number.
@@ -239,7 +246,7 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
     d->body->insert(gui::competition::laural_notification_image(-180, 40));
     d->body->insert(plain(number(placement), -180, 40, 0, 0, p.thinFont, 40, kWhite));
   }
-  award_figure(*d, gui::general::gem_large_sprite(-20, 45), gem, 45);
+  award_figure(*d, gui::general::gem_large_sprite(-20, 40), gem, 40, kNoticeGemScale);
   auto post = feed_entry(text_entry("COMPETITIONWINNER_FACEBOOK_TITLE").text,
                          text_entry("COMPETITIONWINNER_FACEBOOK_CAPTION").text,
                          dialog::replaced("COMPETITIONWINNER_FACEBOOK_DESCRIPTION",
@@ -247,7 +254,7 @@ DialogPtr winner(Data& data, const Json* payload, const HudPtr& hud) {
                          p.assetsUrl + "/icon/competition-winner.png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 110, 164, 52,
                                                 share(d, "competition_winner", post)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -263,9 +270,12 @@ DialogPtr loser(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(gui::competition::laural_notification_image(0, 20));
   d->body->insert(
       plain(number(uj::get_int(*payload, "placement", 1)), 0, 20, 0, 0, p.thinFont, 40, kWhite));
-  d->body->insert(
-      text(text_entry("COMPETITIONPLAYER_PLAYMORE"), 0, 110, 540, 0, p.thinFont, 36, kLight));
-  insert_mascot(*d, 270, 140, false);
+  // Left of the mascot, in two lines at most.
+  auto more =
+      text(text_entry("COMPETITIONPLAYER_PLAYMORE"), -50, 110, 420, 0, p.thinFont, 36, kLight);
+  dialog::detail::fit_height(*more, 80);
+  d->body->insert(more);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -277,13 +287,20 @@ DialogPtr achievement(Data& data, const Json* payload, const HudPtr& hud) {
   const Parameter& p = parameter();
   const std::string title = uj::get_str(*payload, "title");
   auto d = open_dialog(data, hud, "achievement", Refresh::None);
-  d->body->insert(text(text_entry("ACHIEVEMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite));
+  auto heading = text(text_entry("ACHIEVEMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 40, kWhite);
+  dialog::detail::fit_width(*heading, dialog::detail::kMediumTitleWidth);
+  d->body->insert(heading);
   d->body->insert(gui::achievement::badge_background_image(-180, 0));
   if (auto image = gui::achievement::badge_image(badge, -180, 0)) d->body->insert(image);
-  d->body->insert(plain(uj::get_str(*payload, "description"), 110, 0, 425, 0, p.thinFont, 36,
-                        kLight, platform::TextAlign::Left));
-  d->body->insert(
-      text(text_entry("ACHIEVEMENTAWARD_ALERT"), 0, 105, 500, 50, p.hudFont, 26, kWhite));
+  // The description keeps right of the badge; it and the alert keep above the share button
+  // and clear of the mascot.
+  auto description = plain(uj::get_str(*payload, "description"), 120, 0, 400, 0, p.thinFont, 36,
+                           kLight, platform::TextAlign::Left);
+  dialog::detail::fit_height(*description, 100);
+  d->body->insert(description);
+  auto alert = text(text_entry("ACHIEVEMENTAWARD_ALERT"), 0, 105, 0, 0, p.hudFont, 26, kWhite);
+  dialog::detail::fit_width(*alert, 380);
+  d->body->insert(alert);
   auto post =
       feed_entry(dialog::replaced("ACHIEVEMENT_FACEBOOK_TITLE", "<notification_title>", title),
                  text_entry("ACHIEVEMENT_FACEBOOK_CAPTION").text,
@@ -291,7 +308,7 @@ DialogPtr achievement(Data& data, const Json* payload, const HudPtr& hud) {
                  p.assetsUrl + "/icon/achievement-" + badge + ".png");
   d->body->insert(gui::general::facebook_button(text_entry("SHARE_BUTTON"), -82, 132, 164, 52,
                                                 share(d, "achievement", post)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   Data* record = &data;
   // The reply is stored even when the dialog has closed meanwhile.
   util::apiClient::Client().player_achievement(
@@ -306,10 +323,11 @@ DialogPtr recruit(Data& data, const Json* payload, const HudPtr& hud) {
   d->body->insert(text(text_entry("RECRUITMENTAWARD_TITLE"), 0, -140, 0, 0, p.hudFont, 38, kWhite));
   d->body->insert(
       text(text_entry("RECRUITMENTAWARD_DESCRIPTION"), 0, -85, 540, 0, p.thinFont, 36, kLight));
-  award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35);
+  award_figure(*d, gui::general::gem_large_sprite(-60, 35), uj::get_int(*payload, "gem", 0), 35,
+               kNoticeGemScale);
   d->body->insert(gui::general::button(text_entry("OK_BUTTON"), "green", -64, 110, 128, 62,
                                        close_with_sound(d)));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 
@@ -318,15 +336,18 @@ DialogPtr incentivized_ad(Data& data, const Json* payload, const HudPtr& hud) {
   const Parameter& p = parameter();
   const std::int64_t reward = uj::get_int(*payload, "reward", 0);
   auto d = open_dialog(data, hud, "incentivized_ad", Refresh::Bar);
-  d->body->insert(text(text_entry("INCENTIVIZEDAD_TITLE"), 0, -140, 540, 0, p.hudFont, 40, kWhite,
-                       platform::TextAlign::Right));
+  // One line that ends short of the close button.
+  auto heading = text(text_entry("INCENTIVIZEDAD_TITLE"), -30, -140, 540, 0, p.hudFont, 40, kWhite,
+                      platform::TextAlign::Right);
+  dialog::detail::fit_height(*heading, 48);
+  d->body->insert(heading);
   d->body->insert(
       plain(dialog::replaced("INCENTIVIZEDAD_DESCRIPTION", "<credit_reward>", number(reward)), 0,
             -75, 600, 80, p.thinFont, 36, kLight));
   award_figure(*d, gui::general::coin_large_sprite(0, -60, 35), reward, 35);
   d->body->insert(gui::general::button(text_entry("CONTINUE_BUTTON"), "green", -82, 115, 164, 52,
                                        close_with_sound(d), 24));
-  insert_mascot(*d, 270, 140, false);
+  insert_mascot(*d, kMascot.x, kMascot.y, false);
   return d;
 }
 

@@ -154,10 +154,10 @@ TEST_F(OfferWallEndToEnd, AWatchedVideoIsCreditedByTheServerAndThePollShowsItsNo
   EXPECT_EQ(wall_log().size(), 2u);
 }
 
-// Disabled: the wall now tells the app again once its report is credited, so the credit shows
-// after the waiting achievement and the name dialog, but the reward's own notice still does not
-// open after them.
-TEST_F(OfferWallEndToEnd, DISABLED_ANoticeAlreadyWaitingDoesNotHideTheReward) {
+// A new player's first look finds the welcome achievement waiting, and naming may earn the
+// name achievement before the reward is credited: the notices come in the order they were
+// earned, and the reward's opens once those before it are closed.
+TEST_F(OfferWallEndToEnd, ANoticeAlreadyWaitingDoesNotHideTheReward) {
   start_on_android("offer-wall-waiting");
   app::Data* data = app::data();
   ASSERT_TRUE(data);
@@ -179,11 +179,18 @@ TEST_F(OfferWallEndToEnd, DISABLED_ANoticeAlreadyWaitingDoesNotHideTheReward) {
     tap(*ok);
   }
 
+  // The name achievement, earned meanwhile, may stand before the reward.
+  for (int closed = 0; closed < 2 && !notice_open(); ++closed) {
+    ASSERT_TRUE(run_until([&] { return notice("achievement") != nullptr || notice_open(); }))
+        << dump();
+    if (!notice_open()) close_notice("achievement");
+  }
   EXPECT_TRUE(run_until([&] {
     return notice_open() && data->player.credits == before + OfferWall::kVideoReward;
   })) << data->player.credits
-      << dump();
+      << " waiting " << data->notification->dump() << dump();
   EXPECT_EQ(server_credits(), before + OfferWall::kVideoReward);
+  EXPECT_TRUE(data->notification->empty());
 }
 
 struct Unpaid {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "platform/native_ui.hpp"
 #include "platform/widgets.hpp"
@@ -108,12 +110,28 @@ const DisplayObject* button_of(const DisplayObject& o) {
   return found;
 }
 
-// A shadow or outline is a copy of its text a few points away.
+// A shadow or outline is a copy of its text a few points away (a 4-point shadow of a scaled
+// text lands a little further).
+constexpr float kCopyOffset = 6;
 bool copies(const Item& a, const Item& b) {
   const auto* ta = static_cast<const platform::Text*>(a.obj);
   const auto* tb = static_cast<const platform::Text*>(b.obj);
-  return ta->text() == tb->text() && std::abs(a.box.x_min - b.box.x_min) <= 4 &&
-         std::abs(a.box.y_min - b.box.y_min) <= 4;
+  return ta->text() == tb->text() && std::abs(a.box.x_min - b.box.x_min) <= kCopyOffset &&
+         std::abs(a.box.y_min - b.box.y_min) <= kCopyOffset;
+}
+
+// Images drawn across a text on purpose, by the end of their source.
+constexpr std::string_view kMarks[] = {"/strike.png"};
+
+// Whether `mark` is one of those images, laid across `text` and no wider than it.
+bool marks(const Item& mark, const Item& text) {
+  const std::string_view src = mark.obj->source;
+  const bool is_mark = std::any_of(std::begin(kMarks), std::end(kMarks), [&](std::string_view m) {
+    return src.size() >= m.size() && src.substr(src.size() - m.size()) == m;
+  });
+  const float cy = (mark.box.y_min + mark.box.y_max) / 2;
+  return is_mark && mark.box.x_min >= text.box.x_min - kSlack &&
+         mark.box.x_max <= text.box.x_max + kSlack && cy >= text.box.y_min && cy <= text.box.y_max;
 }
 
 // Whether a text lies wholly on an icon painted before it (a figure on its badge).
@@ -190,7 +208,8 @@ std::vector<LayoutFault> layout_faults(const DisplayObject& root) {
           continue;
         }
         if (other.icon && &other == &b && text.button != nullptr && descends(b.obj, text.button))
-          continue;  // the button's own plate
+          continue;                                                      // the button's own plate
+        if (other.icon && &other == &b && marks(other, text)) continue;  // a strike across it
         if (other.icon && &other == &b) {
           add(LayoutRule::Covered, name_of(text) + " lies under " + name_of(other));
           continue;

@@ -1,7 +1,8 @@
 #pragma once
 // A check of how a screen is laid out: over the visible objects under a root, in paint order,
 // it finds texts that leave their box or their button, texts that overlap each other or an
-// icon, and buttons, fields and texts that something painted later covers.
+// icon, and buttons, fields and texts that something painted later covers (a strike laid across
+// a text, no wider than it, marks it rather than covers it).
 //
 //   auto faults = test_support::layout_faults(*dialog);
 //   EXPECT_TRUE(faults.empty()) << test_support::describe(faults);

@@ -211,6 +211,11 @@ void MainObject::build() {
 
 // [SECTION] objective and instruction ------------------------------------------------------
 
+namespace {
+// The widest an objective line is drawn: the room between the board's two columns.
+constexpr float kObjectiveWidth = 660;
+}  // namespace
+
 void MainObject::objective_display(Phase phase) {
   const pelmora::Config& c = *config;
   if (objective_widget) objective_widget->remove_self();
@@ -218,8 +223,12 @@ void MainObject::objective_display(Phase phase) {
   if (phase == Phase::None) return;
   objective_widget = platform::display::new_group(view.get());
   objective_widget->name = "objective";
+  // A line keeps between the board's two columns, made smaller where a language's is longer.
   const auto add = [&](const char* id, float y, float size) {
-    objective_widget->insert(gui::outline_text(text_entry(id), 0, y, size, c.font_default,
+    const locale::locale_entry entry = text_entry(id);
+    const float w = drawn_width(entry, c.font_default, size);
+    if (w > kObjectiveWidth) size *= kObjectiveWidth / w;
+    objective_widget->insert(gui::outline_text(entry, 0, y, size, c.font_default,
                                                platform::TextAlign::Center, "gold", "black"));
   };
   if (phase == Phase::GroupSelection) {

@@ -125,14 +125,14 @@ constexpr std::string_view kDrawnIds[] = {
 // clang-format on
 static_assert(std::size(kDrawnIds) == 326);
 
-// The general entries, the tutorial's lesson texts and the wheel's win line, which the tables
-// hold besides.
+// The general entries, the tutorial's lesson texts and the wheel's prompts and win line, which
+// the tables hold besides.
 // clang-format off
 constexpr std::string_view kLessonAndGeneralIds[] = {
     "GENERAL_CREDIT", "GENERAL_GEM", "TUTORIALSLOT_TITLE", "TUTORIALSPIN_TAG",
     "TUTORIALLEVEL_TITLE", "TUTORIALLEVEL_DESCRIPTION", "TUTORIALGEM_TITLE",
     "TUTORIALGEM_DESCRIPTION", "TUTORIALCOMPLETE_TITLE", "TUTORIALCOMPLETE_DESCRIPTION",
-    "WHEEL_WIN"
+    "WHEEL_LUCK", "WHEEL_SPIN", "WHEEL_WIN"
 };
 // clang-format on
 

@@ -8,19 +8,48 @@
 #include <string_view>
 #include <vector>
 
+#include "data.hpp"
 #include "dialog_fixture.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "locale/locale.hpp"
+#include "platform/prefs.hpp"
 #include "platform/scene.hpp"
+#include "scene/lobby.hpp"
+#include "scene/profile.hpp"
+#include "scene/transition.hpp"
 #include "support/layout_check.hpp"
+#include "util/shop.hpp"
+#include "view/achievement.hpp"
+#include "view/award.hpp"
+#include "view/card_final.hpp"
+#include "view/competition.hpp"
+#include "view/dialog_detail.hpp"
+#include "view/disabled.hpp"
 #include "view/friend.hpp"
+#include "view/game_download.hpp"
 #include "view/game_event.hpp"
+#include "view/notification.hpp"
+#include "view/reward.hpp"
+#include "view/reward_detail.hpp"
 
 namespace {
 
 using namespace dialog_test;
+
+// A gift card of the store, with a long name.
+json gift_card() {
+  return {{"id", 1},
+          {"sku", "sku1"},
+          {"name", "Gourmet Coffee House Deluxe"},
+          {"logo", "rewards/card-1.png"},
+          {"description", "About the card"},
+          {"cost", 400},
+          {"value", 10},
+          {"value_view", "$10"},
+          {"category", 1}};
+}
 namespace dialog = app::view::dialog;
 using app::Parameter;
 
@@ -63,9 +92,11 @@ class LayoutTest : public DialogTest, public ::testing::WithParamInterface<Layou
     for (int n = 1; n <= 4; ++n)
       add_product("booster." + std::to_string(n),
                   {{"boost", 60 * n}, {"price_view", "$" + std::to_string(n) + ".99"}});
+    add_product("boost", {{"boost", 60}, {"price_view", "$0.99"}});
   }
   void TearDown() override {
     platform::scenes().drop_all();
+    app::view::reward::unload();
     DialogTest::TearDown();
   }
   // A header bar of `kind` showing the largest figures a player can hold.
@@ -152,7 +183,8 @@ const std::vector<Screen>& LayoutTest::screens() {
        }},
       {"boost_result",
        [](LayoutTest& t) {
-         dialog::boost_result(*t.data, t.hud, {{"boost_award", 30}}, {});
+         t.data->player.boost_gem = 1250;
+         dialog::boost_result(*t.data, t.hud, {{"result", 1}, {"boost_award", 30}}, {});
          return t.top();
        }},
       {"gem_result",
@@ -175,10 +207,15 @@ const std::vector<Screen>& LayoutTest::screens() {
          app::view::friend_::new_(*t.data, t.hud);
          return t.top();
        }},
+      {"friend_add",
+       [](LayoutTest& t) {
+         app::view::friend_::add(*t.data, nullptr);
+         return t.top();
+       }},
       {"banner_bigwin",
        [](LayoutTest& t) {
          app::view::game_event::dialog(*t.data, t.hud, {}, "bigwin", 1250000, std::nullopt);
-         t.advance(5000);
+         t.advance(1700);  // the count-up has ended; the banner stays 2000 ms more
          return t.top();
        }},
       {"banner_freespin_begin",
@@ -195,6 +232,183 @@ const std::vector<Screen>& LayoutTest::screens() {
        [](LayoutTest& t) {
          app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 48000, 12);
          return t.top();
+       }},
+      {"banner_share_large_win",
+       [](LayoutTest& t) {
+         app::view::game_event::dialog(*t.data, t.hud, {}, "freespin_share_end", 125'000'000, 250);
+         return t.top();
+       }},
+      {"achievement_notice",
+       [](LayoutTest& t) {
+         const json payload = {
+             {"title", "High roller"},
+             {"description", "Bet the highest line bet on every line a hundred times in a row"},
+             {"badge", "highroller"}};
+         t.answer("/player_achievement", R"({"code":"success","player_achievement":[]})");
+         app::view::notification::achievement(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_general",
+       [](LayoutTest& t) {
+         const json payload = {{"title", "Weekend special"},
+                               {"message", "Every spin this weekend earns double gems. Enjoy!"}};
+         app::view::notification::general(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_winner",
+       [](LayoutTest& t) {
+         const json payload = {{"placement", 2}, {"gem", 250}};
+         app::view::notification::winner(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_loser",
+       [](LayoutTest& t) {
+         const json payload = {{"placement", 1234}};
+         app::view::notification::loser(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_recruit",
+       [](LayoutTest& t) {
+         const json payload = {{"friend", "Alex"}, {"gem", 50}};
+         app::view::notification::recruit(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"notice_incentivized_ad",
+       [](LayoutTest& t) {
+         const json payload = {{"credit", 25250}, {"reward", 250}};
+         app::view::notification::incentivized_ad(*t.data, &payload, t.hud);
+         return t.top();
+       }},
+      {"achievement_email",
+       [](LayoutTest& t) {
+         app::view::achievement::email(*t.data, nullptr);
+         t.press(text_of("OK_BUTTON"));
+         return t.top();
+       }},
+      {"daily_bonus_award",
+       [](LayoutTest& t) {
+         dialog::loginAward(*t.data, t.hud, {{"time_total", 4 * 3600 + 60}, {"credits", 125000}});
+         return t.top();
+       }},
+      {"connect_prompt",
+       [](LayoutTest& t) {
+         dialog::login(*t.data, t.hud);
+         return t.top();
+       }},
+      {"welcome_code",
+       [](LayoutTest& t) {
+         app::view::award::welcome_dialog(*t.data, t.hud);
+         return t.top();
+       }},
+      {"disabled_notice",
+       [](LayoutTest& t) {
+         app::view::disabled::show();
+         return t.top();
+       }},
+      {"store_error",
+       [](LayoutTest& t) {
+         dialog::detail::shop_dialogs()->show_error();
+         return t.top();
+       }},
+      {"store_success",
+       [](LayoutTest& t) {
+         dialog::detail::shop_dialogs()->show_success();
+         return t.top();
+       }},
+      {"hilo_game",
+       [](LayoutTest& t) {
+         dialog::hilo_play(*t.data, t.hud, {}, 40000, {});
+         return t.top();
+       }},
+      {"download_dialog",
+       [](LayoutTest& t) {
+         app::view::game_download::download_dialog(
+             *t.data, json{{"index", "pelmora"}, {"title", "Pelmora"}, {"version", 1}});
+         return t.top();
+       }},
+      {"reward_form",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         app::view::reward::card_final(gift_card());
+         return t.top();
+       }},
+      {"reward_delivery_options",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         t.data->configuration = json{
+             {"reward",
+              {{"delivery_list", json::array({{{"type", "free"}, {"value", "0"}},
+                                              {{"type", "product"}, {"value", "package.1"}}})}}}};
+         json saved = json::object();
+         const char* values[] = {"Annemarie",
+                                 "Lindenberg-Schulz",
+                                 "1234 Long Avenue Name",
+                                 "Townsville",
+                                 "CA",
+                                 "90210",
+                                 "ana@example.org",
+                                 ""};
+         for (std::size_t i = 0; i < 8; ++i)
+           saved[text_of(std::string(app::view::card_final::kFields[i].placeholder).c_str())] =
+               values[i];
+         platform::prefs::save(json{{"redeem_data", saved}});
+         app::view::reward::card_final(gift_card());
+         t.advance(100);  // the fields are made one after another
+         t.press(text_of("REDEEM_BUTTON"));
+         return t.top();
+       }},
+      {"player_name",
+       [](LayoutTest& t) {
+         dialog::player_name(*t.data, t.hud, static_cast<int>(dialog::NameNext::Notification));
+         return t.top();
+       }},
+      {"friend_panel",
+       [](LayoutTest& t) {
+         t.data->player.code = "K7Q2ZX";
+         auto panel = app::view::friend_::list(*t.data, nullptr, nullptr);
+         panel->x = app::parameter().halfW;
+         panel->y = app::parameter().halfH;
+         platform::stage().top_layer()->insert(panel);
+         return platform::ObjectPtr(panel);
+       }},
+      {"competition_panel",
+       [](LayoutTest& t) {
+         *t.data->competition =
+             json{{"player", {{"credit_played", 1234567}}},
+                  {"list", json::array({json{{"username", "Leader"}, {"credit_played", 9876543}},
+                                        json{{"username", "Second"}, {"credit_played", 5000}}})}};
+         auto panel = app::view::competition::list(*t.data);
+         panel->x = app::parameter().halfW;
+         panel->y = app::parameter().halfH;
+         platform::stage().top_layer()->insert(panel);
+         return platform::ObjectPtr(panel);
+       }},
+      {"profile",
+       [](LayoutTest& t) {
+         app::scene::transition::register_scene();
+         app::scene::lobby::register_scene();
+         app::scene::profile::register_scene();
+         t.answer("/competition_result",
+                  R"({"code":"success","player":{"credit_played":777},"list":[]})");
+         t.answer("/competition_time", R"({"code":"success","time_remaining":90061})");
+         t.answer("/bonus_time", R"({"code":"success","time_remaining":600,"time_total":3600})");
+         t.data->scene = app::SceneRef("scene.profile");
+         platform::scenes().goto_scene("scene.transition", {.params = std::any(t.data.get())});
+         t.advance(600);
+         // The tab row: the panels beneath it are checked as panels of their own.
+         platform::Scene* scene = platform::scenes().current_scene();
+         if (!scene) return platform::ObjectPtr();
+         for (const auto& child : scene->view().children())
+           if (child->name == "profile_tabs") return child;
+         return platform::ObjectPtr();
+       }},
+      {"reward_categories",
+       [](LayoutTest& t) {
+         t.data->reward_list = json::array();
+         app::view::reward::init(*t.data, t.hud);
+         return platform::ObjectPtr(app::view::reward::category_view());
        }},
       {"case_pick_groups", [](LayoutTest& t) { return t.case_pick(0); }},
       {"case_pick_safes", [](LayoutTest& t) { return t.case_pick(3); }},
@@ -224,42 +438,11 @@ TEST_P(LayoutTest, TextsFitAndNothingIsCovered) {
   EXPECT_TRUE(faults.empty()) << test_support::describe(faults);
 }
 
-// Screens whose faults are known and not mended yet, with what the check finds. They run with
-// --gtest_also_run_disabled_tests; a mended screen leaves this table.
-struct KnownFault {
-  const char* screen;
-  const char* reason;
-};
-constexpr KnownFault kKnownFaults[] = {
-    {"credit_store", "the red line sits on the description"},
-    {"boost_store", "the gift card covers the frame's close button"},
-    {"gem_requirement", "the title meets the description in every language but Japanese"},
-    {"level_up", "the level figure sits on the level-up badge; the award figures run over icons"},
-    {"email_award", "the title overlaps the description; the mascot covers the address field"},
-    {"email_award_error", "as email_award, and the error line meets the OK button"},
-    {"boost_result", "the duration runs over the bolt"},
-    {"gem_result", "the gem figure runs over the large gem"},
-    {"rate_app", "the mascot covers the text"},
-    {"hilo_offer", "the stake figures run over their buttons and the strike"},
-    {"friend_new", "title, description and note overlap"},
-    {"banner_bigwin", "the win figure runs over the coin"},
-    {"banner_share", "the figure runs over its button"},
-    {"case_pick_safes",
-     "the English objective runs into the board's top row; the shadows of the size-42 texts "
-     "stand 4.2 points off, past the check's allowance for a copy"},
-};
-
-bool known(const std::string& screen) {
-  for (const auto& k : kKnownFaults)
-    if (screen == k.screen) return true;
-  return false;
-}
-
-std::vector<LayoutCase> cases(bool known_faults) {
+// Every screen in every language.
+std::vector<LayoutCase> cases() {
   std::vector<LayoutCase> out;
   for (const auto& s : LayoutTest::screens())
-    if (known(s.name) == known_faults)
-      for (auto language : app::locale::kLanguages) out.push_back({s.name, std::string(language)});
+    for (auto language : app::locale::kLanguages) out.push_back({s.name, std::string(language)});
   return out;
 }
 
@@ -267,9 +450,6 @@ std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
   return case_name_of(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(cases(false)), case_name);
-// Disabled: the screens of kKnownFaults, which still fail the check.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KnownFaults, LayoutTest, ::testing::ValuesIn(cases(true)),
-                         case_name);
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest, ::testing::ValuesIn(cases()), case_name);
 
 }  // namespace

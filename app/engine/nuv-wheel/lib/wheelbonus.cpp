@@ -394,11 +394,11 @@ class WheelBonus final : public platform::Scene {
       } else if (e.id == ENABLE_SPIN) {
         spin_disabled_->visible = false;
         spin_button_->visible = true;
-        meter_.show_prompt("PRESS SPIN TO WIN!");
+        meter_.show_prompt(text_entry("WHEEL_SPIN").text);
       } else if (e.id == SPIN_TOUCH) {
         spin_disabled_->visible = true;
         spin_button_->visible = false;
-        meter_.show_prompt("GOOD LUCK!");
+        meter_.show_prompt(text_entry("WHEEL_LUCK").text);
         return COCK_WHEEL;
       }
     }

@@ -451,6 +451,34 @@ TEST_F(WheelOverlayTest, TheWinReadsInThePlayersLanguageWithSeparatedThousands) 
   }
 }
 
+TEST_F(WheelOverlayTest, ThePromptsReadInThePlayersLanguage) {
+  struct Case {
+    const char* language;
+    const char* ready;  // while SPIN waits
+    const char* spinning;
+  };
+  const Case cases[] = {
+      {"english", "PRESS SPIN TO WIN!", "GOOD LUCK!"},
+      {"german", "DREHEN SIE UND GEWINNEN SIE!", "VIEL GLÜCK!"},
+      {"spanish", "¡PULSA GIRAR Y GANA!", "¡BUENA SUERTE!"},
+      {"portuguese", "APERTE GIRAR E GANHE!", "BOA SORTE!"},
+      {"japanese", "スピンを押して賞品をゲット！", "グッドラック！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    app::parameter().language = c.language;
+    app::parameter().locale = &app::locale::table(c.language);
+    open_until_spin(round_of(4, 100));
+    EXPECT_EQ(prompt(), c.ready);
+    press_spin();
+    frames(1);
+    EXPECT_EQ(prompt(), c.spinning);
+    advance(20000);
+    platform::scenes().hide_overlay();
+    advance(100);
+  }
+}
+
 TEST_F(WheelOverlayTest, ItsOwnBadOrFailedRoundEndsWithAnError) {
   struct Case {
     const char* what;
