@@ -31,6 +31,7 @@
 #include "devserver/crypto.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
+#include "devserver/games/keno.hpp"
 #include "devserver/games/round.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/rewards.hpp"
@@ -660,6 +661,7 @@ const std::vector<Operation>& operations() {
       {"/session/start", Method::Post, op_session_start, Effect::Changes},
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
+      {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
   };
   return table;
 }

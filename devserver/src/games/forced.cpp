@@ -39,6 +39,8 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
 Games::Games(const Catalogue& catalogue) : slots(catalogue) {
   add_slot_forms(forms, slots);
   add_wheel_forms(forms, catalogue.rules());
+  keno = KenoTitles(catalogue);
+  add_keno_forms(forms, keno);
 }
 
 }  // namespace devserver

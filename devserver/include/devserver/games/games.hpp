@@ -4,6 +4,7 @@
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/forced.hpp"
+#include "devserver/games/keno.hpp"
 #include "devserver/games/slot.hpp"
 
 namespace devserver {
@@ -16,6 +17,7 @@ struct Games {
   Games(const Games&) = delete;
   Games& operator=(const Games&) = delete;
   SlotTitles slots;
+  KenoTitles keno;
   ForcedForms forms;
 };
 
