@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
@@ -74,6 +75,7 @@ void register_scenes() {
   engine::nuv_wheel::lib::wheelbonus::register_scene();
   engine::korvane_vorlanbox::register_scene(std::string(engine::korvane_slot::main::kSceneName));
   scene::profile::register_scene();
+  engine::korvane_keno::register_scene();
 }
 
 }  // namespace
