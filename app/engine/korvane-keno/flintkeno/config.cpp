@@ -20,8 +20,8 @@ Title pack() {
   k.message_offset = {268, 234};
   k.message_text = {268, 234};
   k.split_enabled = true;
-  k.split_top_position = {-60, 110};
-  k.split_bottom_position = {-60, 360};
+  k.split_top_position = {-90, 110};
+  k.split_bottom_position = {-90, 360};
   k.split_widget_position = {0, -206};
 
   Title::Ticket& tk = t.ticket;

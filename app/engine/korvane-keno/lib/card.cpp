@@ -160,6 +160,7 @@ void Card::message_set(const gui::Entry& entry) {
   message_text_ = gui::general::text_shadow(entry, k.message_text.x, k.message_text.y, 0, 0,
                                             c_.t->font_card, 30, {1, 1, 1}, {0.25f, 0.25f, 0.25f});
   message_text_->name = "card_message";
+  skin::fit_width(*message_text_, 530);
   view->insert(message_text_);
   message_ = entry.text;
 }

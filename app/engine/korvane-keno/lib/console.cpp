@@ -49,7 +49,7 @@ Console::Console(const Config& c, ConsoleMain main, platform::Lifetime& lifetime
       view::led_new::new_("bet_total", 4, s - 48, kRowMid - 34, 97, 69,
                           [](float bx, float by) { return skin::bet_total_background(bx, by); });
   view->insert(bet_widget->view);
-  win_widget = view::led_new::new_("win", 6, 2 * s - 30, kRowMid - 34, 131, 69,
+  win_widget = view::led_new::new_("win", 6, 2 * s - 30, kRowMid - 12, 131, 69,
                                    [](float bx, float by) { return skin::win_background(bx, by); });
   view->insert(win_widget->view);
 

@@ -40,6 +40,17 @@ constexpr DisabledSize kDisabled[] = {
 
 }  // namespace
 
+void fit_width(platform::DisplayObject& object, float width) {
+  const float drawn = object.width();
+  if (drawn <= width || drawn <= 0) return;
+  // A group's parts narrow about their own centres, so the whole stays where it was.
+  if (auto* group = dynamic_cast<platform::Group*>(&object)) {
+    for (const auto& child : group->children()) child->x_scale *= width / drawn;
+    return;
+  }
+  object.x_scale *= width / drawn;
+}
+
 int special_number(int index) {
   return index == 20 ? 2 : 1;
 }

@@ -79,6 +79,9 @@ platform::SpritePtr ball_special_match_decoration_sprite(const Config& c, int in
 platform::SpritePtr ball_fire_sprite(const Config& c, float x, float y);
 platform::SpritePtr ball_explode_sprite(const Config& c, float x, float y);
 
+// Narrows an object drawn wider than `width` so that it fits (a long text in a fixed box).
+void fit_width(platform::DisplayObject& object, float width);
+
 // The number of the special-ball pictures for a draw position: 2 for the 20th, else 1.
 int special_number(int index);
 

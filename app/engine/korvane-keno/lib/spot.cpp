@@ -46,7 +46,7 @@ void Spot::draw_number(const ColorPair& colors) {
       {std::to_string(index), 1, 1}, width / 4 + t.pick_text_offset_x + 12 + offset_,
       height / 4 + t.pick_text_offset_y + 15, 0, 0, c_.t->font_card, 40 - offset_,
       colors.foreground, colors.background);
-  // The number never takes a touch from the buttons under it.
+  skin::fit_width(*text, width);
   view->insert(text);
 }
 

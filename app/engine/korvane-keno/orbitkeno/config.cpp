@@ -36,7 +36,7 @@ Title pack() {
   tk.hit_sound_delay = 350;
 
   Title::Launcher& l = t.launcher;
-  l.position = {400, 150};
+  l.position = {440, 150};
   l.default_delay = 200;
   l.special_delay = 300;
   l.ball_width = l.ball_height = 64;

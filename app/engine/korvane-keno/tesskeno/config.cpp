@@ -19,10 +19,10 @@ Title pack() {
   k.message_offset = {268, 234};
   k.message_text = {268, 234};
   k.split_enabled = true;
-  k.split_top_position = {-10, 110};
-  k.split_bottom_position = {-10, 360};
+  k.split_top_position = {-20, 60};
+  k.split_bottom_position = {-20, 310};
   k.split_widget_position = {0, -225};
-  k.split_count_shift = {50, 0};
+  k.split_count_shift = {0, 0};
   k.split_count_up = 27;
   k.spot_text_offset = 3;
   k.spot_marks = true;
