@@ -102,7 +102,8 @@ std::shared_ptr<Config> config_for(const Title& t) {
   slot = std::make_shared<Config>();
   Config& c = *slot;
   c.title = t.title;
-  c.t = &t;
+  c.pack = t;
+  c.t = &c.pack;
   c.paytable = t.paytable;
   const SoundFiles& f = t.sounds;
   Sounds& a = c.audio;

@@ -213,7 +213,11 @@ std::optional<GameRecord> read_game(const nlohmann::json& game);
 // The running configuration of a title: built once for the run at its first visit (with its
 // sounds), then updated by each visit from its game record and the player's bets.
 struct Config : GameConfig {
-  const Title* t = nullptr;
+  Config() = default;
+  Config(const Config&) = delete;  // `t` points into the record itself
+  Config& operator=(const Config&) = delete;
+  Title pack;                // the title pack as it was at the first visit of the run
+  const Title* t = nullptr;  // points at `pack`
   Sounds audio;
   GameRecord game;
   std::vector<std::int64_t> options{1};  // the player's line-bet choices
