@@ -15,6 +15,8 @@
 
 #include "app.hpp"
 #include "data.hpp"
+#include "devserver/catalogue.hpp"
+#include "devserver/games/keno.hpp"
 #include "e2e/in_process_server.hpp"
 #include "engine/korvane-keno/main.hpp"
 #include "platform/net.hpp"
@@ -157,6 +159,29 @@ TEST_F(KenoEndToEnd, TessStacksItsBallsInThePan) {
   ASSERT_TRUE(run_until([&] { return idle(); })) << dump();
   EXPECT_EQ(keno()->match_count, 3);
   EXPECT_EQ(app::data()->player.credits, server_credits());
+}
+
+// Every keno title of the catalogue: its record is one the engine's routing takes, its pack
+// exists, and the server reads its maths; the special balls the client shows are the draw
+// positions the server's special rule reads.
+TEST_F(KenoEndToEnd, EveryCatalogueTitleHasItsPackRecordAndMaths) {
+  keno::register_scene();
+  const auto& catalogue = devserver::Catalogue::builtin();
+  const json& titles = catalogue.game_list()["keno"];
+  ASSERT_FALSE(titles.empty());
+  for (const json& game : titles) {
+    const std::string index = game["index"];
+    SCOPED_TRACE(index);
+    EXPECT_TRUE(keno::accepts(index, game));
+    const auto record = keno::read_game(game);
+    ASSERT_TRUE(record);
+    const devserver::KenoMaths maths = devserver::keno_title_maths(catalogue, index);
+    std::vector<int> specials;
+    for (const auto& s : record->special_list) specials.push_back(s.index);
+    EXPECT_EQ(specials, maths.special_positions);
+    EXPECT_EQ(record->ball_count, maths.ball_count);
+    EXPECT_EQ(record->spot_count, maths.spot_count);
+  }
 }
 
 }  // namespace

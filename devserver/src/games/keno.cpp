@@ -153,8 +153,8 @@ KenoTitles::KenoTitles(const Catalogue& catalogue) {
   for (const auto& game : catalogue.game_list().value("keno", json::array())) {
     const std::string index = game.value("index", "");
     const json* maths = catalogue.find_maths(index);
+    if (maths == nullptr) continue;  // a title without maths is not played here
     try {
-      if (maths == nullptr) bad_field("family", "no maths file");
       titles_.emplace(game.at("id").get<std::int64_t>(), keno_maths(game, *maths));
     } catch (const std::exception& e) {
       throw std::runtime_error("keno maths data/games/" + index +

@@ -90,8 +90,8 @@ double exact_keno_return(const KenoMaths& m, int picks);
 class KenoTitles {
  public:
   KenoTitles() = default;
-  // Reads every keno title of the catalogue; throws std::runtime_error naming the file and the
-  // field of the first one that does not fit, or a title without maths.
+  // Reads every keno title of the catalogue that has maths (one without is not played); throws
+  // std::runtime_error naming the file and the field of the first one that does not fit.
   explicit KenoTitles(const Catalogue& catalogue);
   // The maths of a game id, or nullptr for a game that is not keno.
   const KenoMaths* find(std::int64_t id_game) const;
