@@ -31,6 +31,11 @@ Spot::Spot(const Config& c, int index, float x, float y, float width, float heig
     view->insert(match_image);
     match_animation = skin::ball_match_decoration_sprite(c, 27, 0);
     match_animation->visible = false;
+    std::weak_ptr<platform::Sprite> weak = match_animation;
+    match_animation->add_sprite_listener([weak](const platform::SpriteEvent& ev) {
+      if (ev.phase != platform::SpritePhase::Ended) return;
+      if (auto s = weak.lock()) s->visible = false;
+    });
     view->insert(match_animation);
     miss_image = skin::spot_miss_image(c, 27, 27);
     miss_image->visible = false;
@@ -83,11 +88,6 @@ void Spot::match() {
   match_animation->visible = true;
   match_animation->set_sequence("once");
   match_animation->play();
-  std::weak_ptr<platform::Sprite> weak = match_animation;
-  match_animation->add_sprite_listener([weak](const platform::SpriteEvent& ev) {
-    if (ev.phase != platform::SpritePhase::Ended) return;
-    if (auto s = weak.lock()) s->visible = false;
-  });
 }
 
 void Spot::miss() {

@@ -539,6 +539,25 @@ INSTANTIATE_TEST_SUITE_P(Titles, KenoHitSound,
                                            HitSoundCase{"orbitkeno", 350}),
                          [](const auto& info) { return info.param.index; });
 
+TEST_F(KenoTest, TessMarksEachDrawnSpotAndTheNextPlayClearsTheMarks) {
+  enter("tesskeno");
+  pick({3, 7});
+  answer(keno_reply(balls_for({3, 7}, 1), 0, 250, 9750));
+  tap_play();
+  advance(100 + 19 * 200 + 2000 + 100);
+  ASSERT_FALSE(keno()->playing);
+  const auto& spots = keno()->card->spot_list;
+  EXPECT_TRUE(spots[2]->match_image->visible) << "3 was hit";
+  EXPECT_FALSE(spots[6]->match_image->visible) << "7 was not drawn";
+  EXPECT_FALSE(spots[6]->miss_image->visible);
+  EXPECT_TRUE(spots[0]->miss_image->visible) << "1 was drawn and missed";
+  EXPECT_EQ(keno()->launcher->ball_list.back()->view->y, -520) << "balls 19 and 20 top the stack";
+  answer(keno_reply(balls_for({3, 7}, 0), 0, 250, 9500));
+  tap_play();
+  EXPECT_FALSE(spots[2]->match_image->visible);
+  EXPECT_FALSE(spots[0]->miss_image->visible);
+}
+
 TEST_F(KenoTest, TheSplitCountersCountEveryBallByItsHalf) {
   enter();
   pick({79, 80});
