@@ -9,6 +9,7 @@
 
 #include "data.hpp"
 #include "engine/frenn-videopoker/main.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
@@ -80,6 +81,7 @@ void register_scenes() {
   scene::profile::register_scene();
   engine::nuv_blackjack::main::register_scene();
   engine::pimsel_bingo::main::register_scene();
+  engine::korvane_keno::register_scene();
 }
 
 }  // namespace

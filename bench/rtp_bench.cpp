@@ -21,14 +21,19 @@
 // BM_ReturnToPlayer/partyhall 10^6 seeded bingo games on fresh cards; counters: `return_pct`
 //                             (base games) and `extraball_pct` (every extra ball offered bought),
 //                             each with a target of 85 to 98, and `rounds`.
+// BM_ReturnToPlayer/<keno title>  10^6 seeded draws per pick count through the operation's
+//                             own draw and evaluation; counters `picks_2_pct` ... `picks_10_pct`.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "devserver/catalogue.hpp"
 #include "devserver/games/blackjack.hpp"
 #include "devserver/games/bingo.hpp"
+#include "devserver/games/keno.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
 
@@ -177,6 +182,37 @@ BENCHMARK_CAPTURE(BM_EveryStop, bayrunner, "bayrunner")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EveryStop, pelmora, "pelmora")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A keno title, told apart from a reel title by its type.
+struct KenoTitle {
+  const char* index;
+};
+
+void BM_ReturnToPlayer(benchmark::State& state, KenoTitle title) {
+  const devserver::KenoMaths m =
+      devserver::keno_title_maths(devserver::Catalogue::builtin(), title.index);
+  std::vector<double> ratios(static_cast<std::size_t>(m.pick_max) + 1, 0);
+  for (auto _ : state) {
+    for (int picks = m.pick_min; picks <= m.pick_max; ++picks) {
+      const devserver::KenoReturn r = devserver::measure_keno_return(m, picks, kRounds, kSeed);
+      ratios[static_cast<std::size_t>(picks)] = r.ratio();
+    }
+    benchmark::DoNotOptimize(ratios);
+  }
+  for (int picks = m.pick_min; picks <= m.pick_max; ++picks)
+    state.counters["picks_" + std::to_string(picks) + "_pct"] =
+        100 * ratios[static_cast<std::size_t>(picks)];
+}
+
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, flintkeno, KenoTitle{"flintkeno"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, tesskeno, KenoTitle{"tesskeno"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, orbitkeno, KenoTitle{"orbitkeno"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -33,6 +33,7 @@
 #include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
+#include "devserver/games/keno.hpp"
 #include "devserver/games/round.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
@@ -666,6 +667,7 @@ const std::vector<Operation>& operations() {
       {"/jacksorbetter_play", Method::Post, videopoker::op_jacksorbetter_play, Effect::Credits},
       {"/blackjack_play", Method::Post, op_blackjack_play, Effect::Credits},
       {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
+      {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
   };
   return table;
 }

@@ -81,6 +81,19 @@ Ledger poker_round(const json& reply) {
   return l;
 }
 
+// A keno round's parts: its stake, its win and its awards.
+Ledger keno_round(const json& reply) {
+  const json& result = reply["keno_result"];
+  Ledger l;
+  l.credits.stake = result["bet"];
+  l.credits.win = result["win"];
+  for (const auto& award : result["awards"]) {
+    l.credits.besides += award.value("credits", std::int64_t{0});
+    l.gems.besides += award.value("gems", std::int64_t{0});
+  }
+  return l;
+}
+
 Ledger nothing(const json&) {
   return {};
 }
@@ -203,6 +216,24 @@ std::vector<Crediting> CreditsTest::cases() {
          }
          return l;
        }},
+      {"a drawn keno play", "/keno_play",
+       [&](const std::string& d) {
+         return Prepared{{{"id", d}, {"id_game", 9}, {"bet_index", 2}, {"pick_list", {3, 7, 59}}},
+                         {}};
+       },
+       keno_round},
+      {"a forced keno split win with a level and gems", "/keno_play",
+       [&](const std::string& d) {
+         json balls = json::array();
+         for (int n = 1; n <= 20; ++n) balls.push_back(n);
+         call("/_control/force",
+              {{"id", d},
+               {"path", "/keno_play"},
+               {"outcome", {{"balls", balls}, {"level_up", true}, {"gems", 3}}}});
+         return Prepared{{{"id", d}, {"id_game", 10}, {"bet_index", 1}, {"pick_list", {71, 72}}},
+                         {}};
+       },
+       keno_round},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

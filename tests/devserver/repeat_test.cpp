@@ -144,6 +144,10 @@ std::vector<Kept> RepeatTest::kept_cases() {
          call("/bingo_latin_play", body);
          return json{{"id", d}, {"id_game", 13}, {"action", "play"}, {"bet_index", 1}};
        }},
+      {"/keno_play",
+       [](const std::string& d) {
+         return json{{"id", d}, {"id_game", 9}, {"bet_index", 1}, {"pick_list", {3, 7, 59}}};
+       }},
   };
 }
 

@@ -43,6 +43,8 @@ Games::Games(const Catalogue& catalogue)
   add_bingo_forms(forms, bingo);
   add_wheel_forms(forms, catalogue.rules());
   videopoker::add_forms(forms);
+  keno = KenoTitles(catalogue);
+  add_keno_forms(forms, keno);
 }
 
 }  // namespace devserver

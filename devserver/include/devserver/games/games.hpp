@@ -6,6 +6,7 @@
 #include "devserver/games/blackjack.hpp"
 #include "devserver/games/bingo.hpp"
 #include "devserver/games/forced.hpp"
+#include "devserver/games/keno.hpp"
 #include "devserver/games/slot.hpp"
 #include "devserver/games/videopoker.hpp"
 
@@ -22,6 +23,7 @@ struct Games {
   videopoker::Titles videopoker;
   BlackjackTables blackjack;
   BingoTitles bingo;
+  KenoTitles keno;
   ForcedForms forms;
 };
 

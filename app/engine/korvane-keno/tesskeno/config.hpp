@@ -1,0 +1,12 @@
+#pragma once
+// The tesskeno title pack: its configuration table (layout, timings, fonts, texts, sounds) with
+// its skin table.
+
+#include "engine/korvane-keno/lib/config.hpp"
+
+namespace app::engine::korvane_keno::tesskeno {
+
+// The title's configuration, its skin included.
+Title pack();
+
+}  // namespace app::engine::korvane_keno::tesskeno
