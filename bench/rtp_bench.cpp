@@ -92,6 +92,9 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, bayrunner, "bayrunner")
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, pelmora, "pelmora")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, meadowslots, "meadowslots")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, pelmora, "pelmora")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EveryStop, bayrunner, "bayrunner")
