@@ -10,6 +10,7 @@
 #include "data.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
+#include "engine/wistrel-slot/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
@@ -69,6 +70,7 @@ void register_scenes() {
   scene::lobbyloading::register_scene();
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
+  engine::wistrel_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
