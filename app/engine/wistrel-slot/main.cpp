@@ -524,7 +524,11 @@ MainObject* running() {
 
 void register_scene() {
   meadowslots::config::register_pack();
-  view::game_event::register_banners();
+  view::game_event::register_banners([]() -> std::optional<std::int64_t> {
+    const MainObject* main = running();
+    if (!main || !main->result) return std::nullopt;
+    return main->result->freespin_award;
+  });
   platform::scenes().register_scene(std::string(kSceneName),
                                     [] { return std::make_unique<WistrelScene>(); });
   scene::routing::register_engine(std::string(kSceneName), lib::accepts);

@@ -95,7 +95,8 @@ struct Config : GameConfig {
   const TitleSymbol* art(int index) const;
 };
 
-// A button a skin builds: its group and whether it takes touches.
+// A button a skin builds: its group and whether it takes touches; the button lives as long as
+// this record.
 struct SkinButton {
   platform::GroupPtr view;
   std::function<void(bool enabled)> enable;

@@ -48,7 +48,7 @@ std::shared_ptr<Banner> dialog(lib::Skin& skin, std::function<void()> on_close,
   const auto close = [weak] {
     if (auto b = weak.lock()) b->close();
   };
-  lib::SkinButton button;
+  lib::SkinButton& button = banner->button;
   if (kind == "freespin_begin") button = skin.start_button(close);
   if (kind == "freespin_end") button = skin.continue_button(close);
   if (bigwin) button = skin.collect_button(close);
@@ -69,17 +69,21 @@ std::shared_ptr<Banner> dialog(lib::Skin& skin, std::function<void()> on_close,
   return banner;
 }
 
-void register_banners() {
-  gp::register_opener(std::string("engine.wistrel-slot.view.game_event"),
-                      [](const gp::Request& r) -> gp::Opened {
-                        auto* config = dynamic_cast<lib::Config*>(r.config_t.get());
-                        if (r.kind == "freespin_share_end" || !config || !config->gui_t) {
-                          // The share offer is the shared banner's, drawn from the GUI factory.
-                          return app::view::game_event::dialog(r.data, r.hud_view, r.close, r.kind,
-                                                               r.amount, r.freespin_count);
-                        }
-                        return dialog(*config->gui_t, r.close, r.kind, r.amount, r.freespin_count);
-                      });
+void register_banners(std::function<std::optional<std::int64_t>()> award) {
+  gp::register_opener(
+      std::string("engine.wistrel-slot.view.game_event"),
+      [award = std::move(award)](const gp::Request& r) -> gp::Opened {
+        auto* config = dynamic_cast<lib::Config*>(r.config_t.get());
+        if (r.kind == "freespin_share_end" || !config || !config->gui_t) {
+          // The share offer is the shared banner's, drawn from the GUI factory.
+          return app::view::game_event::dialog(r.data, r.hud_view, r.close, r.kind, r.amount,
+                                               r.freespin_count);
+        }
+        auto count = r.freespin_count;
+        if (!count && award && (r.kind == "freespin_begin" || r.kind == "freespin_more"))
+          count = award();
+        return dialog(*config->gui_t, r.close, r.kind, r.amount, count);
+      });
 }
 
 }  // namespace app::engine::wistrel_slot::view::game_event

@@ -27,6 +27,7 @@ inline constexpr double kCloseMs = 2000;
 struct Banner : platform::Group {
   std::function<void()> on_close;
   platform::TimerId close_timer = 0;
+  lib::SkinButton button;  // kept as long as the banner
   platform::Lifetime life;
   bool closed = false;
   // Removes the banner and calls `on_close`, once.
@@ -38,7 +39,9 @@ std::shared_ptr<Banner> dialog(lib::Skin& skin, std::function<void()> on_close,
                                const std::string& kind, std::int64_t amount,
                                std::optional<std::int64_t> freespin_count);
 
-// Makes the queue open these banners while its game type is this engine's.
-void register_banners();
+// Makes the queue open these banners while its game type is this engine's; `award` gives the
+// free spins the running spin added, shown by the begin and more banners the queue gives no
+// count.
+void register_banners(std::function<std::optional<std::int64_t>()> award);
 
 }  // namespace app::engine::wistrel_slot::view::game_event

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -169,6 +170,14 @@ class WistrelTest : public app_test::AppTest {
   void spin_to_end() {
     tap_spin();
     advance(2500);
+  }
+  // Advances in steps of 10 ms until `done` holds or `ms` passed.
+  bool run_for(const std::function<bool()>& done, double ms = 10000) {
+    for (double t = 0; t < ms; t += 10) {
+      if (done()) return true;
+      advance(10);
+    }
+    return done();
   }
   bool locked() const { return !console().play_button->enabled; }
   std::size_t spins_sent() { return net().requests_to("/slot_play").size(); }

@@ -16,7 +16,8 @@ constexpr platform::Color kLabel{1, 1, 1, 1};
 }  // namespace
 
 // Left group (LINE BET, BET), middle group (LINES and its button), right group (MAX BET, SPIN);
-// TOTAL BET above the left group, WIN above the right one.
+// TOTAL BET above the left group, WIN above the right one, the boost button under the header's
+// right end.
 const Layout kLayout{
     .bet_line = {-0.5f, 150, 20},
     .bet_button = {-0.5f, 250, 20},
@@ -24,12 +25,12 @@ const Layout kLayout{
     .payline_button = {0, 20, 20},
     .bet_max_button = {0.5f, -290, 20},
     .play_button = {0.5f, -155, 20},
-    .bet_total = {-0.5f, 180, -50},
+    .bet_total = {-0.5f, 265, -50},
     .win = {0.5f, -190, -50},
-    .boost_button = {0.5f, -90, -525},
+    .boost_button = {0.5f, -90, -460},
     .bet_text = {-0.5f, 150, -25},
     .lines_text = {0, -80, -25},
-    .bet_total_text = {-0.5f, 180, -75},
+    .bet_total_text = {-0.5f, 265, -75},
     .win_text = {0.5f, -190, -75},
     .freespins_text = {0, 0, -5},
     .gamble_start = {0, -70},
