@@ -186,13 +186,13 @@ TEST_F(WistrelTest, ABeginWithALineWinQueuesItsItemsInOrderWithWinAnimationLastA
   answer(r);
   std::vector<std::string> queued;
   tap_spin();
-  // Ends at the completion; the queue then holds every item of the spin.
+  // The completion queues every item of the spin and shows the first at once.
   for (int i = 0; i < 400 && queued.empty(); ++i) {
     advance(10);
     for (const json& item : gp::queue()) queued.push_back(item.value("type", ""));
   }
-  ASSERT_FALSE(queued.empty());
-  EXPECT_EQ(queued.back(), "win_animation_start");
+  EXPECT_EQ(queued,
+            (std::vector<std::string>{"freespin_widget_on", "gem_result", "win_animation_start"}));
   EXPECT_FALSE(console().gamble_button->view->visible);
   EXPECT_EQ(shown_items.front(), "freespin_begin");
 }
@@ -323,6 +323,15 @@ TEST_F(WistrelTest, AGambleShutWhileAnAutomaticSpinIsArmedStartsItOnce) {
 }
 
 // [SECTION] routing -------------------------------------------------------------------------
+
+TEST_F(WistrelTest, ATitleWithoutAPackReachingTheSceneGoesBackToTheLobby) {
+  data->game = game_record("sandvault");
+  platform::scenes().goto_scene(kScene, {platform::SceneEffect::None, 0, std::any(data)});
+  advance(500);
+  EXPECT_EQ(slot(), nullptr);
+  EXPECT_EQ(data->scene.name(), "scene.lobby");
+  EXPECT_EQ(spins_sent(), 0u);
+}
 
 TEST_F(WistrelTest, RoutingTakesTheTitleOnlyWithItsPackAndAFittingRecord) {
   using app::scene::routing::playable_scene;
