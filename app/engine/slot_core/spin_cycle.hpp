@@ -151,6 +151,8 @@ class SpinCycle : public game_core::Visit {
   // After a completed spin's items are queued and before the queue moves on: an engine may
   // queue its own last items.
   virtual void after_items(const Results& /*r*/) {}
+  // A level award refreshed the bet choices: the highest line bet on every line.
+  virtual void highest_bet_all_lines();
   // While this holds, automatic play waits: nothing is armed and an armed spin stays armed.
   virtual bool auto_held() const { return false; }
   // Whether the free-spin counter is up, and its update for a spin inside a session.
@@ -167,7 +169,6 @@ class SpinCycle : public game_core::Visit {
 
  private:
   void choose_opening_bet();
-  void highest_bet_all_lines();
   void controls(Controls controls);
   void fail_spin();
   void on_reply(const nlohmann::json& reply);

@@ -307,6 +307,14 @@ void MainObject::stop_reels() {
 
 // [SECTION] after the spin ------------------------------------------------------------------
 
+void MainObject::highest_bet_all_lines() {
+  // A level award takes the highest of the refreshed bet choices; the line count stays.
+  bet_list = data.player.lineBetChoices;
+  bet_index = static_cast<int>(bet_list.size());
+  line_bet = bet_list.empty() ? 0 : bet_list.back();
+  update_fields();
+}
+
 void MainObject::after_items(const core::Results& r) {
   const auto s = core::freespin_session_of(r.freespin_session);
   if (core::is_free(s) && !freespin_look) freespin_look_on();

@@ -120,6 +120,7 @@ class MainObject : public slot_core::SpinCycle {
   void start_reels() override;
   void stop_reels() override;
   void after_items(const slot_core::Results& r) override;
+  void highest_bet_all_lines() override;
   bool auto_held() const override { return gamble_active; }
   bool counter_shown() const override { return freespin_counter != nullptr; }
   void counter_set(const slot_core::Results& r) override;
