@@ -199,8 +199,8 @@ TEST_F(MeadowslotsEndToEnd, ManualBigWinFreeAndTwoHundredAutomaticSpinsEndOnTheS
     close_dialogs();
   };
   // A stall (no spin for 20000 steps) ends the wait too.
-  ASSERT_TRUE(run_until([&] { return sink_->sent - start >= kAutoSpins || idle > 20000; },
-                        4'000'000));
+  ASSERT_TRUE(
+      run_until([&] { return sink_->sent - start >= kAutoSpins || idle > 20000; }, 4'000'000));
   ASSERT_GE(sink_->sent - start, kAutoSpins) << "automatic play stalled: " << dump();
   on_step = nullptr;
   // AUTO stops it; the round under way ends.
