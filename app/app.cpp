@@ -13,6 +13,7 @@
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
+#include "engine/wistrel-slot/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "lib/library_android.hpp"
@@ -73,6 +74,7 @@ void register_scenes() {
   scene::lobbyloading::register_scene();
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
+  engine::wistrel_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();

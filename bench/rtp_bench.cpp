@@ -176,6 +176,9 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, jacksorbetter_level5, "jacksorbetter", 5)
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, twentyonestandard, BlackjackTitle{"twentyonestandard"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, meadowslots, "meadowslots")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, pelmora, "pelmora")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EveryStop, bayrunner, "bayrunner")

@@ -23,6 +23,9 @@
 #include "engine/nuv-blackjack/twentyonestandard/config.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/pimsel-bingo/partyhall/config.hpp"
+#include "engine/wistrel-slot/lib/pack.hpp"
+#include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/config.hpp"
 #include "scene/routing.hpp"
 
 namespace {
@@ -43,6 +46,9 @@ struct Engine {
   std::function<std::optional<std::vector<ArtEntry>>(const std::string& index)> art;
   app::scene::routing::TitleCheck accepts;
   std::function<void()> register_packs;  // puts the engine's title packs in the registry
+  // Whether every title routed to the engine must have art here; an engine whose titles come
+  // as packs one at a time plays only those it has (routing refuses the others).
+  bool every_title = true;
 };
 
 std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index) {
@@ -60,6 +66,15 @@ std::optional<std::vector<ArtEntry>> blackjack_art(const std::string& index) {
   return std::vector<ArtEntry>{};
 }
 
+std::optional<std::vector<ArtEntry>> animated_engine_art(const std::string& index) {
+  const auto* pack = app::engine::wistrel_slot::lib::find_pack(index);
+  if (!pack) return std::nullopt;
+  std::vector<ArtEntry> out;
+  const auto config = pack->config();
+  for (const auto& s : config->symbol) out.push_back({s.name, s.wild, s.scatter, false});
+  return out;
+}
+
 std::vector<Engine> engines() {
   return {
       {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
@@ -74,6 +89,9 @@ std::vector<Engine> engines() {
        },
        app::engine::pimsel_bingo::main::accepts,
        app::engine::pimsel_bingo::partyhall::register_pack},
+      {std::string(app::engine::wistrel_slot::main::kSceneName), animated_engine_art,
+       app::engine::wistrel_slot::lib::accepts,
+       app::engine::wistrel_slot::meadowslots::config::register_pack, false},
   };
 }
 
@@ -122,6 +140,10 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   engine->register_packs();
 
   const auto art = engine->art(t.index);
+  if (!art && !engine->every_title) {
+    EXPECT_FALSE(engine->accepts(t.index, t.record));
+    GTEST_SKIP() << *scene << " has no pack for " << t.index << "; routing refuses it";
+  }
   ASSERT_TRUE(art) << *scene << " has no art table for " << t.index;
   std::vector<std::string> record_names;
   for (const json& s : t.record.value("symbol_list", json::array()))
@@ -131,8 +153,11 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   const json maths = read_json(kData + "/games/" + t.index + ".json");
   ASSERT_TRUE(maths.is_object()) << "no maths file for " << t.index;
   const json wilds = maths.value("wild", json::array());
+  // Scatters besides the one that starts free spins pay anywhere; the art marks them too.
+  const json others = maths.value("other_scatters", json::object());
   std::string scatter, bonus;
   for (const ArtEntry& e : *art) {
+    if (e.scatter && others.contains(e.name)) continue;
     // An unmarked wild only lands silently; a marked one that is no wild sounds wrong.
     if (e.wild) {
       EXPECT_NE(std::find(wilds.begin(), wilds.end(), json(e.name)), wilds.end())
@@ -146,6 +171,9 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   }
   EXPECT_EQ(maths.value("scatter", ""), scatter);
   EXPECT_EQ(maths.value("bonus", ""), bonus);
+  for (const auto& [name, pay] : others.items())
+    EXPECT_NE(std::find(record_names.begin(), record_names.end(), name), record_names.end())
+        << name << " is another scatter of the maths but no symbol of the record";
   for (const json& wild : wilds)
     EXPECT_NE(std::find(record_names.begin(), record_names.end(), wild), record_names.end())
         << wild << " is a wild of the maths but no symbol of the record";

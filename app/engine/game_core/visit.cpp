@@ -127,9 +127,9 @@ void Visit::close() {
   if (running_config.get() == config_) running_config.reset();
 }
 
-void Visit::schedule_auto(std::function<void()> play) {
-  if (!shape_.auto_delay_ms) return;
-  platform::timer::perform_with_delay(
+platform::TimerId Visit::schedule_auto(std::function<void()> play) {
+  if (!shape_.auto_delay_ms) return 0;
+  return platform::timer::perform_with_delay(
       *shape_.auto_delay_ms, [play = std::move(play)](const platform::TimerEvent&) { play(); }, 1,
       &lifetime_);
 }

@@ -77,9 +77,9 @@ class Visit {
   // configuration when they are still this visit's, and ends every callback of the visit.
   void close();
 
-  // Schedules `play` after the shape's automatic-play delay; does nothing in a scene without
-  // automatic play.
-  void schedule_auto(std::function<void()> play);
+  // Schedules `play` after the shape's automatic-play delay and returns its timer (0, and
+  // nothing scheduled, in a scene without automatic play).
+  platform::TimerId schedule_auto(std::function<void()> play);
 
   platform::Lifetime& lifetime() { return lifetime_; }
   const util::apiClient::Client& api() const { return api_; }

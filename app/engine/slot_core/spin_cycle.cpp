@@ -52,6 +52,7 @@ void SpinCycle::open_cycle(std::function<void()> board) {
   game_core::QueueHooks hooks;
   hooks.play_auto = [this] { play_auto(); };
   hooks.freespin_control = [this](gp::FreespinState s) { freespin_control(s); };
+  hooks.win_animation_start = win_animation;
   open(std::move(hooks), [this, board = std::move(board)] {
     choose_opening_bet();
     if (board) board();
@@ -297,6 +298,7 @@ void SpinCycle::finish_spin() {
   if (data.event_process) data.event_process->play_update(data);
   game_core::push_awards(r.awards, [this] { highest_bet_all_lines(); });
   game_core::push_big_win(r.win, r.bet, parameter().bigwin_value, hilo);
+  after_items(r);
   if (gp::tutorial_running())
     gp::next_tutorial();
   else
@@ -313,7 +315,7 @@ void SpinCycle::push_freespin_items(const Results& r) {
       break;
     case FreespinSession::Continue:
       // A scene rebuilt inside a session (back from a bonus) shows the session again.
-      if (!freespin_widget) {
+      if (!counter_shown()) {
         freespin_look(FreespinLook::On);
         gp::push(Json{{"type", "freespin_widget_on"}});
       }
@@ -331,7 +333,11 @@ void SpinCycle::push_freespin_items(const Results& r) {
     case FreespinSession::None:
       break;
   }
-  if (s != FreespinSession::None && freespin_widget) freespin_widget->set(r.freespin_index);
+  if (s != FreespinSession::None && counter_shown()) counter_set(r);
+}
+
+void SpinCycle::counter_set(const Results& r) {
+  if (freespin_widget) freespin_widget->set(r.freespin_index);
 }
 
 // [SECTION] free spins and automatic play ---------------------------------------------------
@@ -384,6 +390,7 @@ void SpinCycle::freespin_control(gp::FreespinState state) {
 }
 
 void SpinCycle::play_auto() {
+  if (auto_held()) return;
   const bool wanted = auto_mode() || is_free(session());
   if (playing || auto_delay || gp::queue_size() != 0) return;
   if (!wanted) {
@@ -393,10 +400,19 @@ void SpinCycle::play_auto() {
   }
   playing = true;
   auto_delay = true;
-  schedule_auto([this] {
-    auto_delay = false;
-    play_button_press();
+  auto_timer_ = schedule_auto([this] {
+    auto_timer_ = 0;
+    // Held: the spin stays armed until the engine starts it.
+    if (!auto_held()) play_auto_execute();
   });
+}
+
+void SpinCycle::play_auto_execute() {
+  if (!auto_delay) return;
+  if (auto_timer_) platform::runtime().cancel_timer(auto_timer_);
+  auto_timer_ = 0;
+  auto_delay = false;
+  play_button_press();
 }
 
 }  // namespace app::engine::slot_core

@@ -75,8 +75,10 @@ class SpinCycle : public game_core::Visit {
   void play_button_press();
   // Schedules the next automatic or free spin; the post-play queue calls it when it runs empty.
   void play_auto();
+  // Starts the armed automatic spin now (its delay no longer runs); nothing unless one is armed.
+  void play_auto_execute();
   // Slides the free-spin counter in or out, then moves the queue on.
-  void freespin_control(util::game_process::FreespinState state);
+  virtual void freespin_control(util::game_process::FreespinState state);
   // Counts a reel's stop; the last one schedules the completion after `complete_delay_ms`.
   void on_reel_complete();
   // Completes the spin of `result`: hands a bonus over, or shows the outcome and its items.
@@ -146,15 +148,27 @@ class SpinCycle : public game_core::Visit {
   // Where the session's free-spin count lives (the preference `freespin_count`).
   virtual void store_freespin_count(std::int64_t count);
   virtual std::int64_t stored_freespin_count() const;
+  // After a completed spin's items are queued and before the queue moves on: an engine may
+  // queue its own last items.
+  virtual void after_items(const Results& /*r*/) {}
+  // A level award refreshed the bet choices: the highest line bet on every line.
+  virtual void highest_bet_all_lines();
+  // While this holds, automatic play waits: nothing is armed and an armed spin stays armed.
+  virtual bool auto_held() const { return false; }
+  // Whether the free-spin counter is up, and its update for a spin inside a session.
+  virtual bool counter_shown() const { return freespin_widget != nullptr; }
+  virtual void counter_set(const Results& r);
 
   FreespinSession session() const;
   void update_fields();
+  // The queue's `win_animation_start`, for an engine that queues that item; set before
+  // `open_cycle`.
+  std::function<void()> win_animation;
   // Plays `sound` when it is loaded.
   static void play_sound(const platform::audio::SoundPtr& sound);
 
  private:
   void choose_opening_bet();
-  void highest_bet_all_lines();
   void controls(Controls controls);
   void fail_spin();
   void on_reply(const nlohmann::json& reply);
@@ -164,6 +178,7 @@ class SpinCycle : public game_core::Visit {
   void push_freespin_items(const Results& r);
   void freespin_look(FreespinLook look);
   std::optional<Results>& result_;
+  platform::TimerId auto_timer_ = 0;
   bool resume_ = false;  // the visit's first spin resumes a kept session
 };
 

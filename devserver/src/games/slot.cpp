@@ -188,7 +188,8 @@ bool is_kind(const SlotMaths& m, const SlotOutcome& out, const json& outcome, st
   if (kind == "bonus") return out.bonus && !spins;
   if (out.bonus) return false;
   if (kind == "none") return out.win() == 0 && !spins;
-  if (kind == "line") return out.line_win > 0 && !spins;
+  // A forced line win stays below the big-win bound, so it shows as a plain win.
+  if (kind == "line") return out.line_win > 0 && !spins && out.win() < kBigWinMultiple * stake;
   if (kind == "scatter") return out.scatter_win > 0;
   if (kind == "bigwin") return out.win() >= kBigWinMultiple * stake && !spins;
   if (kind == "freespin_begin") {
@@ -302,6 +303,15 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
     m.wild[static_cast<std::size_t>(symbol_of(names, name, "wild"))] = true;
   m.scatter = symbol_of(names, need(maths, "scatter"), "scatter");
   m.scatter_pays = three(need(maths, "scatter_pays"), "scatter_pays");
+  if (maths.contains("other_scatters")) {
+    const json& others = maths["other_scatters"];
+    if (!others.is_object()) bad_field("other_scatters", "must map symbols to three numbers");
+    for (const auto& [name, pay] : others.items()) {
+      const int symbol = symbol_of(names, json(name), "other_scatters");
+      if (symbol == m.scatter) bad_field("other_scatters", "names the scatter itself");
+      m.other_scatters.emplace_back(symbol, three(pay, "other_scatters"));
+    }
+  }
   m.free_spins = three(need(maths, "free_spins"), "free_spins");
   m.free_spin_cap = whole(need(maths, "free_spin_cap"), "free_spin_cap");
   if (maths.contains("bonus")) {
@@ -376,6 +386,14 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
                       static_cast<std::int64_t>(lines);
     for (int cell = 0; cell < cells; ++cell)
       if (out.window[cell] == m.scatter) out.scatter_cells[cell] = 1;
+  }
+  for (const auto& [symbol, pays] : m.other_scatters) {
+    const auto shown = std::count(out.window.begin(), out.window.end(), symbol);
+    if (shown < 3) continue;
+    out.scatter_win +=
+        pays[std::min<std::size_t>(static_cast<std::size_t>(shown), 5) - 3] * line_bet * lines;
+    for (int cell = 0; cell < cells; ++cell)
+      if (out.window[cell] == symbol) out.scatter_cells[cell] = 1;
   }
   return out;
 }
@@ -540,11 +558,11 @@ double line_expectation(const SlotMaths& m) {
   return sum;
 }
 
-// The chance of each number of scatters in the window, from 0 to every cell.
-std::vector<double> scatter_chances(const SlotMaths& m) {
+// The chance of each number of `symbol` in the window, from 0 to every cell.
+std::vector<double> scatter_chances(const SlotMaths& m, int symbol) {
   std::vector<double> chances{1.0};
   for (int k = 0; k < 5; ++k) {
-    const std::vector<double> reel = shown_shares(m, k, m.scatter);
+    const std::vector<double> reel = shown_shares(m, k, symbol);
     std::vector<double> sum(chances.size() + reel.size() - 1, 0.0);
     for (std::size_t a = 0; a < chances.size(); ++a)
       for (std::size_t b = 0; b < reel.size(); ++b) sum[a + b] += chances[a] * reel[b];
@@ -639,10 +657,16 @@ ExactReturn exact_return(const SlotMaths& m) {
   ExactReturn r;
   r.stake = static_cast<double>(lines);
   r.lines = static_cast<double>(lines) * line_expectation(m);
-  const std::vector<double> scatters = scatter_chances(m);
+  const std::vector<double> scatters = scatter_chances(m, m.scatter);
   for (std::size_t count = 3; count < scatters.size(); ++count)
     r.scatters += scatters[count] *
                   static_cast<double>(m.scatter_pays[std::min<std::size_t>(count, 5) - 3] * lines);
+  for (const auto& [symbol, pays] : m.other_scatters) {
+    const std::vector<double> shown = scatter_chances(m, symbol);
+    for (std::size_t count = 3; count < shown.size(); ++count)
+      r.scatters +=
+          shown[count] * static_cast<double>(pays[std::min<std::size_t>(count, 5) - 3] * lines);
+  }
   if (m.bonus) r.bonus = m.bonus->expected_win(m, lines);
   r.free_spins = expected_free_spins(m, scatters);
   return r;
@@ -684,12 +708,17 @@ namespace {
 constexpr const char* kKinds[] = {"none",           "line",          "scatter",      "bigwin",
                                   "freespin_begin", "freespin_more", "freespin_end", "bonus"};
 
-// A forced outcome for /slot_play, checked against what some title of the default family can
-// produce; what the played title cannot is refused when it is played.
+// Whether a title of this family is played through /slot_play.
+bool plays_slot_play(SlotFamily family) {
+  return family == SlotFamily::Default || family == SlotFamily::Animated;
+}
+
+// A forced outcome for /slot_play, checked against what some title played there can produce;
+// what the played title cannot is refused when it is played.
 void check_slot_form(const SlotTitles& titles, const json& outcome) {
   std::vector<const SlotMaths*> played;
   for (const auto& [id, m] : titles.all())
-    if (m.family == SlotFamily::Default) played.push_back(&m);
+    if (plays_slot_play(m.family)) played.push_back(&m);
   const auto any = [&](const auto& can) { return std::any_of(played.begin(), played.end(), can); };
   if (outcome.contains("stops") == outcome.contains("kind"))
     bad_form("", "give either 'stops' or 'kind'");
@@ -743,7 +772,7 @@ json op_slot_play(Context& c, const Body& b) {
   const std::int64_t id_game = b.integer("id_game", 0, INT32_MAX);
   // A title of another family is played on its family's own path.
   const SlotMaths* title = c.games.slots.find(id_game);
-  if (title == nullptr || title->family != SlotFamily::Default)
+  if (title == nullptr || !plays_slot_play(title->family))
     throw RequestError(404, "unknown_game", "no slot game has this id");
   const SlotMaths& m = *title;
   const std::int64_t line_bet = b.integer("line_bet", 1, INT32_MAX);

@@ -29,6 +29,8 @@ constexpr FontEntry kFontTable[] = {
     {"GothamBoldCondensed", {"DejaVuSansCondensed-Bold.ttf", "DejaVuSans-Bold.ttf", ""}},
     {"GothamBook", {"DejaVuSans.ttf", "", ""}},
     {"GothamBold", {"DejaVuSans-Bold.ttf", "", ""}},
+    {"CharlemagneStd-Bold", {"DejaVuSerifCondensed-Bold.ttf", "DejaVuSerif-Bold.ttf", ""}},
+    {"HappySans", {"DejaVuSans-BoldOblique.ttf", "DejaVuSans-Bold.ttf", ""}},
 };
 
 bool contains_nocase(std::string_view hay, std::string_view needle) {

@@ -83,6 +83,8 @@ struct SlotMaths {
   std::array<std::int64_t, 3> free_spins{};    // spins won by 3, 4, 5 scatters
   std::int64_t free_spin_cap = 0;              // most spins a session holds
   std::shared_ptr<const SlotBonus> bonus;      // none when the title has no bonus
+  // Further scatters: each pays 3, 4, 5 anywhere x total bet and awards no free spins.
+  std::vector<std::pair<int, std::array<std::int64_t, 3>>> other_scatters;
   // The strips a spin plays.
   const Strips& reels() const { return strip_sets.front(); }
   int cells() const { return rows * 5; }
@@ -211,7 +213,7 @@ class SlotTitles {
 SlotMaths title_maths(const Catalogue& catalogue, const std::string& index);
 
 // Registers the forms `/slot_play` takes: explicit `stops` or a `kind`, checked against what
-// the titles of the default family can produce.
+// the titles played there can produce.
 void add_slot_forms(ForcedForms& forms, const SlotTitles& titles);
 
 // The `/slot_play` operation.
