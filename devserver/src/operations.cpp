@@ -29,6 +29,7 @@
 #include "devserver/assets.hpp"
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
+#include "devserver/games/board_bonus.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
@@ -660,6 +661,7 @@ const std::vector<Operation>& operations() {
       {"/session/start", Method::Post, op_session_start, Effect::Changes},
       {"/session/end", Method::Post, op_session_end, Effect::Changes},
       {"/slot_play", Method::Post, op_slot_play, Effect::Credits},
+      {"/drovel_slot_play", Method::Post, op_drovel_slot_play, Effect::Credits},
   };
   return table;
 }

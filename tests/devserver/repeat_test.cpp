@@ -130,6 +130,10 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 1}, {"line_bet", 1}, {"lines", 25}};
        }},
+      {"/drovel_slot_play",
+       [](const std::string& d) {
+         return json{{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}};
+       }},
   };
 }
 

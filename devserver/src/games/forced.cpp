@@ -1,5 +1,6 @@
 #include "devserver/games/forced.hpp"
 
+#include "devserver/games/board_bonus.hpp"
 #include "devserver/games/games.hpp"
 
 namespace devserver {
@@ -38,6 +39,7 @@ void ForcedForms::check(const std::string& path, const json& outcome) const {
 
 Games::Games(const Catalogue& catalogue) : slots(catalogue) {
   add_slot_forms(forms, slots);
+  add_board_bonus_forms(forms, slots);
   add_wheel_forms(forms, catalogue.rules());
 }
 
