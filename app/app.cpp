@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
@@ -69,6 +70,7 @@ void register_scenes() {
   scene::lobbyloading::register_scene();
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
+  engine::drovel_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();
