@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/app_fixture.hpp"
+#include "engine/drovel-slot/5x5_generic/config.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "scene/routing.hpp"
@@ -39,6 +41,9 @@ struct Engine {
   std::function<std::optional<std::vector<ArtEntry>>(const std::string& index)> art;
   app::scene::routing::TitleCheck accepts;
   std::function<void()> register_packs;  // puts the engine's title packs in the registry
+  // Whether the art marks at most one scatter; an engine whose art marks several (only its
+  // stop sounds tell them apart) needs the maths' scatter to be one of them.
+  bool one_scatter = true;
 };
 
 std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index) {
@@ -50,10 +55,23 @@ std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index
   return out;
 }
 
+std::optional<std::vector<ArtEntry>> board_bonus_art(const std::string& index) {
+  namespace drovel = app::engine::drovel_slot::generic_5x5;
+  const auto config = drovel::build(960);
+  const auto it = config->symbol_list.find(index);
+  if (it == config->symbol_list.end()) return std::nullopt;
+  std::vector<ArtEntry> out;
+  for (const drovel::TitleSymbol& s : it->second) out.push_back({s.name, false, s.scatter, false});
+  return out;
+}
+
 std::vector<Engine> engines() {
   return {
       {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
        cfg::register_packs},
+      {std::string(app::engine::drovel_slot::main::kSceneName), board_bonus_art,
+       app::engine::drovel_slot::generic_5x5::accepts,
+       app::engine::drovel_slot::generic_5x5::register_packs, false},
   };
 }
 
@@ -112,6 +130,7 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   ASSERT_TRUE(maths.is_object()) << "no maths file for " << t.index;
   const json wilds = maths.value("wild", json::array());
   std::string scatter, bonus;
+  std::vector<std::string> scatters;
   for (const ArtEntry& e : *art) {
     // An unmarked wild only lands silently; a marked one that is no wild sounds wrong.
     if (e.wild) {
@@ -119,12 +138,21 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
           << e.name << " sounds as a wild but the maths has no such wild";
     }
     if (e.scatter) {
-      EXPECT_TRUE(scatter.empty()) << "the art marks two scatters";
+      if (engine->one_scatter) {
+        EXPECT_TRUE(scatter.empty()) << "the art marks two scatters";
+      }
       scatter = e.name;
+      scatters.push_back(e.name);
     }
     if (e.bonus) bonus = e.name;  // the last one counts
   }
-  EXPECT_EQ(maths.value("scatter", ""), scatter);
+  if (engine->one_scatter) {
+    EXPECT_EQ(maths.value("scatter", ""), scatter);
+  } else {
+    EXPECT_NE(std::find(scatters.begin(), scatters.end(), maths.value("scatter", "")),
+              scatters.end())
+        << "the maths' scatter is none the art marks";
+  }
   EXPECT_EQ(maths.value("bonus", ""), bonus);
   for (const json& wild : wilds)
     EXPECT_NE(std::find(record_names.begin(), record_names.end(), wild), record_names.end())

@@ -403,7 +403,7 @@ void MainObject::label_motion() {
   auto sink = lifetime().guard([this] {
     for (std::size_t i = 0; i < text_holder.size(); ++i) {
       platform::TweenParams down;
-      down.y = symbol_holder[i].y;
+      down.y = 0;
       down.time = kLabelMs;
       if (i + 1 == text_holder.size())
         down.on_complete = lifetime().guard([this](platform::DisplayObject&) { label_motion(); });
@@ -412,7 +412,7 @@ void MainObject::label_motion() {
   });
   for (std::size_t i = 0; i < text_holder.size(); ++i) {
     platform::TweenParams up;
-    up.y = symbol_holder[i].y - kLabelRise;
+    up.y = -kLabelRise;
     up.time = kLabelMs;
     if (i + 1 == text_holder.size())
       up.on_complete = [sink](platform::DisplayObject&) mutable { sink(); };

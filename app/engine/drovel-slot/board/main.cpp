@@ -92,11 +92,11 @@ class BoardScene final : public platform::Scene {
     return t;
   }
 
-  void set_text(assets::gui::ShadowTextPtr& t, const std::string& s,
-                assets::gui::Rgb color = kWhiteText) {
-    const float x = t ? t->x : 0, y = t ? t->y : 0;
-    if (t) t->remove_self();
-    t = text(s, x, y, color);
+  // Changes what a shown text says, in its place and colour.
+  static void set_text(assets::gui::ShadowTextPtr& t, const std::string& s) {
+    if (!t) return;
+    t->text_shadow->set_text(s);
+    t->text_default->set_text(s);
   }
 
   // [SECTION] opening -----------------------------------------------------------------------
@@ -174,7 +174,7 @@ class BoardScene final : public platform::Scene {
     b_.start_mark->visible = true;
     remove_jail_view();
     const bool robber = b_.current->character == Character::Robber;
-    set_text(b_.message, robber ? "Robber Running" : "Copper Running", kYellowText);
+    set_text(b_.message, robber ? "Robber Running" : "Copper Running");
     platform::SpritePtr die = robber ? b_.red_die : b_.blue_die;
     die->set_sequence("loop");
     die->play();
@@ -223,9 +223,9 @@ class BoardScene final : public platform::Scene {
       return;
     }
     start_enabled(true);
-    set_text(b_.message, kReady, kYellowText);
+    set_text(b_.message, kReady);
     if (b_.current->result != Verdict::None) {
-      set_text(b_.message, "", kYellowText);
+      set_text(b_.message, "");
       jail();
       return;
     }
@@ -298,7 +298,7 @@ class BoardScene final : public platform::Scene {
       b_.multiplier += 3;
       show_counts();
     }
-    set_text(b_.message, kReady, kYellowText);
+    set_text(b_.message, kReady);
     if (b_.jail_cell) b_.jail_cell->remove_self();
     b_.jail_cell.reset();
     start_music();

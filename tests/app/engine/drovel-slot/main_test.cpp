@@ -560,8 +560,9 @@ TEST_F(DrovelPickAWin, ThreeSafesWaitForATouchBegunOnOne) {
   const float y0 = slot()->text_holder[0]->y;
   advance(250);
   EXPECT_LT(slot()->text_holder[0]->y, y0);
-  EXPECT_FLOAT_EQ(slot()->text_holder[0]->y - slot()->symbol_holder[0].y,
-                  slot()->text_holder[2]->y - slot()->symbol_holder[2].y);
+  EXPECT_FLOAT_EQ(slot()->text_holder[0]->y, slot()->text_holder[2]->y);
+  advance(750);
+  EXPECT_GT(slot()->text_holder[0]->y, -10) << "and sink back";
   // A touch beside the safes, and one that slides onto a safe, pick nothing.
   tap(platform::Point{480, 40});
   const platform::Point on = test_support::Harness::centre(*safe(1).view);
