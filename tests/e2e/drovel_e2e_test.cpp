@@ -3,20 +3,26 @@
 // board (Start until Collect), every dialog closed as a player would; the credits end as the
 // server keeps them and the board's total is what the server paid. With BRIMVALE_SHOTS_DIR set
 // it writes pictures of a captioned line, the free-spin counter, Pick a Win before and after the
-// pick, the board and a verdict.
+// pick, the board and a verdict. The shipped program, headless with a script, spins a title
+// opened by `--game` and leaves the server's credits in its state record.
 //
 // The client runs on the virtual clock: frames run flat out, and while a request is in flight
 // the loop waits for its answer in real time instead.
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "e2e/e2e.hpp"
 #include "e2e/in_process_server.hpp"
 #include "engine/drovel-slot/board/main.hpp"
 #include "engine/drovel-slot/main.hpp"
@@ -26,6 +32,7 @@
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "support/harness.hpp"
+#include "support/test_folder.hpp"
 #include "util/game_process.hpp"
 
 namespace {
@@ -219,6 +226,41 @@ TEST_F(DrovelEndToEnd, AManualLineWinShowsItsCaption) {
   shot("drovel_e2e_captioned_line");
   run_until([] { return platform::http::in_flight() == 0; });
   EXPECT_EQ(app::data()->player.credits, server_credits());
+}
+
+}  // namespace
+
+// [SECTION] the shipped program -------------------------------------------------------------------
+namespace {
+
+TEST(DrovelEndToEndShell, TheBuiltClientSpinsNightheistAndEndsWithTheServersCredits) {
+  namespace fs = std::filesystem;
+  if (!fs::exists(BRIMVALE_DEVSERVER_BINARY) || !fs::exists(BRIMVALE_CLIENT_BINARY))
+    GTEST_SKIP() << "programs not built";
+  test_support::TestFolder folder("bv-e2e-drovel-shell");
+  e2e::DevServer server(folder.path());
+  ASSERT_GT(server.port, 0);
+  const std::string player = "e2e-drovel-" + std::to_string(::getpid());
+  ASSERT_FALSE(
+      server.post("/_control/player", {{"id", player}, {"set", {{"credits", 50000}}}}).is_null());
+  const fs::path script = folder.path() / "script.txt", state = folder.path() / "state.json";
+  std::ofstream(script) << "wait 800\ntap_source flag-germany.png\nwait 5000\n"
+                           "tap_source spin-button-default.png\nwait 4000\n"
+                           "tap_source spin-button-default.png\nwait 4000\n";
+  e2e::Program client(
+      {BRIMVALE_CLIENT_BINARY, "--headless", "--run-ms", "16000", "--server", server.url(),
+       "--documents", (folder.path() / "docs").string(), "--device-id", player, "--script",
+       script.string(), "--game", "nightheist", "--state-out", state.string()},
+      {e2e::Program::Stderr::Capture});
+  EXPECT_EQ(client.wait(90000), 0) << client.output();
+  std::ifstream in(state);
+  std::stringstream text;
+  text << in.rdbuf();
+  const json s = json::parse(text.str(), nullptr, false);
+  ASSERT_TRUE(s.is_object()) << client.output();
+  EXPECT_EQ(s["scene"], kScene) << client.output();
+  EXPECT_EQ(server.requests(player, "/drovel_slot_play").size(), 2u) << client.output();
+  EXPECT_EQ(s["credits"], server.player(player)["credits"]);
 }
 
 }  // namespace
