@@ -4,6 +4,7 @@
 
 #include "drovel_fixture.hpp"
 #include "engine/drovel-slot/board/passage.hpp"
+#include "globals.hpp"
 
 namespace drovel_test {
 namespace {
@@ -65,6 +66,8 @@ TEST_F(DrovelBoard, OpensOnTheStakeWithNothingWonAndEverySoundStopped) {
   }
   EXPECT_TRUE(announced);
   EXPECT_TRUE(locked()) << "the scene waits for the board";
+  EXPECT_EQ(app::globals().config.get(), slot()->config_ptr.get())
+      << "the board's own configuration is never the running one";
 }
 
 TEST_F(DrovelBoard, RobberTurnsRunByThemselvesAndTheSixthStepComes1800MsAfterTheDie) {

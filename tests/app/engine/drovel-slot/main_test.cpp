@@ -402,6 +402,23 @@ TEST(DrovelAward, EachBadFieldIsRefusedAndAnUnknownNameTaken) {
       << "a board award on a title without a board is an unknown name";
 }
 
+TEST_F(DrovelTest, AReplyWithAnUnusableAwardGivesTheStakeBackOnce) {
+  enter();
+  const json turns = json::array({{{"character", "robber"}, {"roll", 7}}});
+  for (const json& award : {json{{"name", "nightheist"}, {"symbol_count", 3}, {"play_list", turns}},
+                            json{{"name", "safe"}, {"symbol_count", 3}, {"win", -5}}}) {
+    json r = results(4321);
+    r["bonus_award"] = award;
+    answer(r);
+    tap_spin();
+    advance(3000);
+    EXPECT_EQ(data->player.credits, 1000) << award;
+    EXPECT_FALSE(locked());
+    EXPECT_FALSE(app::engine::drovel_slot::board::running());
+  }
+  EXPECT_EQ(spins_sent(), 2u);
+}
+
 TEST_F(DrovelTest, AnUnknownBonusPlaysOnWithoutABonus) {
   enter();
   json r = results(1000);
