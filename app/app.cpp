@@ -10,6 +10,7 @@
 #include "data.hpp"
 #include "engine/frenn-videopoker/main.hpp"
 #include "engine/korvane-keno/main.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
@@ -75,6 +76,7 @@ void register_scenes() {
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
   engine::wistrel_slot::main::register_scene();
+  engine::drovel_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();
   engine::nuv_wheel::lib::wheelbonus::register_scene();

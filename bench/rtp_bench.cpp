@@ -185,6 +185,15 @@ BENCHMARK_CAPTURE(BM_EveryStop, bayrunner, "bayrunner")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EveryStop, pelmora, "pelmora")->Iterations(1)->Unit(benchmark::kMillisecond);
+// The board-bonus family's titles.
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, jollyorchard, "jollyorchard")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, nightheist, "nightheist")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactReturn, jollyorchard, "jollyorchard")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExactReturn, nightheist, "nightheist")->Unit(benchmark::kMillisecond);
 
 // A keno title, told apart from a reel title by its type.
 struct KenoTitle {

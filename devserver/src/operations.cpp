@@ -31,6 +31,7 @@
 #include "devserver/crypto.hpp"
 #include "devserver/games/blackjack.hpp"
 #include "devserver/games/bingo.hpp"
+#include "devserver/games/board_bonus.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/keno.hpp"
@@ -668,6 +669,7 @@ const std::vector<Operation>& operations() {
       {"/blackjack_play", Method::Post, op_blackjack_play, Effect::Credits},
       {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
       {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
+      {"/drovel_slot_play", Method::Post, op_drovel_slot_play, Effect::Credits},
   };
   return table;
 }

@@ -234,6 +234,20 @@ std::vector<Crediting> CreditsTest::cases() {
                          {}};
        },
        keno_round},
+      {"a board-bonus spin with its board", "/drovel_slot_play",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d},
+               {"path", "/drovel_slot_play"},
+               {"outcome",
+                {{"kind", "board"},
+                 {"symbol_count", 3},
+                 {"play_list",
+                  {{{"character", "robber"}, {"roll", 4}},
+                   {{"character", "cop"}, {"roll", 1}, {"result", "busted"}}}}}}});
+         return Prepared{json{{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}}, {}};
+       },
+       slot_round},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

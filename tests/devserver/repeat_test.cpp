@@ -148,6 +148,10 @@ std::vector<Kept> RepeatTest::kept_cases() {
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 9}, {"bet_index", 1}, {"pick_list", {3, 7, 59}}};
        }},
+      {"/drovel_slot_play",
+       [](const std::string& d) {
+         return json{{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}};
+       }},
   };
 }
 

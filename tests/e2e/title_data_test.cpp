@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/app_fixture.hpp"
+#include "engine/drovel-slot/5x5_generic/config.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
@@ -49,6 +51,9 @@ struct Engine {
   // Whether every title routed to the engine must have art here; an engine whose titles come
   // as packs one at a time plays only those it has (routing refuses the others).
   bool every_title = true;
+  // Whether the art marks at most one scatter; an engine whose art marks several (only its
+  // stop sounds tell them apart) needs the maths' scatter to be one of them.
+  bool one_scatter = true;
 };
 
 std::optional<std::vector<ArtEntry>> default_engine_art(const std::string& index) {
@@ -75,6 +80,16 @@ std::optional<std::vector<ArtEntry>> animated_engine_art(const std::string& inde
   return out;
 }
 
+std::optional<std::vector<ArtEntry>> board_bonus_art(const std::string& index) {
+  namespace drovel = app::engine::drovel_slot::generic_5x5;
+  const auto config = drovel::build(960);
+  const auto it = config->symbol_list.find(index);
+  if (it == config->symbol_list.end()) return std::nullopt;
+  std::vector<ArtEntry> out;
+  for (const drovel::TitleSymbol& s : it->second) out.push_back({s.name, false, s.scatter, false});
+  return out;
+}
+
 std::vector<Engine> engines() {
   return {
       {std::string(app::engine::korvane_slot::main::kSceneName), default_engine_art, cfg::accepts,
@@ -92,6 +107,9 @@ std::vector<Engine> engines() {
       {std::string(app::engine::wistrel_slot::main::kSceneName), animated_engine_art,
        app::engine::wistrel_slot::lib::accepts,
        app::engine::wistrel_slot::meadowslots::config::register_pack, false},
+      {std::string(app::engine::drovel_slot::main::kSceneName), board_bonus_art,
+       app::engine::drovel_slot::generic_5x5::accepts,
+       app::engine::drovel_slot::generic_5x5::register_packs, true, false},
   };
 }
 
@@ -156,6 +174,7 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
   // Scatters besides the one that starts free spins pay anywhere; the art marks them too.
   const json others = maths.value("other_scatters", json::object());
   std::string scatter, bonus;
+  std::vector<std::string> scatters;
   for (const ArtEntry& e : *art) {
     if (e.scatter && others.contains(e.name)) continue;
     // An unmarked wild only lands silently; a marked one that is no wild sounds wrong.
@@ -164,12 +183,21 @@ TEST_P(TitleData, RecordArtAndMathsNameTheSameSymbols) {
           << e.name << " sounds as a wild but the maths has no such wild";
     }
     if (e.scatter) {
-      EXPECT_TRUE(scatter.empty()) << "the art marks two scatters";
+      if (engine->one_scatter) {
+        EXPECT_TRUE(scatter.empty()) << "the art marks two scatters";
+      }
       scatter = e.name;
+      scatters.push_back(e.name);
     }
     if (e.bonus) bonus = e.name;  // the last one counts
   }
-  EXPECT_EQ(maths.value("scatter", ""), scatter);
+  if (engine->one_scatter) {
+    EXPECT_EQ(maths.value("scatter", ""), scatter);
+  } else {
+    EXPECT_NE(std::find(scatters.begin(), scatters.end(), maths.value("scatter", "")),
+              scatters.end())
+        << "the maths' scatter is none the art marks";
+  }
   EXPECT_EQ(maths.value("bonus", ""), bonus);
   for (const auto& [name, pay] : others.items())
     EXPECT_NE(std::find(record_names.begin(), record_names.end(), name), record_names.end())

@@ -57,6 +57,7 @@ struct LineTable {
   std::span<const platform::Point> cell;   // per window cell (0-based), its centre
   std::span<const platform::Color> color;  // per line
   std::string font;                        // the captions' and tags' font
+  float lift = 0;                          // how far each line's cell points sit above the centres
 };
 
 }  // namespace app::engine::slot_core

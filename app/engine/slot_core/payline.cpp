@@ -13,7 +13,7 @@ std::shared_ptr<platform::Line> render_line(const LineTable& table, const GameRe
   std::array<platform::Point, 5> cells{};
   for (std::size_t k = 0; k < 5; ++k)
     cells[k] = table.cell[static_cast<std::size_t>(game.payline_list[line][k])];
-  const auto points = line_points(table.label[line], cells);
+  const auto points = line_points(table.label[line], cells, table.lift);
   auto shape = std::make_shared<platform::Line>(points[0], points[1]);
   for (std::size_t i = 2; i < points.size(); ++i) shape->append(points[i]);
   shape->stroke_width = 5;

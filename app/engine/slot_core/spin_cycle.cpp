@@ -297,7 +297,8 @@ void SpinCycle::finish_spin() {
 
   if (data.event_process) data.event_process->play_update(data);
   game_core::push_awards(r.awards, [this] { highest_bet_all_lines(); });
-  game_core::push_big_win(r.win, r.bet, parameter().bigwin_value, hilo);
+  if (big_win_items == BigWinItems::Pushed)
+    game_core::push_big_win(r.win, r.bet, parameter().bigwin_value, hilo);
   after_items(r);
   if (gp::tutorial_running())
     gp::next_tutorial();

@@ -41,6 +41,8 @@ enum class Controls { Locked, Unlocked };
 enum class FreespinLook { On, Off };
 // How the win lines of a completed spin are shown.
 enum class WinLines { OneAtATime, AllAtOnce };
+// Whether a big win pushes its items (`bigwin`, and the double-up offer when offered).
+enum class BigWinItems { Pushed, None };
 
 // Where the free-spin counter stands: off screen, in place, and how long it slides.
 struct CounterPlace {
@@ -108,6 +110,7 @@ class SpinCycle : public game_core::Visit {
   SpinSounds sounds;
   CounterPlace counter_place;
   game_core::HiLoOffer hilo = game_core::HiLoOffer::Offered;
+  BigWinItems big_win_items = BigWinItems::Pushed;
   platform::ImagePtr background_image, background_freespin_image;
   view::led_new::LedPtr freespin_widget;
 

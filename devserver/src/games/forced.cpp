@@ -1,5 +1,6 @@
 #include "devserver/games/forced.hpp"
 
+#include "devserver/games/board_bonus.hpp"
 #include "devserver/games/games.hpp"
 
 namespace devserver {
@@ -41,6 +42,7 @@ Games::Games(const Catalogue& catalogue)
   add_slot_forms(forms, slots);
   add_blackjack_forms(forms, blackjack);
   add_bingo_forms(forms, bingo);
+  add_board_bonus_forms(forms, slots);
   add_wheel_forms(forms, catalogue.rules());
   videopoker::add_forms(forms);
   keno = KenoTitles(catalogue);

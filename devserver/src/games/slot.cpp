@@ -10,6 +10,7 @@
 //   [the exact return]                              exact_return, the bonus's expected win
 //   [titles read at start and their forced forms]   SlotTitles, add_slot_forms
 //   [the /slot_play operation]                      op_slot_play
+//   [for the families' own play paths]              sessions and forced stops for other paths
 
 #include "devserver/games/slot.hpp"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "devserver/games/board_bonus.hpp"
 #include "devserver/games/games.hpp"
 #include "devserver/games/round.hpp"
 
@@ -86,18 +88,23 @@ std::shared_ptr<const SlotBonus> multiplier_bonus(const std::vector<std::string>
 }
 
 // What each family's titles may be: the window order for a row count, and the builder of the
-// bonus a maths record names with "bonus" (nullptr: the family has none yet).
+// bonus a maths record names with "bonus" (nullptr: the family has none yet). A family whose
+// bonus also reads the game record builds it from record and maths (nullptr: none does).
 struct FamilyRules {
   SlotFamily family;
   const char* name;
   std::optional<WindowLayout> three_rows;
   std::optional<WindowLayout> four_rows;
   std::shared_ptr<const SlotBonus> (*build_bonus)(const std::vector<std::string>&, const json&);
+  std::shared_ptr<const SlotBonus> (*build_record_bonus)(const json&,
+                                                         const std::vector<std::string>&,
+                                                         const json&) = nullptr;
 };
 constexpr FamilyRules kFamilies[] = {
     {SlotFamily::Default, "default", WindowLayout::Descending, std::nullopt, multiplier_bonus},
     {SlotFamily::Animated, "animated", WindowLayout::Descending, WindowLayout::FourRows, nullptr},
-    {SlotFamily::BoardBonus, "board_bonus", WindowLayout::Ascending, std::nullopt, nullptr},
+    {SlotFamily::BoardBonus, "board_bonus", WindowLayout::Ascending, std::nullopt, nullptr,
+     board_bonus_builder},
 };
 
 const FamilyRules& rules_of(SlotFamily family) {
@@ -318,6 +325,7 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
     if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
     m.bonus = rules.build_bonus(names, maths);
   }
+  if (rules.build_record_bonus) m.bonus = rules.build_record_bonus(record, names, maths);
   return m;
 }
 
@@ -836,6 +844,22 @@ json op_slot_play(Context& c, const Body& b) {
   if (out.bonus) results["bonus_award"] = bonus_award(m, out);
   results["player"] = round_player(c, p);
   return {{"results", results}};
+}
+
+// [SECTION] for the families' own play paths ---
+
+FreeSpinSession load_slot_session(Db& db, const std::string& player_id, std::int64_t id_game) {
+  return load_free_spins(db, player_id, id_game);
+}
+
+void save_slot_session(Db& db, const std::string& player_id, std::int64_t id_game,
+                       const FreeSpinSession& session) {
+  save_free_spins(db, player_id, id_game, session);
+}
+
+SlotStops forced_slot_stops(const SlotMaths& m, const json& outcome, std::mt19937_64& random,
+                            std::int64_t line_bet, std::int64_t lines) {
+  return forced_stops(m, outcome, random, line_bet, lines);
 }
 
 }  // namespace devserver

@@ -115,6 +115,7 @@ struct SlotOutcome {
   std::vector<LineWin> line_wins;
   std::vector<int> payline_cells;
   std::vector<int> scatter_cells;
+  nlohmann::json bonus_detail;  // a family's own record of its awarded bonus, when it keeps one
   std::int64_t win() const { return line_win + scatter_win + bonus_win; }
   // The reply's `payline_win_list`: line number as text -> [win, symbol, count].
   nlohmann::json payline_win_list() const;
@@ -218,5 +219,14 @@ void add_slot_forms(ForcedForms& forms, const SlotTitles& titles);
 
 // The `/slot_play` operation.
 nlohmann::json op_slot_play(Context& c, const Body& b);
+
+// What a family's own play path shares with `/slot_play`: the player's free-spin session on a
+// title, and the stops of a forced `stops` or slot `kind` (throws RequestError: 400 for stops off
+// the strips, 409 when the strips give no such spin).
+FreeSpinSession load_slot_session(Db& db, const std::string& player_id, std::int64_t id_game);
+void save_slot_session(Db& db, const std::string& player_id, std::int64_t id_game,
+                       const FreeSpinSession& session);
+SlotStops forced_slot_stops(const SlotMaths& m, const nlohmann::json& outcome,
+                            std::mt19937_64& random, std::int64_t line_bet, std::int64_t lines);
 
 }  // namespace devserver
