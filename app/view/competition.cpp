@@ -185,7 +185,7 @@ panel::PanelPtr list(Data& data) {
                     kWhite, platform::TextAlign::Left);
   dialog::detail::fit_height(*title, 48);
   panel->insert(title);
-  panel->insert(text(text_entry("COMPETITION_DESCRIPTION"), left + 190, -110, 380, 50, p.thinFont,
+  panel->insert(text(text_entry("COMPETITION_DESCRIPTION"), left + 190, -104, 380, 50, p.thinFont,
                      22, {0.9f, 0.9f, 0.9f, 1}, platform::TextAlign::Left));
 
   panel->insert(gui::competition::placement_frame_image(90, -110));

@@ -132,14 +132,14 @@ DialogPtr level_up(Data& data, const Json& award, util::player::Player& player, 
                                                    close_logic(dialog);
                                                  })));
   const std::string level = std::to_string(player.level);
-  // The title keeps clear of the mascot on the frame's upper left corner.
-  auto title = plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -185, 0, 0, p.hudFont,
+  // The title keeps clear of the mascot on the frame's upper left corner and of the plate under it.
+  auto title = plain(replaced("LEVELUP_TITLE", "<player_level>", level), 0, -192, 0, 0, p.hudFont,
                      40, kWhite);
   fit_width(*title, 430);
   d->body->insert(title);
-  d->body->insert(gui::game::level_title_image(0, -130));
-  d->body->insert(gui::game::level_horseshoe_image(0, -80));
-  d->body->insert(plain(level, 0, -80, 0, 0, p.hudFont, 46, kGold));
+  d->body->insert(gui::game::level_title_image(0, -125));
+  d->body->insert(gui::game::level_horseshoe_image(0, -60));
+  d->body->insert(plain(level, 0, -60, 0, 0, p.hudFont, 46, kGold));
   insert_mascot(*d, -340, -205, false);
 
   // The labels stand above the tall gem meter and the coin, the figures on them.
@@ -154,8 +154,12 @@ DialogPtr level_up(Data& data, const Json& award, util::player::Player& player, 
   d->body->insert(plain(award::boost_duration_text(uj::get_int(award, "boost_time", 0)), -250,
                         kValueY, 0, 0, p.hudFont, 40, kWhite));
   if (const Json* game = level_game(data, player.level)) {
+    // The middle column stands under the horseshoe: a one-line label over a smaller logo.
     if (auto logo = gui::game_list::logo_image(uj::get_str(*game, "index"), 0, kIconY + 10)) {
-      d->body->insert(text(text_entry("LEVELUP_GAME"), 0, kLabelY, 150, 0, p.thinFont, 32, kWhite));
+      auto label = text(text_entry("LEVELUP_GAME"), 0, 5, 150, 0, p.thinFont, 32, kWhite);
+      fit_height(*label, 30);
+      d->body->insert(label);
+      logo->x_scale = logo->y_scale = 0.7f;
       d->body->insert(logo);
     }
   }

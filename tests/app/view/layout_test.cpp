@@ -168,6 +168,14 @@ const std::vector<Screen>& LayoutTest::screens() {
          dialog::level_up(*t.data, {{"credits", 250000}, {"boost_time", 90}}, t.data->player, {});
          return t.top();
        }},
+      {"level_up_game",
+       [](LayoutTest& t) {
+         t.data->player.level = 2;
+         *t.data->game_list = json{
+             {"slot", json::array({json{{"index", "bayrunner"}}, json{{"index", "pelmora"}}})}};
+         dialog::level_up(*t.data, {{"credits", 2500}, {"boost_time", 300}}, t.data->player, {});
+         return t.top();
+       }},
       {"email_award",
        [](LayoutTest& t) {
          dialog::email_award(*t.data, t.hud,
