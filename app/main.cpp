@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
   platform::settings::apply_services(*settings);
   platform::settings::set_current(std::move(*settings));
   platform::set_resource_root(platform::files::resource_folder().parent_path().string());
+  // Painted stand-ins are read back on later starts instead of painted again.
+  platform::standin::keep_painted(platform::files::documents_folder() /
+                                  (std::string(platform::files::kPlatformPrefix) + "-standins"));
   if (!o.standin_sheet.empty())
     return platform::standin::write_contact_sheet(o.standin_sheet) ? 0 : 1;
 
