@@ -2,7 +2,8 @@
 // headless on the system clock, the country picked by a scripted tap, a slot title opened from
 // the lobby and automatic play started by holding the spin button; then many spins. The queue's
 // dialogs that stop automatic play (a level reached, an award) are closed as a player would, by
-// their close button (a red one where they have no cross), and automatic play goes on.
+// their close button (a red one where they have no cross), a case-picking bonus by its choices and
+// safes, and automatic play goes on.
 //
 // BM_LongPlay/<title>  counters give the client's resident memory in MiB at the lobby (when the
 //                      title is opened), after the first spin and after the last one, the
@@ -91,7 +92,11 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
       out << "wait " << kCloseEveryMs << "\n"
           << "tap_if assets/general/x-button-default.png\n"
           << "tap_if assets/general/x-blue-button-default.png\n"
-          << "tap_if assets/general/red-button-default.png\n";
+          << "tap_if assets/general/red-button-default.png\n"
+          // A case-picking bonus: its console's choices, then the safes.
+          << "tap_if vorlanbox/image/console-button-default.png\n"
+          << "tap_if vorlanbox/image/console-highlight-button-default.png\n"
+          << "tap_if safe-default.png\n";
   }
   double lobby = -1, first = -1, last = -1, peak = -1;
   int spins = 0;
