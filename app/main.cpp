@@ -84,9 +84,9 @@ int main(int argc, char** argv) {
   cli.add_option("--script", o.script,
                  "play the lines of FILE: tap X Y, drag X1 Y1 X2 Y2, wait MS, key NAME, "
                  "screenshot FILE, tap_source NAME, hold_source MS NAME (the object whose text "
-                 "or asset path ends with NAME that a tap at its centre reaches), type TEXT "
-                 "(into the focused text field), state FILE (the --state-out record now); a "
-                 "step that cannot be done fails the run");
+                 "or asset path ends with NAME that a tap at its centre reaches), tap_if NAME "
+                 "(taps it when there is one), type TEXT (into the focused text field), state "
+                 "FILE (the --state-out record now); a step that cannot be done fails the run");
   cli.add_option("--game", o.game, "open the game with this index once the lobby is up");
   cli.add_option("--state-out", o.state_out,
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
   platform::settings::apply_services(*settings);
   platform::settings::set_current(std::move(*settings));
   platform::set_resource_root(platform::files::resource_folder().parent_path().string());
+  // Painted stand-ins are read back on later starts instead of painted again.
+  platform::standin::keep_painted(platform::files::documents_folder() /
+                                  (std::string(platform::files::kPlatformPrefix) + "-standins"));
   if (!o.standin_sheet.empty())
     return platform::standin::write_contact_sheet(o.standin_sheet) ? 0 : 1;
 

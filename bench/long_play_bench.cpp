@@ -1,6 +1,9 @@
 // Memory of the real program over a long play: the dev server on a free port, the client
 // headless on the system clock, the country picked by a scripted tap, a slot title opened from
-// the lobby and automatic play started by holding the spin button; then many spins.
+// the lobby and automatic play started by holding the spin button; then many spins. The queue's
+// dialogs that stop automatic play (a level reached, an award) are closed as a player would, by
+// their close button (a red one where they have no cross), a case-picking bonus by its choices and
+// safes, and automatic play goes on.
 //
 // BM_LongPlay/<title>  counters give the client's resident memory in MiB at the lobby (when the
 //                      title is opened), after the first spin and after the last one, the
@@ -31,8 +34,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-constexpr int kSpins = 60;
-constexpr int kTimeoutMs = 600'000;
+constexpr int kSpins = 500;
+// How often the script looks for a dialog to close, and for how long.
+constexpr int kCloseEveryMs = 2000;
+constexpr int kPlayMs = 3'600'000;
 
 using bench::Child;
 using bench::read_line;
@@ -79,9 +84,20 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
             "application/json");
 
   const fs::path script = dir / "script.txt";
-  std::ofstream(script) << "wait 1500\ntap 67 300\nwait 9000\n"
-                        << "hold_source 1500 assets/console/spin-button-default.png\n"
-                        << "wait " << kTimeoutMs << "\n";
+  {
+    std::ofstream out(script);
+    out << "wait 1500\ntap 67 300\nwait 9000\n"
+        << "hold_source 1500 assets/console/spin-button-default.png\n";
+    for (int ms = 0; ms < kPlayMs; ms += kCloseEveryMs)
+      out << "wait " << kCloseEveryMs << "\n"
+          << "tap_if assets/general/x-button-default.png\n"
+          << "tap_if assets/general/x-blue-button-default.png\n"
+          << "tap_if assets/general/red-button-default.png\n"
+          // A case-picking bonus: its console's choices, then the safes.
+          << "tap_if vorlanbox/image/console-button-default.png\n"
+          << "tap_if vorlanbox/image/console-highlight-button-default.png\n"
+          << "tap_if safe-default.png\n";
+  }
   double lobby = -1, first = -1, last = -1, peak = -1;
   int spins = 0;
   for (auto _ : state) {
@@ -104,7 +120,7 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
     kill(client.pid, SIGTERM);
     waitpid(client.pid, nullptr, 0);
     close(client.out);
-    // A dialog that stops automatic play ends the run early; the figures up to there stand.
+    // A dialog the script does not close ends the run early; the figures up to there stand.
     if (spins < kSpins) state.SetLabel("stopped after a quiet minute: " + last_line);
   }
   kill(server.pid, SIGTERM);

@@ -223,8 +223,6 @@ using namespace detail;
 namespace {
 
 constexpr float kCardW = 172, kCardH = 228;
-constexpr platform::Color kWhite{1, 1, 1, 1};
-constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 
 // The rows of a card, top to bottom: k of n centred at -h/2 + k * (3h/4) / (n + 1).
 float row_y(int k, int n) {

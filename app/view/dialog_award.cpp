@@ -32,8 +32,6 @@ using namespace detail;
 
 namespace {
 
-constexpr platform::Color kWhite{1, 1, 1, 1};
-constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 constexpr platform::Color kGold{1, 0.84f, 0.2f, 1};
 
 void refresh(const std::weak_ptr<hud::Hud>& hud) {

@@ -25,8 +25,6 @@ void social_post_login(Data& data, std::function<void()> on_started);
 
 namespace {
 
-constexpr platform::Color kWhite{1, 1, 1, 1};
-constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
 // Largest credit or gem amount a collect may pay; above it the reply is refused.
 constexpr std::int64_t kMaxAward = 1'000'000'000'000;
 

@@ -25,6 +25,10 @@ struct DialogState {
 };
 DialogState& state();
 
+// The dialogs' text colours.
+inline constexpr platform::Color kWhite{1, 1, 1, 1};
+inline constexpr platform::Color kLightGrey{0.9f, 0.9f, 0.9f, 1};
+
 // When true, the e-mail award dialog logs its award record and a boost-store price button logs
 // the price it buys.
 inline constexpr bool kDebug = false;

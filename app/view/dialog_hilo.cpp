@@ -33,7 +33,6 @@ using namespace detail;
 
 namespace {
 
-constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr int kLowest = 2, kHighest = 14;
 constexpr double kCountSteps = 20, kCountStepMs = 10;
 

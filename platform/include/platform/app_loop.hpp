@@ -41,7 +41,7 @@ void request_quit();
 
 // One line of an input script, in content coordinates.
 struct ScriptStep {
-  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, Type, State };
+  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, TapIf, Type, State };
   Kind kind = Kind::Wait;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   double ms = 0;
@@ -50,12 +50,14 @@ struct ScriptStep {
 };
 
 // Parses a script of lines `tap X Y`, `drag X1 Y1 X2 Y2`, `wait MS`, `key NAME`,
-// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME`, `type TEXT` and `state FILE`
-// (NAME and TEXT are the rest of the line); blank lines and lines starting with `#` are
-// skipped. A bad line gives nothing and, when `error` is given, its number and what is wrong.
+// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME`, `tap_if NAME`, `type TEXT` and
+// `state FILE` (NAME and TEXT are the rest of the line); blank lines and lines starting with
+// `#` are skipped. A bad line gives nothing and, when `error` is given, its number and what is
+// wrong.
 //
 // `tap_source` and `hold_source` touch the centre of the object `script_target` names; when
-// there is none the run fails and ends. `type` enters TEXT into the focused text field; with
+// there is none the run fails and ends. `tap_if` taps it when there is one and else goes on
+// (a dialog that may or may not be open). `type` enters TEXT into the focused text field; with
 // no field focused the run fails and ends. `state` writes the program's state record to FILE
 // (`AppLoopOptions::write_state`); when it cannot the run fails and ends.
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text,

@@ -23,7 +23,10 @@ struct ArtCacheOptions {
   // once is not painted or decoded again.
   double grace_ms = 3000;
   // Unused pictures past this many bytes go at once, the longest unused first.
-  std::size_t unused_budget_bytes = std::size_t{16} << 20;
+  std::size_t unused_budget_bytes = std::size_t{8} << 20;
+  // Painted stand-ins kept on disk (`standin::keep_painted`) past this many bytes go, the
+  // oldest written first.
+  std::size_t disk_budget_bytes = std::size_t{128} << 20;
 };
 
 struct PlatformOptions {

@@ -3,7 +3,9 @@
 // and a contact sheet of every rule. The rules are a table in the resource folder
 // (assets/standin.json); a real file always wins over them.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +39,18 @@ std::vector<std::uint8_t> paint_pixels(const std::string& path, int w, int h, in
 bool write_png(const std::string& path, int w, int h, const std::string& png_path);
 // Writes one picture with an example of every rule, labelled; false when it cannot.
 bool write_contact_sheet(const std::string& png_path);
+// The painter's version: pictures are kept under it, so a build that paints differently does
+// not read an earlier build's pictures.
+inline constexpr int kPainterVersion = 1;
+// From now on keeps every painted stand-in in `folder` (within the disk budget of the art
+// cache options) and reads it back from there on later runs instead of painting it again;
+// an empty path stops it. A file there that does not match what it should hold is ignored.
+// `painter_version` is the version the pictures are kept and looked for under.
+void keep_painted(const std::filesystem::path& folder, int painter_version = kPainterVersion);
+// Pictures painted, and read back from the folder of `keep_painted`, under this Platform.
+struct PaintCounts {
+  std::size_t painted = 0, read_back = 0;
+};
+PaintCounts paint_counts();
 
 }  // namespace platform::standin

@@ -160,6 +160,13 @@ class ScriptPlayer {
       case ScriptStep::Kind::Drag:
         press({s.x1, s.y1});
         break;
+      case ScriptStep::Kind::TapIf:
+        skipped_ = true;
+        if (auto target = script_target(s.text)) {
+          skipped_ = false;
+          press(content_centre(*target));
+        }
+        break;
       case ScriptStep::Kind::TapSource:
       case ScriptStep::Kind::HoldSource: {
         if (auto target = script_target(s.text)) {
@@ -228,6 +235,9 @@ class ScriptPlayer {
   bool progress(const ScriptStep& s, double elapsed) {
     if (failed_) return true;
     switch (s.kind) {
+      case ScriptStep::Kind::TapIf:
+        if (skipped_) return true;
+        [[fallthrough]];
       case ScriptStep::Kind::Tap:
       case ScriptStep::Kind::TapSource:
       case ScriptStep::Kind::HoldSource: {
@@ -261,6 +271,7 @@ class ScriptPlayer {
   std::size_t index_ = 0;
   bool started_ = false;
   bool failed_ = false;
+  bool skipped_ = false;  // a `tap_if` that found nothing to tap
   double start_ = 0;
   int touch_ = 0;
   Point at_;
@@ -534,6 +545,10 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       s.kind = ScriptStep::Kind::HoldSource;
       s.ms = *ms;
       s.text = rest_after(line, 2);
+    } else if (cmd == "tap_if") {
+      if (w.size() < 2) return fail("tap_if needs NAME");
+      s.kind = ScriptStep::Kind::TapIf;
+      s.text = rest_after(line, 1);
     } else if (cmd == "type") {
       if (w.size() < 2) return fail("type needs TEXT");
       s.kind = ScriptStep::Kind::Type;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string_view>
 
 #include "core/render_internal.hpp"
@@ -46,11 +47,24 @@ bool file_exists(const std::string& path) {
   return true;
 }
 
+// How many (font, point size) pairs stay open at once; the longest unused one closes first.
+// Texts that grow or shrink in steps pass through many sizes, and each open size holds its
+// faces' tables and glyph caches.
+constexpr std::size_t kOpenSizes = 24;
+
+// The faces of a chain at one point size, parallel to the chain's files. A fallback face is
+// opened only when a glyph is not in the faces before it.
+struct SizedFaces {
+  std::vector<TTF_Font*> faces;
+  std::vector<char> tried;  // whether faces[k] was opened (it may have failed)
+  std::uint64_t used = 0;   // when last asked for
+};
+
 // The font chain of a name: its own file, then plain DejaVu, then Droid Sans Fallback.
 struct FontChain {
   std::vector<std::string> files;
-  // Opened faces by point size, parallel to `files`.
-  std::unordered_map<int, std::vector<TTF_Font*>> by_size;
+  // Opened faces by point size.
+  std::unordered_map<int, SizedFaces> by_size;
 };
 
 std::string pick_file(const std::string& name) {
@@ -83,17 +97,22 @@ struct Run {
   std::string text;
 };
 
+void close_faces(SizedFaces& sized) {
+  for (TTF_Font* f : sized.faces)
+    if (f) TTF_CloseFont(f);
+}
+
 }  // namespace
 
 // The open fonts, by name and size, and a scratch list of runs.
 struct detail::Fonts {
   std::unordered_map<std::string, FontChain> chains;
   std::vector<Run> runs;
+  std::uint64_t clock = 0;  // counts requests, for the least recently used size
+  std::size_t open_sizes = 0;
   ~Fonts() {
     for (auto& [name, chain] : chains)
-      for (auto& [size, faces] : chain.by_size)
-        for (TTF_Font* f : faces)
-          if (f) TTF_CloseFont(f);
+      for (auto& [size, sized] : chain.by_size) close_faces(sized);
   }
 };
 
@@ -124,23 +143,65 @@ FontChain& chain_for(const std::string& name) {
   return chains.emplace(name, std::move(chain)).first->second;
 }
 
-const std::vector<TTF_Font*>& faces(const std::string& name, int ptsize) {
+// Closes the longest unused open size other than `keep`.
+void close_least_used(detail::Fonts& all, const SizedFaces* keep) {
+  FontChain* owner = nullptr;
+  int size = 0;
+  std::uint64_t oldest = UINT64_MAX;
+  for (auto& [name, chain] : all.chains)
+    for (auto& [ptsize, sized] : chain.by_size)
+      if (&sized != keep && sized.used < oldest) {
+        oldest = sized.used;
+        owner = &chain;
+        size = ptsize;
+      }
+  if (!owner) return;
+  close_faces(owner->by_size[size]);
+  owner->by_size.erase(size);
+  --all.open_sizes;
+}
+
+// The faces of a chain at a size, the primary one opened; the others open when asked for.
+SizedFaces& faces(const std::string& name, int ptsize) {
   ptsize = std::clamp(ptsize, 1, kMaxFontPixels);
+  detail::Fonts& all = fonts();
   FontChain& chain = chain_for(name);
-  auto it = chain.by_size.find(ptsize);
-  if (it != chain.by_size.end()) return it->second;
-  std::vector<TTF_Font*> opened;
-  for (const auto& file : chain.files) {
-    TTF_Font* f = TTF_OpenFont(file.c_str(), ptsize);
-    if (!f) spdlog::warn("font {} failed: {}", file, TTF_GetError());
-    opened.push_back(f);
+  auto [it, added] = chain.by_size.try_emplace(ptsize);
+  SizedFaces& sized = it->second;
+  sized.used = ++all.clock;
+  if (!added) return sized;
+  sized.faces.assign(chain.files.size(), nullptr);
+  sized.tried.assign(chain.files.size(), 0);
+  if (++all.open_sizes > kOpenSizes) close_least_used(all, &sized);
+  return sized;
+}
+
+// Face k of a chain at a size, opened on first use; null when its file does not open.
+TTF_Font* face_at(const FontChain& chain, SizedFaces& sized, std::size_t k, int ptsize) {
+  if (!sized.tried[k]) {
+    sized.tried[k] = 1;
+    sized.faces[k] = TTF_OpenFont(chain.files[k].c_str(), std::clamp(ptsize, 1, kMaxFontPixels));
+    if (!sized.faces[k]) spdlog::warn("font {} failed: {}", chain.files[k], TTF_GetError());
   }
-  return chain.by_size.emplace(ptsize, std::move(opened)).first->second;
+  return sized.faces[k];
+}
+
+// The faces of a font at a size, for measuring and drawing a line.
+struct LineFaces {
+  const FontChain& chain;
+  SizedFaces& sized;
+  int ptsize;
+  TTF_Font* at(std::size_t k) const { return face_at(chain, sized, k, ptsize); }
+  std::size_t size() const { return chain.files.size(); }
+};
+
+LineFaces line_faces(const std::string& name, int ptsize) {
+  SizedFaces& sized = faces(name, ptsize);
+  return {chain_for(name), sized, ptsize};
 }
 
 // Splits a line into runs by the first face of the chain that has each glyph.
-void split_runs(const std::vector<TTF_Font*>& chain, const std::string& text,
-                std::vector<Run>& out) {
+void split_runs(const LineFaces& chain, const std::string& text, std::vector<Run>& out) {
   out.clear();
   std::size_t i = 0;
   while (i < text.size()) {
@@ -148,14 +209,15 @@ void split_runs(const std::vector<TTF_Font*>& chain, const std::string& text,
     char32_t cp = next_code_point(text, i);
     int face = -1;
     for (std::size_t k = 0; k < chain.size(); ++k) {
-      if (chain[k] && TTF_GlyphIsProvided32(chain[k], cp)) {
+      TTF_Font* f = chain.at(k);
+      if (f && TTF_GlyphIsProvided32(f, cp)) {
         face = static_cast<int>(k);
         break;
       }
     }
     if (face < 0) {  // nobody has it: the first face draws its missing-glyph box
       face = 0;
-      while (face < static_cast<int>(chain.size()) && !chain[face]) ++face;
+      while (face < static_cast<int>(chain.size()) && !chain.at(face)) ++face;
       if (face == static_cast<int>(chain.size())) return;
     }
     if (out.empty() || out.back().face != face) out.push_back({face, {}});
@@ -200,28 +262,28 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
 
 int measure_line(const std::string& font, int ptsize, const std::string& text) {
   if (text.empty()) return 0;
-  const auto& chain = faces(font, ptsize);
+  const LineFaces chain = line_faces(font, ptsize);
   auto& runs = fonts().runs;
   split_runs(chain, text, runs);
   int total = 0;
   for (const auto& r : runs) {
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(chain[r.face], r.text.c_str(), &w, &h) == 0) total += w;
+    if (TTF_SizeUTF8(chain.at(r.face), r.text.c_str(), &w, &h) == 0) total += w;
   }
   return total;
 }
 
 int line_skip(const std::string& font, int ptsize) {
-  const auto& chain = faces(font, ptsize);
-  for (TTF_Font* f : chain)
-    if (f) return TTF_FontLineSkip(f);
+  const LineFaces chain = line_faces(font, ptsize);
+  for (std::size_t k = 0; k < chain.size(); ++k)
+    if (TTF_Font* f = chain.at(k)) return TTF_FontLineSkip(f);
   return ptsize;
 }
 
 SDL_Surface* render_line(const std::string& font, int ptsize, const std::string& text,
                          SDL_Color color) {
   if (text.empty()) return nullptr;
-  const auto& chain = faces(font, ptsize);
+  const LineFaces chain = line_faces(font, ptsize);
   std::vector<Run> runs;
   split_runs(chain, text, runs);
   if (runs.empty()) return nullptr;
@@ -229,7 +291,7 @@ SDL_Surface* render_line(const std::string& font, int ptsize, const std::string&
   int ascent = 0, descent = 0, width = 0;
   std::vector<SDL_Surface*> parts;
   for (const auto& r : runs) {
-    TTF_Font* f = chain[r.face];
+    TTF_Font* f = chain.at(r.face);
     ascent = std::max(ascent, TTF_FontAscent(f));
     descent = std::max(descent, -TTF_FontDescent(f));
     SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), color);
@@ -247,7 +309,7 @@ SDL_Surface* render_line(const std::string& font, int ptsize, const std::string&
       SDL_Surface* s = parts[k];
       if (!s) continue;
       SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-      SDL_Rect dst{x, ascent - TTF_FontAscent(chain[runs[k].face]), s->w, s->h};
+      SDL_Rect dst{x, ascent - TTF_FontAscent(chain.at(runs[k].face)), s->w, s->h};
       SDL_BlitSurface(s, nullptr, line, &dst);
       x += s->w;
     }

@@ -113,6 +113,44 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
   const SDL_Rect all{0, 0, w, h};
   if (SDL_RenderReadPixels(st.sdl, &all, SDL_PIXELFORMAT_ARGB8888, px, w * 4) != 0) return;
   const float* t = c.to_mask;
+  // Premultiplied to straight colour, alpha times the coverage. An opaque pixel needs no
+  // division, and one fully covered stays as it is.
+  auto masked = [](Uint32 p, unsigned cover) -> Uint32 {
+    const unsigned a = p >> 24;
+    if (a == 0 || cover == 0) return 0;
+    if (a == 255) return cover == 255 ? p : (cover << 24) | (p & 0xFFFFFFu);
+    const unsigned r = std::min(255u, ((p >> 16) & 0xFF) * 255 / a);
+    const unsigned g = std::min(255u, ((p >> 8) & 0xFF) * 255 / a);
+    const unsigned b = std::min(255u, (p & 0xFF) * 255 / a);
+    return ((a * cover / 255) << 24) | (r << 16) | (g << 8) | b;
+  };
+  // The usual case: the mask scaled at most, not turned, so a layer column meets the same mask
+  // column on every row. The columns are found once, with the same steps as below.
+  if (t[1] == 0 && t[2] == 0) {
+    std::vector<int>& columns = st.mask_columns;
+    columns.resize(static_cast<std::size_t>(w));
+    float u = t[0] * 0.5f + t[4];
+    for (int i = 0; i < w; ++i, u += t[0]) {
+      const int mi = u >= 0 ? static_cast<int>(u) : -1;
+      columns[static_cast<std::size_t>(i)] = mi < m.w ? mi : -1;
+    }
+    for (int j = 0; j < h; ++j) {
+      const float v = t[3] * (static_cast<float>(j) + 0.5f) + t[5];
+      Uint32* row = px + static_cast<std::ptrdiff_t>(j) * w;
+      const int mj = v >= 0 ? static_cast<int>(v) : -1;
+      if (mj < 0 || mj >= m.h) {
+        std::fill(row, row + w, 0u);
+        continue;
+      }
+      const Uint8* cover = m.cover.data() + static_cast<std::size_t>(mj) * m.w;
+      for (int i = 0; i < w; ++i) {
+        const int mi = columns[static_cast<std::size_t>(i)];
+        row[i] = masked(row[i], mi < 0 ? 0u : cover[mi]);
+      }
+    }
+    SDL_UpdateTexture(layer, &all, px, w * 4);
+    return;
+  }
   for (int j = 0; j < h; ++j) {
     const float y = static_cast<float>(j) + 0.5f;
     // Mask coordinates of the row's first pixel centre, then one step per pixel.
@@ -128,15 +166,7 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
           cover = m.cover[static_cast<std::size_t>(mj) * static_cast<std::size_t>(m.w) +
                           static_cast<std::size_t>(mi)];
       }
-      if (cover == 0) {
-        row[i] = 0;
-        continue;
-      }
-      // Premultiplied to straight colour, alpha times the coverage.
-      const unsigned r = std::min(255u, ((p >> 16) & 0xFF) * 255 / a);
-      const unsigned g = std::min(255u, ((p >> 8) & 0xFF) * 255 / a);
-      const unsigned b = std::min(255u, (p & 0xFF) * 255 / a);
-      row[i] = ((a * cover / 255) << 24) | (r << 16) | (g << 8) | b;
+      row[i] = masked(p, cover);
     }
   }
   SDL_UpdateTexture(layer, &all, px, w * 4);

@@ -155,6 +155,7 @@ struct RenderState {
   std::vector<SDL_Texture*> layer_stack;            // the layers being drawn into
   int layer_w = 0, layer_h = 0;
   std::vector<Uint32> layer_pixels;  // read-back scratch of the software path
+  std::vector<int> mask_columns;     // mask column of each layer column (software path)
   int custom_blend = -1;  // whether the renderer takes composed blend modes (-1: unknown)
   // Sweeps of unused textures: one is wanted after a frame that changed, and one is due when
   // the first unused texture's grace ends (due_at < 0: none).

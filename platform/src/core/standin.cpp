@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/render_internal.hpp"
+#include "platform/digest.hpp"
 #include "platform/render.hpp"
 
 namespace platform::standin {
@@ -127,6 +129,23 @@ class Table {
        flags = json::object(), suits = json::object(), ranks = json::object(),
        states = json::object();
   const json none;  // what an absent parameter reads as
+  // Digests of each rule's entry and of the tables every rule may read, for kept pictures'
+  // keys (made when first asked for).
+  mutable std::vector<std::string> rule_digests;
+  mutable std::string shared_digest;
+
+  const std::string& rule_digest(std::size_t i) const {
+    if (rule_digests.size() != rules.size()) rule_digests.assign(rules.size(), std::string());
+    if (rule_digests[i].empty()) rule_digests[i] = digest::sha256_hex(rules[i].params.dump());
+    return rule_digests[i];
+  }
+  const std::string& shared() const {
+    if (shared_digest.empty()) {
+      const json all = {colours, symbols, icons, flags, suits, ranks, states};
+      shared_digest = digest::sha256_hex(all.dump());
+    }
+    return shared_digest;
+  }
 
   bool load(const std::string& file) {
     std::ifstream in(file);
@@ -1013,14 +1032,40 @@ std::pair<int, int> Painter::natural_size(const Match& m) const {
   return {0, 0};
 }
 
+void Painter::keep_on_disk(std::filesystem::path folder, std::size_t budget_bytes, int version) {
+  disk_.set_folder(std::move(folder), budget_bytes);
+  version_ = version;
+}
+
+std::string Painter::cache_key(const Match& m, const std::string& path) const {
+  const auto rule = static_cast<std::size_t>(m.rule);
+  std::string key = "painter " + std::to_string(version_);
+  key.append("|rule ").append(table_->rule_digest(rule));
+  key.append("|tables ").append(table_->shared());
+  key.append("|path ").append(path);
+  return key;
+}
+
 SDL_Surface* Painter::paint(const std::string& path, int w, int h, int frame, int frames) {
   Match m = match(path);
   if (m.rule < 0 || w <= 0 || h <= 0) return nullptr;
+  std::string key;
+  if (disk_.enabled()) {
+    key = cache_key(m, path);
+    key.append("|size ").append(std::to_string(w)).append("x").append(std::to_string(h));
+    key.append("|frame ").append(std::to_string(frame)).append("/").append(std::to_string(frames));
+    if (SDL_Surface* kept = disk_.read(key, w, h)) {
+      ++read_back_;
+      return kept;
+    }
+  }
   SDL_Surface* s = new_surface(w, h);
   if (!s) return nullptr;
   Canvas cv(s);
   Job job{*table_, m, *fonts_, cv};
   job.frame({0, 0, static_cast<float>(w), static_cast<float>(h)}, frame, frames);
+  ++painted_;
+  if (disk_.enabled()) disk_.write(key, s);
   return s;
 }
 
@@ -1030,6 +1075,22 @@ SDL_Surface* Painter::paint_sheet(const std::string& path, const std::vector<Fra
   if (m.rule < 0 || frames.empty()) return nullptr;
   int w = std::max(1, static_cast<int>(std::lround(sheet_w * scale)));
   int h = std::max(1, static_cast<int>(std::lround(sheet_h * scale)));
+  std::string key;
+  if (disk_.enabled()) {
+    key = cache_key(m, path);
+    char head[96];
+    std::snprintf(head, sizeof head, "|sheet %dx%d scale %a frames", sheet_w, sheet_h,
+                  static_cast<double>(scale));
+    key.append(head);
+    for (const FrameRect& f : frames) {
+      std::snprintf(head, sizeof head, " %d,%d,%d,%d", f.x, f.y, f.w, f.h);
+      key.append(head);
+    }
+    if (SDL_Surface* kept = disk_.read(key, w, h)) {
+      ++read_back_;
+      return kept;
+    }
+  }
   SDL_Surface* s = new_surface(w, h);
   if (!s) return nullptr;
   Canvas cv(s);
@@ -1040,6 +1101,8 @@ SDL_Surface* Painter::paint_sheet(const std::string& path, const std::vector<Fra
     Box b{f.x * scale, f.y * scale, f.w * scale, f.h * scale};
     job.frame(b, i, n);
   }
+  ++painted_;
+  if (disk_.enabled()) disk_.write(key, s);
   return s;
 }
 

@@ -5,10 +5,13 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/standin_cache.hpp"
 #include "platform/display.hpp"
 #include "platform/standin.hpp"
 
@@ -59,12 +62,25 @@ class Painter {
                            int sheet_w, int sheet_h, float scale);
   // Every rule's example path and kind, in table order (for the contact sheet).
   std::vector<Example> examples() const;
+  // Keeps what `paint` and `paint_sheet` make in `folder` under the painter's `version`, at
+  // most `budget_bytes` of it, and reads it back there instead of painting again; an empty
+  // folder stops it.
+  void keep_on_disk(std::filesystem::path folder, std::size_t budget_bytes, int version);
+  // Pictures painted, and read back from the folder, since the painter was made.
+  std::size_t painted() const { return painted_; }
+  std::size_t read_back() const { return read_back_; }
 
   struct Fonts;
 
  private:
+  // What decides a picture's pixels besides the path: the painter's version and the rule.
+  std::string cache_key(const Match& m, const std::string& path) const;
+
   std::unique_ptr<Table> table_;
   std::unique_ptr<Fonts> fonts_;
+  DiskCache disk_;
+  int version_ = kPainterVersion;
+  std::size_t painted_ = 0, read_back_ = 0;
 };
 
 }  // namespace platform::standin

@@ -207,6 +207,16 @@ std::size_t release_unused_surfaces() {
   return freed;
 }
 
+void standin::keep_painted(const std::filesystem::path& folder, int painter_version) {
+  standin_painter().keep_on_disk(folder, Platform::current().art_cache().disk_budget_bytes,
+                                 painter_version);
+}
+
+standin::PaintCounts standin::paint_counts() {
+  const standin::Painter& p = standin_painter();
+  return {p.painted(), p.read_back()};
+}
+
 SDL_Surface* paint_standin(const std::string& path, int w, int h, int frame, int frames) {
   return standin_painter().paint(path, w, h, frame, frames);
 }

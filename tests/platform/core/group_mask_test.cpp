@@ -101,6 +101,32 @@ TEST_F(GroupMaskTest, TheMaskMovesAndScalesByItsOwnPropertiesAndWithTheGroup) {
   EXPECT_TRUE(near(at(325, 200), kBlue, kTol));
 }
 
+// A scaled mask with partial cover over half-transparent content: each screen column takes the
+// cover of the mask column under its centre, and the content's own alpha counts as well.
+TEST_F(GroupMaskTest, AScaledSoftMaskCoversEachColumnByTheMaskColumnUnderIt) {
+  // 100 x 60: the cover rises from 0 at the left to 1 at the right, in steps of ten columns.
+  const std::string ramp = write_png("group_mask_ramp.png", 100, 60, [](int x, int) {
+    const std::uint32_t v = static_cast<std::uint32_t>(x / 10 * 255 / 9);
+    return (v << 24) | (v << 16) | (v << 8) | 0xFFu;
+  });
+  auto g = display::new_group(stage().scene_layer().get());
+  g->x = 480, g->y = 320;
+  display::new_rect(g.get(), 0, 0, 400, 200)->fill = {1, 0, 0, 0.5f};
+  g->set_mask(ramp);
+  g->mask_x_scale = 2.5f;  // the mask spans x 355..605, each step 25 pixels wide
+  r->draw(stage());
+  for (int step = 0; step < 10; ++step) {
+    for (int x : {355 + step * 25 + 2, 355 + step * 25 + 22}) {
+      const float cover = static_cast<float>(step * 255 / 9) / 255.f;
+      const float a = 0.5f * cover;
+      const Color want{a, 0, 1 - a, 1};
+      EXPECT_TRUE(near(at(x, 320), want, 4 / 255.f)) << "step " << step << " x " << x;
+    }
+  }
+  EXPECT_TRUE(near(at(350, 320), kBlue, kTol));
+  EXPECT_TRUE(near(at(610, 320), kBlue, kTol));
+}
+
 TEST_F(GroupMaskTest, ChildrenMovingInsideAFixedMaskAreCutAtItsEdge) {
   auto g = reel();
   g->set_mask(window);

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                                ScriptStep::Kind::TapSource, 0, "Buy it now"},
                       StepCase{"hold_source", "hold_source 1500 spin.png",
                                ScriptStep::Kind::HoldSource, 1500, "spin.png"},
+                      StepCase{"tap_if", "tap_if x-button-default.png\n", ScriptStep::Kind::TapIf,
+                               0, "x-button-default.png"},
                       StepCase{"type", "type Ana María  ", ScriptStep::Kind::Type, 0, "Ana María"},
                       StepCase{"state", "state /tmp/round-3.json\n", ScriptStep::Kind::State, 0,
                                "/tmp/round-3.json"}),
@@ -57,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SourceStepErrors, SayWhatIsMissing) {
   const std::pair<const char*, const char*> cases[] = {
       {"tap_source\n", "tap_source needs NAME"},
+      {"tap_if\n", "tap_if needs NAME"},
       {"hold_source 100\n", "hold_source needs MS"},
       {"hold_source x spin.png\n", "hold_source needs MS"},
       {"hold_source -1 spin.png\n", "hold_source needs MS"},
@@ -295,6 +298,44 @@ TEST_F(ScriptRun, ATapThatReachesNothingFailsTheRunAndEndsIt) {
   EXPECT_EQ(log, std::vector<std::string>{}) << "nothing was touched";
   ASSERT_TRUE(field);
   EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(ScriptRun, ATapIfTapsWhatItReachesAndGoesOnWhenNothingIsThere) {
+  std::vector<std::string> log;
+  TextFieldPtr field;
+  auto start = [&] {
+    auto* scene = stage().scene_layer().get();
+    auto close = display::new_rect(scene, 200, 200, 80, 40);
+    close->source = "assets/general/x-button-default.png";
+    close->add_tap_listener([&](const TapEvent&) {
+      log.push_back("close");
+      return true;
+    });
+    // Covered by a dim that keeps touches: not reached, so not tapped.
+    auto covered = display::new_rect(scene, 600, 200, 80, 40);
+    covered->source = "assets/general/ok-button.png";
+    covered->add_tap_listener([&](const TapEvent&) {
+      log.push_back("ok");
+      return true;
+    });
+    auto dim = display::new_rect(stage().top_layer().get(), 600, 200, 100, 60);
+    dim->add_touch_listener([&](const TouchEvent& ev) {
+      if (ev.phase == TouchPhase::Began) log.push_back("dim");
+      return true;
+    });
+    field = native::new_text_field(scene, 480, 500, 300, 40);
+    set_keyboard_focus(field.get());
+    runtime().add_frame_listener([&](double) {
+      if (field->text() == "done") request_quit();
+    });
+  };
+  EXPECT_EQ(run("tap_if no-such-button.png\ntap_if ok-button.png\ntap_if x-button-default.png\n"
+                "type done\n",
+                start, 30000),
+            0);
+  EXPECT_EQ(log, std::vector<std::string>{"close"});
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), "done") << "the steps after the skipped ones ran";
 }
 
 TEST_F(ScriptRun, AHoldGoesToTheTopMostObjectItReaches) {

@@ -204,6 +204,31 @@ TEST_F(TextTest, JapaneseDrawsWithTheFallbackFont) {
   EXPECT_GT(mixed->drawn_width(), latin->drawn_width() + 80);
 }
 
+// Only a few font sizes stay open at a time; a size closed meanwhile is opened again and
+// measures and draws as before, its fallback glyphs included.
+TEST_F(TextTest, ASizeUsedAgainAfterManyOthersMeasuresAndDrawsTheSame) {
+  auto t = make("Win 大当たり 42", 31);
+  const float width = t->drawn_width();
+  r->draw(stage());
+  const Extent before = lit(0, 0, 960, 640);
+  ASSERT_GT(before.count, 100);
+  stage().clear();
+  for (int size = 8; size < 8 + 60; ++size) {
+    auto other = make("Win 大当たり 42", static_cast<float>(size), 0, 0, TextAlign::Left,
+                      size % 2 ? "GothamBold" : "GothamBookCondensed");
+    EXPECT_GT(other->drawn_width(), 0) << size;
+    r->draw(stage());
+    stage().clear();
+  }
+  auto again = make("Win 大当たり 42", 31);
+  EXPECT_FLOAT_EQ(again->drawn_width(), width);
+  r->draw(stage());
+  const Extent after = lit(0, 0, 960, 640);
+  EXPECT_EQ(after.count, before.count);
+  EXPECT_EQ(after.x_min, before.x_min);
+  EXPECT_EQ(after.x_max, before.x_max);
+}
+
 TEST_F(TextTest, UnknownFontNamesFallBack) {
   auto t = make("Fallback", 24, 0, 0, TextAlign::Left, "SomeFontThatDoesNotExist");
   EXPECT_GT(t->drawn_width(), 40);
