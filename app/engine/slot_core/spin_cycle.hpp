@@ -20,6 +20,7 @@
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "view/led_new.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::engine::slot_core {
 
@@ -85,6 +86,8 @@ class SpinCycle : public game_core::Visit {
   void resume_spin(Results back, nlohmann::json back_json);
   // Stops the looping reel-spin sound when it plays.
   void stop_reel_sound();
+  // The game the guided tutorial's steps act on; it does nothing once the visit is closed.
+  const view::tutorial::GamePtr& tutorial_game() const { return tutorial_game_; }
 
   std::vector<std::int64_t> bet_list;
   int bet_index = 0;  // 1-based; 0 while the player has no bet choices
@@ -146,6 +149,12 @@ class SpinCycle : public game_core::Visit {
   // Where the session's free-spin count lives (the preference `freespin_count`).
   virtual void store_freespin_count(std::int64_t count);
   virtual std::int64_t stored_freespin_count() const;
+  // What the guided tutorial reaches of the console and the scene: the console's play mode
+  // (without the auto button following it while the tutorial runs), a release of its spin
+  // button and the boost button.
+  virtual void console_play_mode(view::tutorial::PlayMode /*mode*/) {}
+  virtual void console_play_release() { play_button_press(); }
+  virtual void tutorial_boost_press() {}
 
   FreespinSession session() const;
   void update_fields();
@@ -165,6 +174,9 @@ class SpinCycle : public game_core::Visit {
   void freespin_look(FreespinLook look);
   std::optional<Results>& result_;
   bool resume_ = false;  // the visit's first spin resumes a kept session
+  class TutorialGame;
+  std::shared_ptr<TutorialGame> tutorial_state_;
+  view::tutorial::GamePtr tutorial_game_;
 };
 
 }  // namespace app::engine::slot_core
