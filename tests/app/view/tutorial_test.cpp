@@ -18,6 +18,10 @@
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
 #include "util/game_process.hpp"
+#include "view/achievement.hpp"
+#include "view/dialog.hpp"
+#include "view/friend.hpp"
+#include "view/game.hpp"
 #include "view/tutorial_data.hpp"
 #include "view_fixture.hpp"
 
@@ -486,6 +490,70 @@ TEST_F(TutorialTest, TheFirstPromptLeadsToTheFirstSlot) {
   EXPECT_EQ(platform::scenes().current_scene_name(), "scene.gameloading");
   platform::scenes().drop_all();
 }
+
+// ---- hooks of the views -------------------------------------------------------------------
+
+enum class Running { No, Yes };
+
+class TutorialHooks : public TutorialTest, public ::testing::WithParamInterface<Running> {
+ protected:
+  void SetUp() override {
+    TutorialTest::SetUp();
+    tut::module().running = GetParam() == Running::Yes;
+  }
+  bool on() const { return GetParam() == Running::Yes; }
+};
+
+TEST_P(TutorialHooks, ClosingTheBoostStoreShowsTheStoreStep) {
+  tut::module().boost_store_click = true;
+  int closed = 0;
+  auto d = app::view::dialog::boost(*data, nullptr, [&closed] { ++closed; });
+  d->close();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(shown(), on() ? "tutorial.meadow.meadow_boost_finish" : "");
+  EXPECT_EQ(tut::module().boost_store_click, !on());
+}
+
+TEST_P(TutorialHooks, TheFriendsListShowsItsStepAndTheCodeInRed) {
+  tut::module().friends_click = true;
+  data->player.code = "ABC123";
+  platform::Lifetime owner;
+  auto panel = app::view::friend_::list(*data, {}, &owner);
+  EXPECT_EQ(shown(), on() ? "tutorial.friends.friends_start" : "");
+  EXPECT_EQ(tut::module().friends_click, !on());
+  platform::ObjectPtr code;
+  for (const auto& child : panel->children())
+    if (child->name == "friend_code") code = child;
+  ASSERT_TRUE(code);
+  const auto color = std::dynamic_pointer_cast<platform::Text>(code)->color();
+  EXPECT_EQ(color == (platform::Color{1, 0, 0, 1}), on());
+}
+
+TEST_P(TutorialHooks, TheAchievementsListShowsItsStepInPlaceOfTheEmailPrompt) {
+  data->player.email.clear();
+  platform::Lifetime owner;
+  auto panel = app::view::achievement::list(*data, {}, &owner);
+  EXPECT_EQ(shown(), on() ? "tutorial.achievement.achievement_start" : "");
+  const bool email_open = static_cast<bool>(
+      find_if([](const platform::DisplayObject& o) { return o.name == "achievement_email"; },
+              test_support::Visibility::Any));
+  EXPECT_EQ(email_open, !on());
+  owner.end();
+}
+
+TEST_P(TutorialHooks, TheCategoryPageShowsTheGiftCardStep) {
+  tut::module().game_category_back_click = true;
+  auto area = app::view::game::init(*data);
+  platform::stage().scene_layer()->insert(area);
+  app::view::game::category();
+  EXPECT_EQ(shown(), on() ? "tutorial.giftcards.giftcards_continue" : "");
+  EXPECT_EQ(tut::module().game_category_back_click, !on());
+}
+
+INSTANTIATE_TEST_SUITE_P(Running, TutorialHooks, ::testing::Values(Running::No, Running::Yes),
+                         [](const auto& info) {
+                           return std::string(info.param == Running::Yes ? "On" : "Off");
+                         });
 
 // ---- the slot scene's hooks ----------------------------------------------------------------
 
