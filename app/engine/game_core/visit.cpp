@@ -75,9 +75,20 @@ void Visit::build_competition_panel() {
   competition_view->group->x = p.game_l;
   competition_view->group->y = p.game_t;
   if (platform::Group* scene_view = view->parent()) scene_view->insert(competition_view->group);
+  const bool both_ways = shape_.competition == CompetitionLayout::BothWays;
+  const float old_x = view->x, old_y = view->y;
   view->x += gc::PANEL_WIDTH_PIXELS() / 2 + 8;
   view->x_scale *= 0.85f;
-  if (shape_.competition == CompetitionLayout::BothWays) view->y_scale *= 0.85f;
+  if (both_ways) view->y_scale *= 0.85f;
+  // The header bar stands beside the main group; it moves and narrows with it.
+  if (hud_view && hud_view->parent() == view->parent()) {
+    hud_view->x = view->x + 0.85f * (hud_view->x - old_x);
+    hud_view->x_scale *= 0.85f;
+    if (both_ways) {
+      hud_view->y = view->y + 0.85f * (hud_view->y - old_y);
+      hud_view->y_scale *= 0.85f;
+    }
+  }
 }
 
 void Visit::competition_play(int play_number) {

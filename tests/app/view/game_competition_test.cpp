@@ -416,6 +416,8 @@ TEST_F(GameCompetitionSlot, SwitchedOnThePanelStandsLeftAndRefreshesAfterPlaysOn
   EXPECT_FLOAT_EQ(slot()->view->x_scale, 0.85f);
   EXPECT_FLOAT_EQ(slot()->view->y_scale, 1.f);
   EXPECT_EQ(panel->group->parent(), slot()->view->parent());
+  EXPECT_FLOAT_EQ(slot()->hud_view->x_scale, 0.85f) << "the header bar narrows with the game";
+  EXPECT_GE(slot()->hud_view->content_bounds().x_min, w - 1);
   EXPECT_EQ(standing_requests(), 1u);
   std::vector<std::size_t> after;
   for (int play = 1; play <= 9; ++play) {
