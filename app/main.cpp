@@ -9,6 +9,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app.hpp"
 #include "platform/app_loop.hpp"
@@ -39,8 +40,9 @@ struct ShellOptions {
   std::string screenshot;
   std::string script;
   std::string standin_sheet;
-  std::string game;       // open this title once the lobby is up
-  std::string state_out;  // at exit, a JSON record of what the app shows and holds
+  std::string game;                     // open this title once the lobby is up
+  std::string state_out;                // at exit, a JSON record of what the app shows and holds
+  std::vector<std::string> idle_views;  // views nothing opens, shown for a test run
 };
 
 // "WxH" with both sides 1..10000.
@@ -91,6 +93,13 @@ int main(int argc, char** argv) {
   cli.add_option("--state-out", o.state_out,
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "
                  "as JSON");
+  cli.add_option("--idle-view", o.idle_views,
+                 "show a view nothing in the app opens (repeatable): competition (the in-game "
+                 "competition panel in the game scenes that have one), tutorial (the guided "
+                 "tutorial's first prompt once the lobby is up)")
+      ->check(CLI::IsMember({"competition", "tutorial"}))
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   CLI11_PARSE(cli, argc, argv);
   o.assets_url = app::shell::assets_url_option(o.server, o.assets_url);
 
@@ -153,7 +162,11 @@ int main(int argc, char** argv) {
   int status = platform::run_app_loop(loop, [&] {
     platform::audio::init_later();  // without a device the program runs silent
     application.emplace();
+    for (const std::string& view : o.idle_views)
+      if (view == "competition") application->parameter().enableInGameCompetitions = true;
     app::start();
+    for (const std::string& view : o.idle_views)
+      if (view == "tutorial") app::shell::start_tutorial_when_lobby_up();
     if (!o.game.empty()) {
       app::shell::open_game_when_lobby_up(o.game, [&] {
         game_missing = true;

@@ -6,12 +6,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "util/json.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::shell {
 
@@ -52,6 +54,18 @@ void open_game_when_lobby_up(const std::string& index, std::function<void()> on_
         data->game = game;
         scenes.goto_scene("scene.gameloading", {platform::SceneEffect::Fade, 200, std::any(data)});
       });
+}
+
+void start_tutorial_when_lobby_up() {
+  auto listener = std::make_shared<platform::ListenerId>(0);
+  *listener = platform::runtime().add_frame_listener([listener](double) {
+    auto& scenes = platform::scenes();
+    if (scenes.current_scene_name() != "scene.lobby" || scenes.busy() || !app::data()) return;
+    platform::runtime().remove_frame_listener(*listener);
+    spdlog::info("--idle-view tutorial: showing the first prompt");
+    view::tutorial::init();
+    view::tutorial::slot(*app::data(), app::hudView());
+  });
 }
 
 Json state_record() {

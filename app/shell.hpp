@@ -14,6 +14,10 @@ namespace app::shell {
 // game; either way it acts once.
 void open_game_when_lobby_up(const std::string& index, std::function<void()> on_missing);
 
+// Once the lobby is the current scene and no change is under way, starts the guided tutorial
+// and shows its first prompt over the lobby (the shell's test step; the app starts neither).
+void start_tutorial_when_lobby_up();
+
 // {"scene", "overlays", "dialogs", "credits", "gems"}: the current scene's name, the open
 // overlay (none or one), the names of what is shown above the scenes, and the player's
 // figures as the client holds them (null before the start-up scene made the session record,

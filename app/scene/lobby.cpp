@@ -36,6 +36,7 @@
 #include "view/hud.hpp"
 #include "view/notification.hpp"
 #include "view/reward.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::scene::lobby {
 
@@ -156,8 +157,19 @@ class LobbyScene final : public platform::Scene {
       report_last_error();
     }
     d.startup = false;
-    // 16: the refresh.
-    refresh();
+    // 15: back from the tutorial's achievements.
+    if (view::tutorial::running() && view::tutorial::module().achievement_click) {
+      auto& t = view::tutorial::module();
+      if (t.achievement_group) t.achievement_group->remove_self();
+      t.achievement_group.reset();
+      view::tutorial::steps(d, bar, "lobby2", "lobby2_start");
+    }
+    // 16: the refresh; held back while the tutorial runs (the cover waits only on the
+    // unpackings then).
+    if (view::tutorial::running())
+      cover_end();
+    else
+      refresh();
     // 17.
     interstitial();
   }
@@ -400,6 +412,7 @@ void bonus_launch_on_startup_poll(const platform::TimerEvent& event) {
     return;
   }
   Data& d = *visit->data();
+  if (view::tutorial::running()) return;
   if (d.player.username.empty() && !d.player.is_default_player) return;
   // The server pays the round when it is asked: ask only when the wheel can show at once.
   // The name dialog holds the wheel by the name rule above.

@@ -26,6 +26,7 @@
 #include "view/dialog_detail.hpp"
 #include "view/friend.hpp"
 #include "view/hud.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::scene::profile {
 
@@ -116,6 +117,8 @@ class ProfileScene final : public platform::Scene {
     else
       onCompetitionRelease(Sound::Silent);
     d.profile_load.clear();
+    if (view::tutorial::running() && view::tutorial::module().achievement_click)
+      onAchievementsRelease(Sound::Play);
   }
 
   void hide(const platform::SceneEvent& ev) override {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "parameter.hpp"
@@ -11,6 +12,7 @@
 #include "util/json.hpp"
 #include "util/player.hpp"
 #include "view/dialog_detail.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::view::achievement {
 
@@ -142,7 +144,10 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
       x += kCardStep;
     }
   }
-  if (data.player.email.empty()) panel::close_with(owner, email(data, reload));
+  if (tutorial::running())
+    tutorial::steps(data, App::current().hudView(), "achievement", "achievement_start");
+  else if (data.player.email.empty())
+    panel::close_with(owner, email(data, reload));
   return panel;
 }
 

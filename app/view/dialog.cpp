@@ -33,6 +33,7 @@
 #include "view/dialog_detail.hpp"
 #include "view/game_event.hpp"
 #include "view/hud.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::view::dialog {
 
@@ -321,6 +322,7 @@ void store(Data& data, const std::string& kind, util::player::Player*, HudPtr hu
         if (auto x = x_button->lock()) x->set_enabled(false);  // a second tap does nothing
         dialog->button_sound();
         dialog->close();
+        if (tutorial::running()) tutorial::module().package_store_click = false;
       });
   *x_button = frame->button;
   insert_frame(*d, frame);
@@ -381,6 +383,14 @@ constexpr float kBoosterWidth = 130;
 
 DialogPtr boost(Data& data, HudPtr hud, OnClose on_close) {
   const Parameter& p = parameter();
+  if (tutorial::running())
+    on_close = [d = &data, hud, next = std::move(on_close)] {
+      if (tutorial::module().boost_store_click) {
+        tutorial::steps(*d, hud, "meadow", "meadow_boost_finish");
+        tutorial::module().boost_store_click = false;
+      }
+      if (next) next();
+    };
   view::boost::init(data);
   auto d = std::make_shared<Dialog>(data, Dim::Swallow, std::move(on_close));
   d->name = "boost_store";

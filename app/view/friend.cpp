@@ -5,6 +5,7 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
 #include "lib/facebook.hpp"
@@ -19,6 +20,7 @@
 #include "util/player.hpp"
 #include "view/dialog_detail.hpp"
 #include "view/hud.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::view::friend_ {
 
@@ -179,6 +181,11 @@ panel::PanelPtr list(Data& data, panel::Reload reload, platform::Lifetime* owner
       plain(code, left + 200, -112, 400, 0, p.hudFont, 40, kLightBlue, platform::TextAlign::Left);
   code_text->name = "friend_code";
   panel->insert(code_text);
+  if (tutorial::running() && tutorial::module().friends_click) {
+    tutorial::module().friends_click = false;
+    tutorial::steps(data, App::current().hudView(), "friends", "friends_start");
+    code_text->set_color({1, 0, 0, 1});
+  }
   const std::string recruiter = util::functions::commaInteger(
       uj::get_int(uj::at_path(*data.configuration, {"friend", "recruiter_award"}), "credit", 0));
   panel->insert(plain(dialog::replaced("FRIENDLIST_DESCRIPTION", "<recruiter_credit>", recruiter),

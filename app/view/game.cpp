@@ -21,6 +21,7 @@
 #include "view/dialog.hpp"
 #include "view/game_download.hpp"
 #include "view/reward.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::view::game {
 
@@ -291,6 +292,10 @@ void category() {
   if (s.data) s.data->category_index = "category";
   clear_view();
   s.category_view = place_page(page, kCategoryView, true);
+  if (s.data && tutorial::running() && tutorial::module().game_category_back_click) {
+    tutorial::steps(*s.data, App::current().hudView(), "giftcards", "giftcards_continue");
+    tutorial::module().game_category_back_click = false;
+  }
 }
 
 void list(const std::string& type, int first, int last, const std::string& category) {

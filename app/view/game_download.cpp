@@ -21,6 +21,7 @@
 #include "util/functions.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::view::game_download {
 
@@ -234,6 +235,7 @@ class DownloadDialog final : public Dialog {
     close_button->visible = true;
     show(x_button, true);
     Data* d = &data;
+    if (tutorial::running()) tutorial::destroy();
     d->game = game;
     close_with_sound();
     platform::scenes().goto_scene("scene.gameloading",
@@ -277,6 +279,9 @@ class DownloadDialog final : public Dialog {
   void close_with_sound() {
     button_sound();
     close();
+    // Closed without launching: the tutorial's title step again.
+    if (stage != Stage::Done && tutorial::running() && tutorial::module().meadow_click)
+      tutorial::steps(data, App::current().hudView(), "lobby2", "slots2_start");
   }
 
   // [SECTION] the bar

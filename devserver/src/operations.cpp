@@ -29,8 +29,8 @@
 #include "devserver/assets.hpp"
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
-#include "devserver/games/blackjack.hpp"
 #include "devserver/games/bingo.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/board_bonus.hpp"
 #include "devserver/games/forced.hpp"
 #include "devserver/games/hilo.hpp"
@@ -438,11 +438,17 @@ json op_competition_result(Context& c, const Body& b) {
 
 json op_competition_result_ingame(Context& c, const Body& b) {
   const Player p = player_of(c, b);
-  return {{"player",
-           {{"id", p.player_id},
-            {"username", p.username},
-            {"credit_played", c.accounts.credit_played(p.player_id, c.now_s)}}},
-          {"list", c.accounts.leaderboard(c.now_s)}};
+  // A nameless player has no `username` at all: the client then names the row itself.
+  const auto drop_empty_name = [](json& row) {
+    if (row.contains("username") && row["username"] == "") row.erase("username");
+  };
+  json player = {{"id", p.player_id},
+                 {"username", p.username},
+                 {"credit_played", c.accounts.credit_played(p.player_id, c.now_s)}};
+  drop_empty_name(player);
+  json list = c.accounts.leaderboard(c.now_s);
+  for (json& row : list) drop_empty_name(row);
+  return {{"player", player}, {"list", list}};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -419,5 +419,22 @@ TEST_F(BingoPlayTest, ABigWinBecomesTheHiLoStakeAndAnExtraBallNeverIsOne) {
   EXPECT_EQ(query("SELECT COUNT(*) FROM hilo_stakes"), std::vector<std::string>{"0"});
 }
 
+TEST_F(BingoPlayTest, EveryPaidDrawAndExtraBallIsPlayedInTheCompetition) {
+  const std::string d = "bingo-competitor";
+  const auto played = [&] {
+    return call("/competition_result", {{"id", d}})["player"]["credit_played"].get<std::int64_t>();
+  };
+  const std::int64_t start = played();
+  play(d, "game");
+  EXPECT_EQ(played(), start) << "dealing stakes nothing";
+  const json first = play(d, "play")["bingo_result"];
+  EXPECT_EQ(played(), start + first["bet"].get<std::int64_t>());
+  const std::int64_t before = credits(d);
+  const json extra = play(d, "play_extraball")["bingo_result"];
+  const std::int64_t price = before - credits(d) + extra["win"].get<std::int64_t>();
+  ASSERT_GT(price, 0);
+  EXPECT_EQ(played(), start + first["bet"].get<std::int64_t>() + price);
+}
+
 }  // namespace
 }  // namespace devserver::test

@@ -122,6 +122,21 @@ TEST_F(ClockTest, WheelCreditsTheSliceItDecidesAndWaitsForTheNextRound) {
   EXPECT_EQ(post("/wheel_round", {{"id", device_}}).code(), "unknown_player");
 }
 
+TEST_F(ClockTest, TheInGameStandingLeavesTheNameOutForANamelessPlayer) {
+  set_player("named", {{"username", "Rita"}, {"credit_played", 900}});
+  set_player("nameless", {{"username", ""}, {"credit_played", 400}});
+  const json result = call("/competition_result_ingame", {{"id", "nameless"}});
+  EXPECT_FALSE(result["player"].contains("username"));
+  EXPECT_EQ(result["player"]["credit_played"], 400);
+  ASSERT_EQ(result["list"].size(), 2u);
+  EXPECT_EQ(result["list"][0]["username"], "Rita");
+  EXPECT_FALSE(result["list"][1].contains("username"));
+  EXPECT_EQ(result["list"][1]["id"], result["player"]["id"]);
+  EXPECT_EQ(call("/competition_result_ingame", {{"id", "named"}})["player"]["username"], "Rita");
+  // The profile's standing keeps its text field.
+  EXPECT_EQ(call("/competition_result", {{"id", "named"}})["list"][1]["username"], "");
+}
+
 TEST_F(ClockTest, CompetitionRanksByCreditsPlayedAndPaysThePlacesWhenThePeriodEnds) {
   const std::int64_t played[] = {500, 9000, 0, 3000, 7000};
   for (int i = 0; i < 5; ++i) {

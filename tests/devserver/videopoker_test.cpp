@@ -438,5 +438,18 @@ TEST_F(VideoPokerPlayTest, AFormTheTitleCannotDealIsRefusedWhenQueued) {
   EXPECT_EQ(query("SELECT count(*) FROM forced_outcomes"), std::vector<std::string>{"0"});
 }
 
+TEST_F(VideoPokerPlayTest, TheDealsStakeIsPlayedInTheCompetitionWhenTheHandEnds) {
+  const auto played = [&] {
+    return call("/competition_result", {{"id", device_}})["player"]["credit_played"]
+        .get<std::int64_t>();
+  };
+  const std::int64_t start = played(), before = credits();
+  ASSERT_EQ(deal(3).code(), "success");
+  const std::int64_t stake = before - credits();
+  ASSERT_GT(stake, 0);
+  ASSERT_EQ(draw(json::array({1, 2}), 3).code(), "success");
+  EXPECT_EQ(played(), start + stake);
+}
+
 }  // namespace
 }  // namespace devserver::test

@@ -1,5 +1,6 @@
 #include "engine/game_core/visit.hpp"
 
+#include <algorithm>
 #include <any>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "util/game_process.hpp"
 #include "util/json.hpp"
 #include "view/boost.hpp"
+#include "view/game_competition.hpp"
 #include "view/hud.hpp"
 
 namespace app::engine::game_core {
@@ -32,6 +34,7 @@ Visit::Visit(Data& d, VisitShape shape, std::int64_t id, std::shared_ptr<GameCon
 
 Visit::~Visit() {
   lifetime_.end();
+  if (competition_view) competition_view->dispose();
   if (view) view->remove_self();
 }
 
@@ -59,6 +62,39 @@ void Visit::open(QueueHooks hooks, std::function<void()> board) {
   if (shape_.board == BoardBuilt::OnCreate) build_board();
   build_header_bar();
   hand_over_boost();
+  build_competition_panel();
+}
+
+void Visit::build_competition_panel() {
+  if (shape_.competition == CompetitionLayout::None || !parameter().enableInGameCompetitions)
+    return;
+  namespace gc = view::game_competition;
+  competition_view = gc::new_();
+  // The panel at the screen's left edge, the main group moved right of it and narrowed.
+  const Parameter& p = parameter();
+  competition_view->group->x = p.game_l;
+  competition_view->group->y = p.game_t;
+  if (platform::Group* scene_view = view->parent()) scene_view->insert(competition_view->group);
+  const bool both_ways = shape_.competition == CompetitionLayout::BothWays;
+  const float old_x = view->x, old_y = view->y;
+  view->x += gc::PANEL_WIDTH_PIXELS() / 2 + 8;
+  view->x_scale *= 0.85f;
+  if (both_ways) view->y_scale *= 0.85f;
+  // The header bar stands beside the main group; it moves and narrows with it.
+  if (hud_view && hud_view->parent() == view->parent()) {
+    hud_view->x = view->x + 0.85f * (hud_view->x - old_x);
+    hud_view->x_scale *= 0.85f;
+    if (both_ways) {
+      hud_view->y = view->y + 0.85f * (hud_view->y - old_y);
+      hud_view->y_scale *= 0.85f;
+    }
+  }
+}
+
+void Visit::competition_play(int play_number) {
+  if (!competition_view || play_number < 1) return;
+  const int rate = std::max(1, parameter().inGameCompetitionUpdateRate);
+  if ((play_number - 1) % rate == 0) competition_view->refresh_data();
 }
 
 void Visit::build_board() {
@@ -116,6 +152,8 @@ void Visit::close() {
                                            [](const Json& reply) { view::boost::updated(reply); });
   if (data.boost_timer) platform::timer::cancel(data.boost_timer);
   data.boost_timer = 0;
+  if (competition_view) competition_view->dispose();
+  competition_view.reset();
   if (hud_view) {
     hud_view->hide();
     if (App::current().hudView() == hud_view) App::current().set_hudView(nullptr);

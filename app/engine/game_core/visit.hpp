@@ -24,6 +24,9 @@ struct GameConfig;
 namespace view::hud {
 struct Hud;
 }
+namespace view::game_competition {
+class CompetitionView;
+}
 namespace util::game_process {
 struct Main;
 enum class FreespinState;
@@ -37,6 +40,10 @@ enum class BoostOnHide { Send, Skip };
 // When the scene's board is built: at creation, or once the scene's opening request answered.
 enum class BoardBuilt { OnCreate, OnOpeningReply };
 
+// Whether the scene has a place for the in-game competition panel, and how its main group
+// makes room: narrowed across only, or scaled both ways.
+enum class CompetitionLayout { None, Across, BothWays };
+
 // How a scene's visit differs from another's.
 struct VisitShape {
   int hud_kind = 0;                      // the header bar's scene kind (a settings type code)
@@ -44,6 +51,7 @@ struct VisitShape {
   BoardBuilt board = BoardBuilt::OnCreate;
   std::optional<double> auto_delay_ms;  // after the queue empties; none: no automatic play
   BoostOnHide boost_on_hide = BoostOnHide::Send;
+  CompetitionLayout competition = CompetitionLayout::None;
 };
 
 // What the post-play queue may call on the scene besides its header bar; an empty one is left
@@ -81,6 +89,11 @@ class Visit {
   // nothing scheduled, in a scene without automatic play).
   platform::TimerId schedule_auto(std::function<void()> play);
 
+  // A play's reply was accepted; `play_number` counts the plays started since the scene was
+  // shown. The competition panel, when there is one, refreshes after plays 1, 5, 9 ... (every
+  // `inGameCompetitionUpdateRate`-th).
+  void competition_play(int play_number);
+
   platform::Lifetime& lifetime() { return lifetime_; }
   const util::apiClient::Client& api() const { return api_; }
   const VisitShape& shape() const { return shape_; }
@@ -90,12 +103,15 @@ class Visit {
   platform::GroupPtr view;  // the scene's main group
   std::shared_ptr<view::hud::Hud> hud_view;
   std::optional<std::int64_t> session_id;  // of the play session open now
+  // The in-game competition panel, when switched on for a scene that has a place for it.
+  std::shared_ptr<view::game_competition::CompetitionView> competition_view;
 
  private:
   void start_session();
   void end_session();
   void build_header_bar();
   void hand_over_boost();
+  void build_competition_panel();
 
   VisitShape shape_;
   const GameConfig* config_;  // the configuration this visit installed, for the check at hide

@@ -50,6 +50,7 @@ game_core::VisitShape visit_shape(const generic_5x5::Config& c) {
   shape.hud_kind = Parameter::typeGame;
   shape.hud_title = c.game_path;
   shape.auto_delay_ms = c.PLAY_DELAY;
+  shape.competition = game_core::CompetitionLayout::Across;
   return shape;
 }
 
@@ -138,6 +139,8 @@ void MainObject::build_screen() {
 void MainObject::show() {
   play_sound(config_ptr->audio.intro);
   Visit::show();
+  if (view::tutorial::running())
+    view::tutorial::steps(data, hud_view, "bayrunner", "slot_start", tutorial_game());
   if (!data.game_continue) {
     session_spin_count = 0;
     return;
@@ -181,6 +184,15 @@ void MainObject::console_controls(core::Controls controls) {
     console->disable();
   else
     console->enable();
+}
+
+void MainObject::console_play_mode(view::tutorial::PlayMode mode) {
+  console->play_mode(mode == view::tutorial::PlayMode::Auto ? core::PlayMode::Auto
+                                                            : core::PlayMode::Normal);
+}
+
+void MainObject::console_play_release() {
+  console->play_release();
 }
 
 bool MainObject::auto_mode() const {

@@ -88,6 +88,9 @@ class MainObject : public lib::SlotMain, public slot_core::SpinCycle {
   void stop_reels() override;
   void show_outcome(const slot_core::Results& r, slot_core::WinLines lines) override;
   void on_bonus(const nlohmann::json& award, std::function<void()> done) override;
+  void console_play_mode(view::tutorial::PlayMode mode) override;
+  void console_play_release() override;
+  void tutorial_boost_press() override { boost_button_press(); }
 
  private:
   void build_screen();

@@ -34,14 +34,47 @@ constexpr const char* kSessionKey = "freespin_session";
 
 // [SECTION] visit ---------------------------------------------------------------------------
 
+// The cycle as the guided tutorial drives it; inert once the cycle let go of it.
+class SpinCycle::TutorialGame final : public view::tutorial::Game {
+ public:
+  explicit TutorialGame(SpinCycle* cycle) : cycle(cycle) {}
+  void bet_button_press() override {
+    if (cycle) cycle->bet_button_press();
+  }
+  void payline_button_press() override {
+    if (cycle) cycle->payline_button_press();
+  }
+  void bet_max_button_press() override {
+    if (cycle) cycle->bet_max_button_press();
+  }
+  void play_button_press() override {
+    if (cycle) cycle->play_button_press();
+  }
+  void boost_button_press() override {
+    if (cycle) cycle->tutorial_boost_press();
+  }
+  int line_count() const override { return cycle ? cycle->line_count : 0; }
+  void play_release() override {
+    if (cycle) cycle->console_play_release();
+  }
+  void play_mode(view::tutorial::PlayMode mode) override {
+    if (cycle) cycle->console_play_mode(mode);
+  }
+  SpinCycle* cycle;
+};
+
 SpinCycle::SpinCycle(Data& d, game_core::VisitShape shape, std::int64_t game_id,
                      std::shared_ptr<GameConfig> config, platform::Group& scene_view,
                      std::optional<Results>& result)
     : Visit(d, std::move(shape), game_id, std::move(config), scene_view),
       debited(d.player),
-      result_(result) {}
+      result_(result),
+      tutorial_state_(std::make_shared<TutorialGame>(this)),
+      tutorial_game_(tutorial_state_) {}
 
-SpinCycle::~SpinCycle() = default;
+SpinCycle::~SpinCycle() {
+  tutorial_state_->cycle = nullptr;
+}
 
 void SpinCycle::open_cycle(std::function<void()> board) {
   bet_list = data.player.lineBetChoices;
@@ -60,6 +93,9 @@ void SpinCycle::open_cycle(std::function<void()> board) {
 }
 
 void SpinCycle::hide_cycle() {
+  // A step of this game still up would reach a scene that is gone.
+  view::tutorial::scene_gone(tutorial_game_.get());
+  tutorial_state_->cycle = nullptr;
   if (freeplay_channel) {
     audio::fade_out(kMusicChannel, kFreespinMusicFadeMs);
     freeplay_channel = 0;
@@ -190,6 +226,7 @@ void SpinCycle::on_reply(const Json& reply) {
   debited.settle();
   result_ = std::move(*checked);
   result_json = results;
+  competition_play(session_spin_count);
   if (gp::tutorial_running()) {
     result_->freespin_session = 0;
     result_json["freespin_session"] = 0;
@@ -300,10 +337,12 @@ void SpinCycle::finish_spin() {
   if (big_win_items == BigWinItems::Pushed)
     game_core::push_big_win(r.win, r.bet, parameter().bigwin_value, hilo);
   after_items(r);
-  if (gp::tutorial_running())
+  if (gp::tutorial_running()) {
     gp::next_tutorial();
-  else
+    view::tutorial::play_complete(data, hud_view, tutorial_game_);
+  } else {
     gp::next();
+  }
 }
 
 void SpinCycle::push_freespin_items(const Results& r) {

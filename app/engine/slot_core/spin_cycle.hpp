@@ -20,6 +20,7 @@
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "view/led_new.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::engine::slot_core {
 
@@ -89,6 +90,8 @@ class SpinCycle : public game_core::Visit {
   void resume_spin(Results back, nlohmann::json back_json);
   // Stops the looping reel-spin sound when it plays.
   void stop_reel_sound();
+  // The game the guided tutorial's steps act on; it does nothing once the visit is closed.
+  const view::tutorial::GamePtr& tutorial_game() const { return tutorial_game_; }
 
   std::vector<std::int64_t> bet_list;
   int bet_index = 0;  // 1-based; 0 while the player has no bet choices
@@ -161,6 +164,12 @@ class SpinCycle : public game_core::Visit {
   // Whether the free-spin counter is up, and its update for a spin inside a session.
   virtual bool counter_shown() const { return freespin_widget != nullptr; }
   virtual void counter_set(const Results& r);
+  // What the guided tutorial reaches of the console and the scene: the console's play mode
+  // (without the auto button following it while the tutorial runs), a release of its spin
+  // button and the boost button.
+  virtual void console_play_mode(view::tutorial::PlayMode /*mode*/) {}
+  virtual void console_play_release() { play_button_press(); }
+  virtual void tutorial_boost_press() {}
 
   FreespinSession session() const;
   void update_fields();
@@ -183,6 +192,9 @@ class SpinCycle : public game_core::Visit {
   std::optional<Results>& result_;
   platform::TimerId auto_timer_ = 0;
   bool resume_ = false;  // the visit's first spin resumes a kept session
+  class TutorialGame;
+  std::shared_ptr<TutorialGame> tutorial_state_;
+  view::tutorial::GamePtr tutorial_game_;
 };
 
 }  // namespace app::engine::slot_core

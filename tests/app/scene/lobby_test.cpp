@@ -35,6 +35,7 @@
 #include "view/game.hpp"
 #include "view/hud.hpp"
 #include "view/notification.hpp"
+#include "view/tutorial.hpp"
 
 namespace {
 
@@ -917,6 +918,50 @@ TEST_F(LobbyShots, CategoryListAndNotice) {
   app::globals().tapjoy_action_update();
   advance(1000);
   shot("notice");
+}
+
+}  // namespace
+
+namespace {
+
+// --- the guided tutorial ---------------------------------------------------------------------
+
+TEST_F(LobbyFirstInstall, WithTheTutorialRunningTheCoverLiftsWhenTheUnpackingsEnd) {
+  const auto resources = folder_->path() / "resources";
+  test_support::make_zip(resources / "bayrunner-1.0.zip", {{"bayrunner/game.txt", "b"}});
+  test_support::make_zip(resources / "orbitkeno-1.0.zip", {{"orbitkeno/game.txt", "o"}});
+  app::view::tutorial::init();
+  enter();
+  platform::zip::join_workers();
+  advance(1000);
+  EXPECT_FALSE(cover()) << "no refresh is waited for";
+  EXPECT_EQ(sent("/client_update"), 0u);
+}
+
+TEST_F(LobbyTest, WithTheTutorialRunningTheLobbyHoldsItsRequestsAndTakesTheWalkOn) {
+  app::view::tutorial::init();
+  auto& t = app::view::tutorial::module();
+  t.achievement_click = true;
+  t.achievement_group = std::make_shared<platform::Group>();
+  auto old_group = t.achievement_group;
+  platform::stage().top_layer()->insert(old_group);
+  enter();
+  advance(5000);
+  EXPECT_TRUE(old_group->removed());
+  EXPECT_FALSE(t.achievement_group);
+  ASSERT_TRUE(t.view);
+  EXPECT_EQ(t.view->name, "tutorial.lobby2.lobby2_start");
+  EXPECT_EQ(sent("/client_update"), 0u);
+  EXPECT_EQ(sent("/wheel_round"), 0u) << "the wheel poll waits";
+  app::view::tutorial::destroy();
+}
+
+TEST_F(LobbyTest, IdleTheTutorialFlagsChangeNothing) {
+  app::view::tutorial::module().achievement_click = true;
+  enter();
+  advance(3000);
+  EXPECT_FALSE(app::view::tutorial::module().view);
+  EXPECT_EQ(sent("/client_update"), 1u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "scene/transition.hpp"
 #include "view/dialog.hpp"
 #include "view/hud.hpp"
+#include "view/tutorial.hpp"
 
 namespace {
 
@@ -397,6 +398,26 @@ TEST_F(WelcomePanelTest, EditingLiftsThePanelAndHidesTheBars) {
   platform::set_keyboard_focus(nullptr);
   EXPECT_FLOAT_EQ(shown->y, rest);
   EXPECT_TRUE(app::hudView()->visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileTest, TheTutorialsAchievementFlagOpensTheAchievementsOnlyWhileItRuns) {
+  app::view::tutorial::module().achievement_click = true;
+  enter("");
+  EXPECT_FALSE(panel("achievement_panel")) << "idle: the ordinary tab";
+  app::view::tutorial::init();
+  app::view::tutorial::module().achievement_click = true;
+  data->scene = app::SceneRef("scene.lobby");
+  platform::scenes().goto_scene("scene.transition", {.params = std::any(data.get())});
+  advance(600);
+  enter("");
+  EXPECT_TRUE(panel("achievement_panel"));
+  ASSERT_TRUE(app::view::tutorial::module().view);
+  EXPECT_EQ(app::view::tutorial::module().view->name, "tutorial.achievement.achievement_start");
+  app::view::tutorial::destroy();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/zip_maker.hpp"
 #include "util/functions.hpp"
 #include "util/json.hpp"
+#include "view/tutorial.hpp"
 #include "view_fixture.hpp"
 
 namespace {
@@ -478,6 +479,49 @@ TEST_F(DownloadShots, AtFortyPercentAndFailed) {
   settle();
   frames(2);
   shot("download_failed");
+}
+
+}  // namespace
+
+namespace {
+
+namespace tut = app::view::tutorial;
+
+std::string tutorial_step_shown() {
+  const auto& v = tut::module().view;
+  return v && !v->removed() ? v->name : "";
+}
+
+TEST_F(GameDownload, ClosedWithoutLaunchingTheTutorialsTitleStepShowsAgain) {
+  host(http::Reply::answer("missing", 404));
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running);
+    if (running) tut::init();
+    tut::module().meadow_click = true;
+    auto dialog = open();
+    press(text_of("OK_BUTTON"));
+    advance(1000);
+    settle();
+    press(text_of("CLOSE_BUTTON"));
+    EXPECT_TRUE(dialog->removed());
+    EXPECT_EQ(tutorial_step_shown(), running ? "tutorial.lobby2.slots2_start" : "");
+  }
+  tut::destroy();
+}
+
+TEST_F(GameDownload, ALaunchRemovesTheTutorialsStepAndShowsNoOther) {
+  host(http::Reply::answer(good_bundle()));
+  tut::init();
+  tut::module().meadow_click = true;
+  tut::steps(*data, nullptr, "lobby2", "slots2_start");
+  ASSERT_EQ(tutorial_step_shown(), "tutorial.lobby2.slots2_start");
+  auto dialog = open();
+  press(text_of("OK_BUTTON"));
+  advance(1000);
+  settle();
+  advance(1000);
+  EXPECT_TRUE(launched());
+  EXPECT_EQ(tutorial_step_shown(), "");
 }
 
 }  // namespace
