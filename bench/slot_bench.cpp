@@ -27,7 +27,7 @@
 #include "engine/slot_core/payline.hpp"
 #include "engine/slot_core/record.hpp"
 #include "parameter.hpp"
-#include "plain_mask.hpp"
+#include "plain_window.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/net.hpp"
@@ -103,102 +103,9 @@ struct SlotScene {
   slot::main::MainObject* main = nullptr;
 };
 
-// The reel window drawn with SDL calls only: the symbol tiles copied into an offscreen layer
-// of the window's size, the mask multiplied in, the layer put onto the screen.
-struct PlainWindow {
-  static constexpr int kW = 720, kH = 435, kTile = 128;
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* sdl = nullptr;
-  std::vector<SDL_Texture*> tiles;
-  SDL_Texture* layer = nullptr;
-  std::vector<Uint8> cover;
-  std::vector<Uint32> pixels;
-
-  PlainWindow() {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl = SDL_CreateSoftwareRenderer(surface);
-    for (int i = 0; i < 13; ++i) {
-      SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, kTile, kTile, 32, SDL_PIXELFORMAT_RGBA32);
-      SDL_FillRect(t, nullptr, SDL_MapRGBA(t->format, 40 + 15 * i, 200 - 10 * i, 90, 255));
-      SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, t);
-      SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-      tiles.push_back(tex);
-      SDL_FreeSurface(t);
-    }
-    layer = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kW, kH);
-    cover.assign(static_cast<std::size_t>(kW) * kH, 255);
-    pixels.resize(cover.size());
-  }
-  ~PlainWindow() {
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-  }
-
-  // One frame with the symbols where the tree has them (window coordinates).
-  void frame(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
-    begin();
-    window(at, ids);
-    SDL_RenderFlush(sdl);
-  }
-
-  void begin() {
-    SDL_SetRenderTarget(sdl, nullptr);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
-  }
-
-  // The masked reel window.
-  void window(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
-    const SDL_Rect all{0, 0, kW, kH};
-    SDL_SetRenderTarget(sdl, layer);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderFillRect(sdl, &all);
-    for (std::size_t i = 0; i < at.size(); ++i) {
-      SDL_FRect dst{at[i].first - kTile / 2.f, at[i].second - kTile / 2.f, kTile, kTile};
-      SDL_RenderCopyF(sdl, tiles[static_cast<std::size_t>(ids[i]) % tiles.size()], nullptr, &dst);
-    }
-    SDL_RenderReadPixels(sdl, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kW * 4);
-    bench_support::apply_cover(pixels, cover);
-    SDL_UpdateTexture(layer, &all, pixels.data(), kW * 4);
-    SDL_SetRenderTarget(sdl, nullptr);
-    SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
-    const SDL_Rect box{480 - kW / 2, 306 - kH / 2, kW, kH};
-    SDL_RenderCopy(sdl, layer, &all, &box);
-  }
-
-  // Polylines of half-width `hw` as quads, one geometry call each, as the tree draws lines.
-  void lines(const std::vector<std::vector<SDL_FPoint>>& polylines, float hw) {
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    const SDL_Color col{200, 200, 160, 163};
-    for (const auto& pts : polylines) {
-      verts.clear();
-      indices.clear();
-      for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-        const SDL_FPoint a = pts[i], b = pts[i + 1];
-        const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        if (len <= 0) continue;
-        const float nx = -dy / len * hw, ny = dx / len * hw;
-        const int base = static_cast<int>(verts.size());
-        verts.push_back({{a.x + nx, a.y + ny}, col, {0, 0}});
-        verts.push_back({{b.x + nx, b.y + ny}, col, {0, 0}});
-        verts.push_back({{b.x - nx, b.y - ny}, col, {0, 0}});
-        verts.push_back({{a.x - nx, a.y - ny}, col, {0, 0}});
-        indices.insert(indices.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
-      }
-      SDL_RenderGeometry(sdl, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                         static_cast<int>(indices.size()));
-    }
-  }
-
-  // `n` small copies (tags and their figures).
-  void copies(const std::vector<SDL_FRect>& boxes) {
-    for (const auto& box : boxes) SDL_RenderCopyF(sdl, tiles[0], nullptr, &box);
-  }
-
-  std::vector<SDL_Vertex> verts;
-  std::vector<int> indices;
-};
+// The default scene's reel window as plain SDL draws it.
+constexpr bench_support::WindowShape kWindow{720, 435, 480, 306, 128, 128, 13};
+using bench_support::PlainWindow;
 
 void BM_SpinningReels(benchmark::State& state) {
   SlotScene s;
@@ -215,7 +122,7 @@ void BM_SpinningReels(benchmark::State& state) {
     runtime().frames(1);
     for (auto& reel : s.main->reel_list) reel->update();
   };
-  PlainWindow plain;
+  PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
   for (int i = 0; i < 3; ++i) renderer->draw(stage());
@@ -231,7 +138,7 @@ void BM_SpinningReels(benchmark::State& state) {
     ids.clear();
     for (auto& reel : s.main->reel_list)
       for (auto& sym : reel->symbol_list) {
-        at.emplace_back(reel->x + PlainWindow::kW / 2.f, sym->y + PlainWindow::kH / 2.f);
+        at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
         ids.push_back(sym->id);
       }
     state.ResumeTiming();
@@ -271,12 +178,12 @@ void BM_TaggedLines(benchmark::State& state) {
   s.main->view->insert(lines.view);
   for (auto& reel : s.main->reel_list) reel->play_complete();
   // The same frame in plain SDL: the masked window, the lines' quads, the tags and figures.
-  PlainWindow plain;
+  PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
   for (auto& reel : s.main->reel_list)
     for (auto& sym : reel->symbol_list) {
-      at.emplace_back(reel->x + PlainWindow::kW / 2.f, sym->y + PlainWindow::kH / 2.f);
+      at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
       ids.push_back(sym->id);
     }
   std::vector<std::vector<SDL_FPoint>> polylines;
