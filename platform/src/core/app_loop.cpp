@@ -166,6 +166,11 @@ class ScriptPlayer {
           press(content_centre(*target));
           break;
         }
+        if (s.may_find_nothing) {
+          spdlog::info("script line {}: try: nothing to tap ends with \"{}\"", s.line, s.text);
+          skipped_ = true;
+          break;
+        }
         const std::size_t shown = named_objects(s.text).size();
         if (shown == 0)
           spdlog::error("script line {}: nothing visible ends with \"{}\"", s.line, s.text);
@@ -188,6 +193,10 @@ class ScriptPlayer {
       }
       case ScriptStep::Kind::Type:
         if (!native::keyboard_text(s.text)) {
+          if (s.may_find_nothing) {
+            spdlog::info("script line {}: try: no text field has the focus", s.line);
+            break;
+          }
           spdlog::error("script line {}: type: no text field has the focus", s.line);
           fail(ok);
         }
@@ -204,6 +213,9 @@ class ScriptPlayer {
           spdlog::error("script line {}: screenshot {} could not be written", s.line, s.text);
           ok = false;
         }
+        break;
+      case ScriptStep::Kind::Suspend:
+        runtime().guarded([] { input().app_event(AppEventKind::Suspend); });
         break;
       case ScriptStep::Kind::Wait:
         break;
@@ -227,6 +239,10 @@ class ScriptPlayer {
   // Moves a step on; true once it is finished.
   bool progress(const ScriptStep& s, double elapsed) {
     if (failed_) return true;
+    if (skipped_) {
+      skipped_ = false;
+      return true;
+    }
     switch (s.kind) {
       case ScriptStep::Kind::Tap:
       case ScriptStep::Kind::TapSource:
@@ -247,6 +263,10 @@ class ScriptPlayer {
       }
       case ScriptStep::Kind::Wait:
         return elapsed >= s.ms;
+      case ScriptStep::Kind::Suspend:
+        if (elapsed < s.ms) return false;
+        runtime().guarded([] { input().app_event(AppEventKind::Resume); });
+        return true;
       case ScriptStep::Kind::Key:
       case ScriptStep::Kind::Screenshot:
       case ScriptStep::Kind::Type:
@@ -261,6 +281,7 @@ class ScriptPlayer {
   std::size_t index_ = 0;
   bool started_ = false;
   bool failed_ = false;
+  bool skipped_ = false;  // a `try` step found nothing
   double start_ = 0;
   int touch_ = 0;
   Point at_;
@@ -486,6 +507,12 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
     if (w.empty() || w[0][0] == '#') continue;
     ScriptStep s;
     s.line = n;
+    if (w[0] == "try") {
+      if (w.size() < 2) return fail("try needs a step");
+      s.may_find_nothing = true;
+      line = rest_after(line, 1);
+      w.erase(w.begin());
+    }
     const std::string& cmd = w[0];
     auto numbers = [&](std::size_t count, std::vector<double>& out) {
       if (w.size() != count + 1) return false;
@@ -538,6 +565,10 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       if (w.size() < 2) return fail("type needs TEXT");
       s.kind = ScriptStep::Kind::Type;
       s.text = rest_after(line, 1);
+    } else if (cmd == "suspend") {
+      if (!numbers(1, v) || v[0] < 0) return fail("suspend needs MS (0 or more)");
+      s.kind = ScriptStep::Kind::Suspend;
+      s.ms = v[0];
     } else if (cmd == "state") {
       if (w.size() != 2) return fail("state needs FILE");
       s.kind = ScriptStep::Kind::State;
