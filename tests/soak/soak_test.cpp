@@ -25,6 +25,7 @@
 #include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "e2e/e2e.hpp"
 #include "e2e/in_process_server.hpp"
 #include "engine/frenn-videopoker/lib/card.hpp"
 #include "engine/frenn-videopoker/lib/console.hpp"
@@ -38,12 +39,15 @@
 #include "engine/nuv-blackjack/main.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/slot_core/console.hpp"
+#include "parameter.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
 #include "platform/scene.hpp"
 #include "support/harness.hpp"
+#include "support/test_support.hpp"
 #include "util/apiClient.hpp"
 #include "util/game_process.hpp"
+#include "util/shop.hpp"
 
 namespace {
 
@@ -114,10 +118,25 @@ class Soak : public e2e::InProcessServerTest {
   };
 
   void begin(const Driver& d) {
+    begin_logging(d);
+    start_server("soak-" + d.index, seed_);
+  }
+
+  // As a child of the kill test: the server, the documents folder and the device id are the
+  // parent's, kept across the kills.
+  void begin_child(const Driver& d, int port, const std::string& folder,
+                   const std::string& device) {
+    begin_logging(d);
+    test_support::use_folders_in(folder);
+    port_ = port;
+    app::parameter().device_id = device;
+    platform::http::set_backend(platform::http::make_curl_backend());
+  }
+
+  void begin_logging(const Driver& d) {
     driver_ = &d;
     seed_ = static_cast<std::uint64_t>(setting("BRIMVALE_SOAK_SEED", 1));
     rounds_goal_ = static_cast<int>(setting("BRIMVALE_SOAK_ROUNDS", 100));
-    start_server("soak-" + d.index, seed_);
     sink_ = std::make_shared<LineSink>();
     sink_->on_line = [this](const std::string& line) { read_line(line); };
     spdlog::default_logger()->sinks().push_back(sink_);
@@ -149,6 +168,7 @@ class Soak : public e2e::InProcessServerTest {
   // The client's log: play requests begun and ended, resends, the ledger's moves.
   void read_line(const std::string& line) {
     recent_.push_back(line);
+    if (line.rfind("api ", 0) == 0 && line.find(" -> ") != std::string::npos) answered_at_ = now();
     while (recent_.size() > 40) recent_.pop_front();
     const std::string play = "api POST " + driver_->play_path + " ";
     if (line.rfind(play, 0) == 0) {
@@ -202,8 +222,9 @@ class Soak : public e2e::InProcessServerTest {
 
   // The checks of a round at idle.
   void check_round() {
-    const json log = credit_log();
     const std::int64_t server = account_credits();
+    if (server < 0) return;  // the server is down (the kill test's restart): checked later
+    const json log = credit_log();
     std::set<std::string> ids;
     for (std::size_t i = 0; i < log.size(); ++i) {
       const json& e = log[i];
@@ -237,16 +258,13 @@ class Soak : public e2e::InProcessServerTest {
 
   // The things a step of the soak looks at, besides the player's part.
   void watch() {
+    // The bar shows at a failure or a resend and hides 2000 ms after the last of them.
     const auto bar = app::util::apiClient::bar_group();
-    if (bar && bar->visible && platform::http::in_flight() == 0) {
-      if (bar_since_ < 0) bar_since_ = now();
-      if (now() - bar_since_ > kBarMs + 500) {
-        ADD_FAILURE() << "the connection bar stays up with nothing in flight";
-        ++figures_.differences;
-        bar_since_ = now();
-      }
-    } else {
-      bar_since_ = -1;
+    if (bar && bar->visible && platform::http::in_flight() == 0 &&
+        now() - answered_at_ > kBarMs + 500) {
+      ADD_FAILURE() << "the connection bar stays up with nothing in flight";
+      ++figures_.differences;
+      answered_at_ = now();
     }
     if (platform::http::in_flight() > 0) progress_at_ = now();
     if (now() - progress_at_ > kHangMs) {
@@ -258,9 +276,45 @@ class Soak : public e2e::InProcessServerTest {
     }
   }
 
+  // Into the title again after a restart: the country may have been chosen already, and the
+  // credits are the account's.
+  void enter_again() {
+    app::parameter().url = "http://127.0.0.1:" + std::to_string(port_);
+    app::util::shop::reset();
+    app::start();
+    platform::input().app_event(platform::AppEventKind::Start);
+    auto flag = [&] { return find_source("assets/general/flag-germany.png"); };
+    auto lobby = [] {
+      return platform::scenes().current_scene_name() == "scene.lobby" && !platform::scenes().busy();
+    };
+    ASSERT_TRUE(run_until([&] { return flag() != nullptr || lobby(); }, 200000)) << dump();
+    if (!lobby()) tap(*flag());
+    ASSERT_TRUE(run_until(lobby, 200000)) << dump();
+    app::Data* data = app::data();
+    json game;
+    for (const json& g : data->game_list->value(driver_->type, json::array()))
+      if (g.value("index", "") == driver_->index) game = g;
+    ASSERT_TRUE(game.is_object());
+    data->game = game;
+    platform::scenes().goto_scene("scene.gameloading",
+                                  {platform::SceneEffect::Fade, 200, std::any(data)});
+    ASSERT_TRUE(run_until(
+        [&] {
+          return platform::scenes().current_scene_name() == driver_->scene &&
+                 !platform::scenes().busy();
+        },
+        200000))
+        << dump();
+  }
+
   // Plays until the goal; the rounds are counted by the play's requests that ended.
-  void soak() {
-    open_title(driver_->type, driver_->index, driver_->credits, driver_->scene);
+  void soak(bool again = false) {
+    if (again) {
+      post("/_control/faults", {{"off", true}});
+      enter_again();
+    } else {
+      open_title(driver_->type, driver_->index, driver_->credits, driver_->scene);
+    }
     if (HasFatalFailure()) return;
     faults_on();
     if (HasFatalFailure()) return;
@@ -415,7 +469,7 @@ class Soak : public e2e::InProcessServerTest {
   int open_takes_ = 0;
   bool credits_due_ = false;
   double progress_at_ = 0;
-  double bar_since_ = -1;
+  double answered_at_ = 0;  // when a request last ended or was resent
   std::map<const platform::DisplayObject*, double> opened_at_;
   int held_touch_ = -1;
   double held_until_ = 0;
@@ -624,5 +678,151 @@ TEST_F(SoakUnroutable, SandvaultGoesBackToTheLobbyAndReportsTheUnknownGame) {
       "soak sandvault rounds=0 faults=0 resends=0 kept=0 refunds=0 kills=0 hangs=0 "
       "differences=0 doubled=0 rss_kb=0/0\n");
 }
+
+// [kill -9] -------------------------------------------------------------------------------
+
+// The client half of the kill tests, run as a child of this program: it plays the title against
+// the parent's dev server until it is killed, or, on its last run, for its rounds.
+class SoakKillChild : public Soak {
+ protected:
+  void TearDown() override {
+    end();
+    Soak::TearDown();
+  }
+};
+
+TEST_F(SoakKillChild, PlaysUntilKilled) {
+  const char* port = std::getenv("BRIMVALE_SOAK_CHILD_PORT");
+  if (port == nullptr) GTEST_SKIP() << "runs only as a child";
+  const std::string index = std::getenv("BRIMVALE_SOAK_CHILD_INDEX");
+  const auto d = std::find_if(drivers().begin(), drivers().end(),
+                              [&](const Driver& x) { return x.index == index; });
+  ASSERT_NE(d, drivers().end());
+  begin_child(*d, std::atoi(port), std::getenv("BRIMVALE_SOAK_CHILD_FOLDER"),
+              std::getenv("BRIMVALE_SOAK_CHILD_DEVICE"));
+  soak(true);
+  print_figures();
+  EXPECT_EQ(figures_.hangs, 0);
+  EXPECT_EQ(figures_.differences, 0);
+  EXPECT_EQ(figures_.doubled, 0);
+}
+
+// The soak with kill -9: the driver runs as a child against the dev-server program; the child
+// is killed at a random moment and started again on the same documents folder and device id,
+// and the dev server is killed once while a child plays and started again on its database and
+// port. The last child plays its rounds to the end; the account's log then holds.
+class SoakUnderFaultsKill : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SoakUnderFaultsKill, NothingIsLostOrDoubledAcrossTheKills) {
+  if (std::getenv("BRIMVALE_SOAK_CHILD_PORT")) GTEST_SKIP() << "not inside a child";
+  if (!std::filesystem::exists(BRIMVALE_DEVSERVER_BINARY)) GTEST_SKIP() << "no dev server";
+  const std::string index = GetParam();
+  test_support::TestFolder folder("bv-soak-kill-" + index);
+  const std::string db = (folder.path() / "server.sqlite").string();
+  const std::string device = "soak-kill-" + index + "-" + std::to_string(::getpid());
+  const std::uint64_t seed = static_cast<std::uint64_t>(setting("BRIMVALE_SOAK_SEED", 1));
+  const int rounds = static_cast<int>(setting("BRIMVALE_SOAK_ROUNDS", 100));
+  std::mt19937_64 random(seed);
+
+  auto start_server = [&](int port) {
+    auto p = std::make_unique<e2e::Program>(
+        std::vector<std::string>{BRIMVALE_DEVSERVER_BINARY, "--port", std::to_string(port),
+                                 "--quiet", "--control", "--db", db});
+    p->read_until([](const std::string& s) { return s.find('\n') != std::string::npos; }, 60000);
+    return p;
+  };
+  auto server = start_server(0);
+  const std::string first = server->output();
+  const std::string prefix = "listening on 127.0.0.1:";
+  ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+  const int port = std::stoi(first.substr(prefix.size()));
+  auto post = [&](const std::string& path, const json& body) {
+    httplib::Client cli("127.0.0.1", port);
+    cli.set_read_timeout(std::chrono::seconds(20));
+    auto r = cli.Post(path, body.dump(), "application/json");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  };
+  const auto d = std::find_if(drivers().begin(), drivers().end(),
+                              [&](const Driver& x) { return x.index == index; });
+  ASSERT_NE(d, drivers().end());
+  ASSERT_FALSE(
+      post("/_control/player", {{"id", device}, {"set", {{"credits", d->credits}}}}).is_null());
+
+  auto child = [&](int child_rounds) {
+    return std::make_unique<e2e::Program>(
+        std::vector<std::string>{"/proc/self/exe", "--gtest_filter=SoakKillChild.*"},
+        e2e::Program::Options{e2e::Program::Stderr::Inherit,
+                              {"BRIMVALE_SOAK_CHILD_PORT=" + std::to_string(port),
+                               "BRIMVALE_SOAK_CHILD_INDEX=" + index,
+                               "BRIMVALE_SOAK_CHILD_FOLDER=" + folder.path().string(),
+                               "BRIMVALE_SOAK_CHILD_DEVICE=" + device,
+                               "BRIMVALE_SOAK_ROUNDS=" + std::to_string(child_rounds)},
+                              {}});
+  };
+  auto plays = [&] {
+    const json r = post("/_control/rounds", {{"id", device}});
+    return r.is_object() ? r["rounds"].size() : 0;
+  };
+  // A kill at a random moment of each stretch of rounds; the server's kill in the second.
+  int kills = 0;
+  const int stretches = std::max(2, rounds / 100 + 1);
+  for (int k = 0; k < stretches; ++k) {
+    const std::size_t before = plays();
+    const std::size_t at = before + 2 + random() % 20;
+    auto c = child(1'000'000);
+    ASSERT_TRUE(c->started());
+    // Its output is read as it comes, so that the pipe never stops it.
+    e2e::poll_until(
+        [&] {
+          c->output();
+          return plays() >= at;
+        },
+        300000);
+    if (k == 1) {
+      server->kill9();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // refused meanwhile
+      server = start_server(port);
+      ASSERT_NE(server->output().find(prefix), std::string::npos) << server->output();
+      e2e::poll_until(
+          [&] {
+            c->output();
+            return plays() >= at + 3;
+          },
+          300000);
+    }
+    c->kill9();
+    ++kills;
+    EXPECT_EQ(c->output().find("Failure"), std::string::npos) << c->output();
+  }
+  // The last run plays its rounds to the end and checks them.
+  auto last = child(20);
+  EXPECT_EQ(last->wait(600000), 0) << last->output();
+  const std::string out = last->output();
+  EXPECT_EQ(out.find("Failure"), std::string::npos) << out;
+
+  const json log = post("/_control/rounds", {{"id", device}})["rounds"];
+  std::set<std::string> ids;
+  int differences = 0, doubled = 0, kept = 0;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i]["request_id"].is_string() &&
+        !ids.insert(log[i]["request_id"].get<std::string>()).second)
+      ++doubled;
+    if (i > 0 && log[i]["credits_before"] != log[i - 1]["credits_after"]) ++differences;
+    kept += log[i].value("repeats", 0);
+  }
+  const json account = post("/_control/player", {{"id", device}});
+  if (log.empty() || log.back()["credits_after"] != account["player"]["credits"]) ++differences;
+  EXPECT_EQ(differences, 0) << log.dump();
+  EXPECT_EQ(doubled, 0) << log.dump();
+  std::printf(
+      "soak %s rounds=%zu faults=- resends=- kept=%d refunds=- kills=%d hangs=- "
+      "differences=%d doubled=%d rss_kb=-/-\n",
+      index.c_str(), log.size(), kept, kills + 1, differences, doubled);
+  std::fflush(stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, SoakUnderFaultsKill,
+                         ::testing::Values("bayrunner", "twentyonestandard"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
