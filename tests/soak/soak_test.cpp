@@ -667,7 +667,9 @@ TEST_F(SoakUnroutable, SandvaultGoesBackToTheLobbyAndReportsTheUnknownGame) {
   }));
   bool reported = false;
   run_until([&] {
-    for (const json& r : post("/_control/requests", json::object())["requests"])
+    const json sent = post("/_control/requests", json::object());
+    if (!sent.is_object() || !sent.contains("requests")) return false;
+    for (const json& r : sent["requests"])
       if (r.value("path", "") == "/client_error" &&
           r["body"].value("message", "").find("unknown game: sandvault") != std::string::npos)
         reported = true;
