@@ -238,9 +238,10 @@ class MiniHttpServer {
   bool respond(int fd, HttpResponse& res) {
     std::string head = "HTTP/1.1 " + std::to_string(res.status) + " X\r\n";
     bool chunked = res.chunked || res.next_chunk;
-    head += chunked ? "Transfer-Encoding: chunked\r\n"
-                    : "Content-Length: " +
-                          std::to_string(std::max(res.announced, res.body.size())) + "\r\n";
+    head += chunked
+                ? "Transfer-Encoding: chunked\r\n"
+                : "Content-Length: " + std::to_string(std::max(res.announced, res.body.size())) +
+                      "\r\n";
     head += "\r\n";
     if (!send_all(fd, head)) return false;
     auto chunk = [fd](std::string_view data) {
