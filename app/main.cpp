@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
   cli.add_option("--script", o.script,
                  "play the lines of FILE: tap X Y, drag X1 Y1 X2 Y2, wait MS, key NAME, "
                  "screenshot FILE, tap_source NAME, hold_source MS NAME (the object whose text "
-                 "or asset path ends with NAME that a tap at its centre reaches), tap_if NAME "
-                 "(taps it when there is one), type TEXT (into the focused text field), state "
-                 "FILE (the --state-out record now); a step that cannot be done fails the run");
+                 "or asset path ends with NAME that a tap at its centre reaches), type TEXT (into the focused text field), state "
+                 "FILE (the --state-out record now), suspend MS (suspend, wait, resume); a step that "
+                 "cannot be done fails the run, unless prefixed try, which goes on when it finds "
+                 "nothing");
   cli.add_option("--game", o.game, "open the game with this index once the lobby is up");
   cli.add_option("--state-out", o.state_out,
                  "at exit, write the scene, overlays, open dialogs, credits and gems to FILE "

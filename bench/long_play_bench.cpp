@@ -90,13 +90,13 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
         << "hold_source 1500 assets/console/spin-button-default.png\n";
     for (int ms = 0; ms < kPlayMs; ms += kCloseEveryMs)
       out << "wait " << kCloseEveryMs << "\n"
-          << "tap_if assets/general/x-button-default.png\n"
-          << "tap_if assets/general/x-blue-button-default.png\n"
-          << "tap_if assets/general/red-button-default.png\n"
+          << "try tap_source assets/general/x-button-default.png\n"
+          << "try tap_source assets/general/x-blue-button-default.png\n"
+          << "try tap_source assets/general/red-button-default.png\n"
           // A case-picking bonus: its console's choices, then the safes.
-          << "tap_if vorlanbox/image/console-button-default.png\n"
-          << "tap_if vorlanbox/image/console-highlight-button-default.png\n"
-          << "tap_if safe-default.png\n";
+          << "try tap_source vorlanbox/image/console-button-default.png\n"
+          << "try tap_source vorlanbox/image/console-highlight-button-default.png\n"
+          << "try tap_source safe-default.png\n";
   }
   double lobby = -1, first = -1, last = -1, peak = -1;
   int spins = 0;

@@ -26,6 +26,9 @@ namespace {
 
 constexpr int kSliceMs = 20;  // how often a wait looks at the clock and the halt flag
 
+// Set by a handler on its serving thread: its reply is not written.
+thread_local bool t_drop_reply = false;
+
 bool same_name(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -97,6 +100,7 @@ class ArrivedStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, std::size_t size) override {
+    if (t_drop_reply) return -1;
     for (;;) {
       if (!is_writable()) return -1;
       const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -554,7 +558,12 @@ void GuardedServer::finish() {
   d.pool.shutdown();
 }
 
+void GuardedServer::drop_reply() {
+  t_drop_reply = true;
+}
+
 bool GuardedServer::serve(httplib::Stream& stream, bool close_connection, bool& connection_closed) {
+  t_drop_reply = false;
   return process_request(stream, close_connection, connection_closed, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "devserver/assets.hpp"
 #include "devserver/crypto.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/round.hpp"
@@ -133,10 +134,13 @@ void set_field(Context& c, Player& p, const std::string& name, const json& v) {
 
 json op_player(const Body& b, Context& c) {
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
+  const std::int64_t before = p.credits;
   if (const json* fields = b.optional_object("set")) {
     for (const auto& [name, value] : fields->items()) set_field(c, p, name, value);
   }
   c.accounts.save(p);
+  if (p.credits != before)
+    log_credit_move(c.db, p.player_id, "/_control/player", before, p.credits);
   return {{"player", c.accounts.player_json(p, c.now_s)}};
 }
 
@@ -173,7 +177,20 @@ json credit_offer_wall(Player& p, std::int64_t reward, Context& c) {
 json op_offer_wall(const Body& b, Context& c) {
   Player p = c.accounts.get_or_create(b.text("id", kIdRule), c.now_s);
   const std::int64_t reward = b.integer("reward", 0, 1000000000);
-  return credit_offer_wall(p, reward, c);
+  const std::int64_t before = p.credits;
+  json reply = credit_offer_wall(p, reward, c);
+  log_credit_move(c.db, p.player_id, "/_control/offer_wall", before, p.credits);
+  return reply;
+}
+
+// The log of credit moves of the device's account {id, since}.
+json op_rounds(const Body& b, Context& c) {
+  const std::string id = b.text("id", kIdRule);
+  auto p = c.accounts.find_by_device(id);
+  if (!p) p = c.accounts.find_by_id(id);
+  if (!p) return {{"rounds", json::array()}};
+  return {{"rounds", credit_moves(c.db, p->player_id,
+                                  b.optional_integer("since", 0, INT64_MAX).value_or(0))}};
 }
 
 json op_clock(const Body& b, Control& control) {
@@ -272,6 +289,125 @@ void Control::reset() {
   scripts_.clear();
   log_.clear();
   offset_ms_ = 0;
+  faults_ = Faults{};
+}
+
+const std::vector<std::pair<FaultKind, const char*>>& fault_kinds() {
+  static const std::vector<std::pair<FaultKind, const char*>> kinds = {
+      {FaultKind::Error, "error"}, {FaultKind::NonJson, "non_json"}, {FaultKind::Drop, "drop"},
+      {FaultKind::Slow, "slow"},   {FaultKind::Timeout, "timeout"},  {FaultKind::Cut, "cut"},
+      {FaultKind::Lost, "lost"},   {FaultKind::Garbled, "garbled"},
+  };
+  return kinds;
+}
+
+namespace {
+
+const char* fault_name(FaultKind kind) {
+  for (const auto& [k, name] : fault_kinds())
+    if (k == kind) return name;
+  return "none";
+}
+
+// A [lo, hi] pair of milliseconds.
+std::pair<std::int64_t, std::int64_t> span(const json& value, const std::string& name) {
+  if (!value.is_array() || value.size() != 2) bad("field '" + name + "': must be [lo, hi]");
+  const std::int64_t lo = whole(value[0], name, 0, 600000);
+  const std::int64_t hi = whole(value[1], name, 0, 600000);
+  if (lo > hi) bad("field '" + name + "': lo is above hi");
+  return {lo, hi};
+}
+
+}  // namespace
+
+json Control::faults_json() const {
+  json paths = faults_.every_path ? json("*") : json(faults_.paths);
+  json rates = json::object();
+  for (const auto& [kind, rate] : faults_.rates) rates[fault_name(kind)] = rate;
+  json injected = json::object();
+  for (const auto& [path, counts] : faults_.injected) injected[path] = counts;
+  return {{"on", faults_.on},
+          {"paths", std::move(paths)},
+          {"rates", std::move(rates)},
+          {"seed", faults_.seed},
+          {"slow_ms", {faults_.slow_lo, faults_.slow_hi}},
+          {"hold_ms", faults_.hold_ms},
+          {"injected", std::move(injected)}};
+}
+
+json Control::configure_faults(const json& body) {
+  if (!body.is_object()) bad("the body must be a JSON object");
+  std::lock_guard lock(mutex_);
+  if (body.empty()) return faults_json();
+  if (body.contains("off")) {
+    if (body["off"] != true || body.size() != 1) bad("field 'off': must be true, alone");
+    faults_.on = false;
+    return faults_json();
+  }
+  for (const auto& [name, value] : body.items())
+    if (name != "paths" && name != "rates" && name != "seed" && name != "slow_ms" &&
+        name != "hold_ms")
+      bad("unknown field '" + name + "'");
+  Faults next;
+  next.injected = std::move(faults_.injected);
+  const json paths = body.value("paths", json("*"));
+  if (paths == "*") {
+    next.every_path = true;
+  } else {
+    if (!paths.is_array() || paths.size() > 256) bad("field 'paths': must be \"*\" or a list");
+    for (const json& path : paths) {
+      const std::string p = text(path, "paths", 256);
+      if (p.empty() || p.front() != '/' || is_control_path(p) || AssetHost::is_asset_path(p))
+        bad("field 'paths': '" + p + "' is not a game operation's path");
+      next.paths.insert(p);
+    }
+  }
+  if (!body.contains("rates") || !body["rates"].is_object())
+    bad("field 'rates': must map fault kinds to rates");
+  double total = 0;
+  for (const auto& [name, value] : body["rates"].items()) {
+    const auto kind = std::find_if(fault_kinds().begin(), fault_kinds().end(),
+                                   [&](const auto& k) { return name == k.second; });
+    if (kind == fault_kinds().end()) bad("field 'rates': unknown fault kind '" + name + "'");
+    if (!value.is_number() || value.get<double>() < 0 || value.get<double>() > 1)
+      bad("field 'rates': '" + name + "' must be a number from 0 to 1");
+    next.rates[kind->first] = value.get<double>();
+    total += value.get<double>();
+  }
+  if (total > 1 + 1e-9) bad("field 'rates': the rates add up to more than 1");
+  if (body.contains("seed"))
+    next.seed = static_cast<std::uint64_t>(whole(body["seed"], "seed", 0, INT64_MAX));
+  if (body.contains("slow_ms"))
+    std::tie(next.slow_lo, next.slow_hi) = span(body["slow_ms"], "slow_ms");
+  if (body.contains("hold_ms")) next.hold_ms = whole(body["hold_ms"], "hold_ms", 0, 600000);
+  next.random.seed(next.seed);
+  next.on = true;
+  faults_ = std::move(next);
+  return faults_json();
+}
+
+Fault Control::draw_fault(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  if (!faults_.on) return {};
+  if (faults_.every_path ? find_operation(path) == nullptr : faults_.paths.count(path) == 0)
+    return {};
+  // One draw per request, whatever it finds, so that a seed gives one sequence.
+  const double u = std::uniform_real_distribution<double>(0, 1)(faults_.random);
+  const std::int64_t pause =
+      std::uniform_int_distribution<std::int64_t>(faults_.slow_lo, faults_.slow_hi)(faults_.random);
+  double edge = 0;
+  for (const auto& [kind, name] : fault_kinds()) {
+    const auto rate = faults_.rates.find(kind);
+    if (rate == faults_.rates.end()) continue;
+    edge += rate->second;
+    if (u >= edge) continue;
+    ++faults_.injected[path][name];
+    Fault fault{kind, 0};
+    if (kind == FaultKind::Slow) fault.pause_ms = pause;
+    if (kind == FaultKind::Timeout) fault.pause_ms = faults_.hold_ms;
+    return fault;
+  }
+  return {};
 }
 
 namespace {
@@ -312,6 +448,8 @@ json handle_control(const std::string& path, const Body& body, Control& control,
   if (path == "/_control/reset") return op_reset(body, control, context);
   if (path == "/_control/hilo") return op_hilo(body, context);
   if (path == "/_control/freespin_session") return op_freespin_session(body, context);
+  if (path == "/_control/faults") return control.configure_faults(body.raw());
+  if (path == "/_control/rounds") return op_rounds(body, context);
   throw RequestError(404, "unknown_operation", "no such control operation");
 }
 

@@ -452,6 +452,22 @@ CREATE TABLE IF NOT EXISTS bingo_visits (
   game TEXT
 );
 )sql"},
+    // Every change of an account's credits, in order: the operation or control call that made
+    // it, the round it settled, and how often a resend was answered from its kept reply.
+    {"credit_moves", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS credit_moves (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(player_id),
+  path TEXT NOT NULL,
+  request_id TEXT,
+  stake INTEGER,
+  win INTEGER,
+  credits_before INTEGER NOT NULL,
+  credits_after INTEGER NOT NULL,
+  repeats INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS credit_moves_by_request ON credit_moves (player_id, request_id);
+)sql"},
     // Server bookkeeping that outlives the accounts.
     {"meta", OnReset::Kept, R"sql(
 CREATE TABLE IF NOT EXISTS meta (

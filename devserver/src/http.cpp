@@ -187,6 +187,65 @@ struct Server::Impl {
     return false;
   }
 
+  // Answers in place of the operation for a fault drawn before it.
+  void answer_fault(const Fault& fault, httplib::Response& res) {
+    t_outcome = std::string("fault ") + fault_label(fault.kind);
+    switch (fault.kind) {
+      case FaultKind::Error:
+        res.status = 500;
+        res.set_content(dump(json{{"code", "server_error"}, {"message", "injected fault"}}), kJson);
+        break;
+      case FaultKind::NonJson:
+        res.status = 200;
+        res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>",
+                        "text/html; charset=utf-8");
+        break;
+      default:
+        res.status = 200;
+        res.set_content("{}", kJson);
+        GuardedServer::drop_reply();
+        break;
+    }
+  }
+
+  // Spoils the reply of an operation that ran, for a fault drawn after it; the waits run here,
+  // outside the server's lock.
+  void spoil_reply(const Fault& fault, httplib::Response& res) {
+    t_outcome += std::string(" fault ") + fault_label(fault.kind);
+    switch (fault.kind) {
+      case FaultKind::Timeout:
+        wait(fault.pause_ms);
+        break;
+      case FaultKind::Cut: {
+        std::string body = std::move(res.body);
+        const std::size_t size = body.size();
+        res.body.clear();
+        res.set_content_provider(
+            size, kJson,
+            [body = std::move(body)](std::size_t, std::size_t, httplib::DataSink& sink) {
+              sink.write(body.data(), body.size() / 2);
+              return false;
+            });
+        break;
+      }
+      case FaultKind::Lost:
+        GuardedServer::drop_reply();
+        break;
+      case FaultKind::Garbled:
+        res.status = 200;
+        res.set_content(res.body.substr(0, res.body.size() / 2) + "\x01~", kJson);
+        break;
+      default:
+        break;
+    }
+  }
+
+  static const char* fault_label(FaultKind kind) {
+    for (const auto& [k, name] : fault_kinds())
+      if (k == kind) return name;
+    return "none";
+  }
+
   // Asset requests: GET only, recorded and scriptable like the game operations.
   void handle_asset(const httplib::Request& req, httplib::Response& res) {
     if (config.control) {
@@ -210,6 +269,7 @@ struct Server::Impl {
       }
       return;
     }
+    Fault fault;
     try {
       if (control_path && !config.control)
         throw RequestError(404, "unknown_operation", "no operation has this path");
@@ -237,6 +297,15 @@ struct Server::Impl {
         if ((op->method == Method::Post && !post) || (op->method == Method::Get && !get))
           throw RequestError(405, "method_not_allowed",
                              op->method == Method::Get ? "use GET" : "use POST");
+        if (config.control) fault = control.draw_fault(path);
+        if (fault.before()) {
+          answer_fault(fault, res);
+          return;
+        }
+        if (fault.kind == FaultKind::Slow && wait(fault.pause_ms)) {
+          send_error(res, 503, "server_stopping", "the server is stopping");
+          return;
+        }
       }
 
       json body = json::object();
@@ -284,6 +353,7 @@ struct Server::Impl {
       log->error("{} {} failed: {}", loggable(req.method), loggable(path), e.what());
       send_error(res, 500, "server_error", "the server failed");
     }
+    if (fault.kind != FaultKind::None && fault.kind != FaultKind::Slow) spoil_reply(fault, res);
   }
 
   Config config;

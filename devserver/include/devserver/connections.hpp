@@ -51,6 +51,10 @@ class GuardedServer : public httplib::Server {
                 std::function<void(int status, const std::string& code)> on_refused);
   ~GuardedServer() override;
 
+  // From a handler: the reply of the request this thread serves is not sent, and its connection
+  // is closed without a byte of it.
+  static void drop_reply();
+
   // Lets the bound socket queue as many connections as the system allows; call after binding.
   void widen_backlog();
   // Ends every wait for a request or a reply's progress, for a quick stop; call before stop().

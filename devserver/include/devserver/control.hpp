@@ -7,6 +7,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 
 #include "devserver/operations.hpp"
@@ -23,6 +25,31 @@ struct ScriptedReply {
   int count = 1;              // how many requests it answers
 };
 
+// A fault drawn for one game request. Those before the operation replace it; those after it
+// let it run and commit, then spoil its reply.
+enum class FaultKind {
+  None,
+  Error,    // before: 500 with a JSON error
+  NonJson,  // before: 200 with an HTML body
+  Drop,     // before: the connection closed without a reply
+  Slow,     // before: the real reply after `pause_ms`
+  Timeout,  // after: the real reply held `pause_ms`
+  Cut,      // after: half the announced body, then the connection closed
+  Lost,     // after: the connection closed without a reply
+  Garbled,  // after: 200 with a body that is not JSON
+};
+
+struct Fault {
+  FaultKind kind = FaultKind::None;
+  std::int64_t pause_ms = 0;  // Slow and Timeout
+  bool before() const {
+    return kind == FaultKind::Error || kind == FaultKind::NonJson || kind == FaultKind::Drop;
+  }
+};
+
+// The fault kinds by their name in `/_control/faults`, in the order a draw walks them.
+const std::vector<std::pair<FaultKind, const char*>>& fault_kinds();
+
 // State of the test-control API: scripted replies, the record of received requests and the
 // clock offset. Thread-safe.
 class Control {
@@ -37,8 +64,16 @@ class Control {
               const std::optional<std::string>& request_id, const std::string& body,
               const nlohmann::json* parsed, std::int64_t time_ms);
   nlohmann::json requests() const;
-  // Forgets scripts, the request record and the clock offset.
+  // Forgets scripts, the request record, the clock offset and the faults with their counts.
   void reset();
+
+  // `/_control/faults` {paths, rates, seed, slow_ms, hold_ms} or {off: true}; {} only reads.
+  // Returns the faults' setting and `injected`, the counts by path and kind since the start.
+  // Throws RequestError for a bad request.
+  nlohmann::json configure_faults(const nlohmann::json& body);
+  // Draws the fault of one request for `path` (a game operation's) from the faults' own
+  // generator and counts it; None when faults are off or the path is not chosen.
+  Fault draw_fault(const std::string& path);
 
   std::int64_t offset_ms() const { return offset_ms_.load(); }
   void set_offset_ms(std::int64_t offset) { offset_ms_ = offset; }
@@ -49,6 +84,20 @@ class Control {
   std::deque<nlohmann::json> log_;
   std::int64_t sequence_ = 0;
   std::atomic<std::int64_t> offset_ms_{0};
+
+  struct Faults {
+    bool on = false;
+    bool every_path = false;
+    std::set<std::string> paths;
+    std::map<FaultKind, double> rates;
+    std::uint64_t seed = 0;
+    std::int64_t slow_lo = 0, slow_hi = 0;
+    std::int64_t hold_ms = 9000;
+    std::mt19937_64 random;
+    std::map<std::string, std::map<std::string, std::int64_t>> injected;
+  };
+  nlohmann::json faults_json() const;  // with `mutex_` held
+  Faults faults_;
 };
 
 // Runs one control operation (the path below "/_control"); returns the reply without `code`.

@@ -18,6 +18,13 @@ class AssetHost;
 class ForcedForms;
 struct Games;
 
+// The stake and win of the rounds an operation settled, for the log of credit moves.
+struct SettledRounds {
+  bool settled = false;
+  std::int64_t stake = 0;
+  std::int64_t win = 0;
+};
+
 // What an operation works with; built per request while the server's lock is held.
 struct Context {
   Db& db;
@@ -28,6 +35,7 @@ struct Context {
   std::mt19937_64& random;
   std::int64_t now_s;
   const AssetHost* assets = nullptr;  // the asset host whose bundles /hash_list lists
+  SettledRounds settled = {};         // filled by finish_round
 };
 
 enum class Method { Get, Post };

@@ -36,7 +36,18 @@ void require_enabled(const Player& player);
 // reply and nothing runs; the successful reply of a first run is kept in the same transaction.
 // Refuses a request id reused for another request (409) and a `Credits` operation for a
 // disabled account (403). A refused request changes nothing and is not kept.
+// A `Credits` operation that ran is recorded in the log of credit moves, with the credits
+// before and after and the stake and win of a round it settled; a repeat answered from the kept
+// reply adds 1 to its entry's `repeats`.
 nlohmann::json run_operation(Context& context, const Operation& op, const Body& body,
                              const std::optional<RequestStamp>& stamp);
+
+// Records a change of credits made outside the operations (a control call), in the same log.
+void log_credit_move(Db& db, const std::string& player_id, const std::string& path,
+                     std::int64_t credits_before, std::int64_t credits_after);
+
+// The player's log entries after `since`, oldest first:
+// [{seq, path, request_id, stake, win, credits_before, credits_after, repeats}].
+nlohmann::json credit_moves(Db& db, const std::string& player_id, std::int64_t since);
 
 }  // namespace devserver

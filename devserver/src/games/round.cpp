@@ -71,6 +71,9 @@ void debit_stake(Player& p, std::int64_t stake) {
 }
 
 json finish_round(Context& c, Player& p, const RoundEnd& end) {
+  c.settled.settled = true;
+  c.settled.stake += end.paid_stake;
+  c.settled.win += end.win;
   hilo::record_play(c, p, end.play);
   const Rules& rules = c.catalogue.rules();
   const std::int64_t paid_stake = end.paid_stake;

@@ -41,25 +41,41 @@ void request_quit();
 
 // One line of an input script, in content coordinates.
 struct ScriptStep {
-  enum class Kind { Tap, Drag, Wait, Key, Screenshot, TapSource, HoldSource, TapIf, Type, State };
+  enum class Kind {
+    Tap,
+    Drag,
+    Wait,
+    Key,
+    Screenshot,
+    TapSource,
+    HoldSource,
+    Type,
+    State,
+    Suspend
+  };
   Kind kind = Kind::Wait;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   double ms = 0;
   std::string text;  // key name, file, object name or typed text
   int line = 0;
+  bool may_find_nothing = false;  // a `try` step: finding nothing goes on to the next step
 };
 
 // Parses a script of lines `tap X Y`, `drag X1 Y1 X2 Y2`, `wait MS`, `key NAME`,
-// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME`, `tap_if NAME`, `type TEXT` and
+// `screenshot FILE`, `tap_source NAME`, `hold_source MS NAME`, `type TEXT` and
 // `state FILE` (NAME and TEXT are the rest of the line); blank lines and lines starting with
 // `#` are skipped. A bad line gives nothing and, when `error` is given, its number and what is
 // wrong.
 //
 // `tap_source` and `hold_source` touch the centre of the object `script_target` names; when
-// there is none the run fails and ends. `tap_if` taps it when there is one and else goes on
-// (a dialog that may or may not be open). `type` enters TEXT into the focused text field; with
+// there is none the run fails and ends. `type` enters TEXT into the focused text field; with
 // no field focused the run fails and ends. `state` writes the program's state record to FILE
-// (`AppLoopOptions::write_state`); when it cannot the run fails and ends.
+// (`AppLoopOptions::write_state`); when it cannot the run fails and ends. `suspend MS` sends the
+// app a Suspend, waits MS and sends it a Resume.
+//
+// A line `try STEP` plays STEP, and when STEP finds nothing to act on (no object of the name, no
+// focused text field) the run goes on with the next step instead of failing. An unknown STEP
+// is still a bad line.
 std::optional<std::vector<ScriptStep>> parse_script(const std::string& text,
                                                     std::string* error = nullptr);
 

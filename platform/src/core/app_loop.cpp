@@ -160,17 +160,15 @@ class ScriptPlayer {
       case ScriptStep::Kind::Drag:
         press({s.x1, s.y1});
         break;
-      case ScriptStep::Kind::TapIf:
-        skipped_ = true;
-        if (auto target = script_target(s.text)) {
-          skipped_ = false;
-          press(content_centre(*target));
-        }
-        break;
       case ScriptStep::Kind::TapSource:
       case ScriptStep::Kind::HoldSource: {
         if (auto target = script_target(s.text)) {
           press(content_centre(*target));
+          break;
+        }
+        if (s.may_find_nothing) {
+          spdlog::info("script line {}: try: nothing to tap ends with \"{}\"", s.line, s.text);
+          skipped_ = true;
           break;
         }
         const std::size_t shown = named_objects(s.text).size();
@@ -195,6 +193,10 @@ class ScriptPlayer {
       }
       case ScriptStep::Kind::Type:
         if (!native::keyboard_text(s.text)) {
+          if (s.may_find_nothing) {
+            spdlog::info("script line {}: try: no text field has the focus", s.line);
+            break;
+          }
           spdlog::error("script line {}: type: no text field has the focus", s.line);
           fail(ok);
         }
@@ -211,6 +213,9 @@ class ScriptPlayer {
           spdlog::error("script line {}: screenshot {} could not be written", s.line, s.text);
           ok = false;
         }
+        break;
+      case ScriptStep::Kind::Suspend:
+        runtime().guarded([] { input().app_event(AppEventKind::Suspend); });
         break;
       case ScriptStep::Kind::Wait:
         break;
@@ -234,10 +239,11 @@ class ScriptPlayer {
   // Moves a step on; true once it is finished.
   bool progress(const ScriptStep& s, double elapsed) {
     if (failed_) return true;
+    if (skipped_) {
+      skipped_ = false;
+      return true;
+    }
     switch (s.kind) {
-      case ScriptStep::Kind::TapIf:
-        if (skipped_) return true;
-        [[fallthrough]];
       case ScriptStep::Kind::Tap:
       case ScriptStep::Kind::TapSource:
       case ScriptStep::Kind::HoldSource: {
@@ -257,6 +263,10 @@ class ScriptPlayer {
       }
       case ScriptStep::Kind::Wait:
         return elapsed >= s.ms;
+      case ScriptStep::Kind::Suspend:
+        if (elapsed < s.ms) return false;
+        runtime().guarded([] { input().app_event(AppEventKind::Resume); });
+        return true;
       case ScriptStep::Kind::Key:
       case ScriptStep::Kind::Screenshot:
       case ScriptStep::Kind::Type:
@@ -271,7 +281,7 @@ class ScriptPlayer {
   std::size_t index_ = 0;
   bool started_ = false;
   bool failed_ = false;
-  bool skipped_ = false;  // a `tap_if` that found nothing to tap
+  bool skipped_ = false;  // a `try` step that found nothing
   double start_ = 0;
   int touch_ = 0;
   Point at_;
@@ -497,6 +507,12 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
     if (w.empty() || w[0][0] == '#') continue;
     ScriptStep s;
     s.line = n;
+    if (w[0] == "try") {
+      if (w.size() < 2) return fail("try needs a step");
+      s.may_find_nothing = true;
+      line = rest_after(line, 1);
+      w.erase(w.begin());
+    }
     const std::string& cmd = w[0];
     auto numbers = [&](std::size_t count, std::vector<double>& out) {
       if (w.size() != count + 1) return false;
@@ -545,14 +561,14 @@ std::optional<std::vector<ScriptStep>> parse_script(const std::string& text, std
       s.kind = ScriptStep::Kind::HoldSource;
       s.ms = *ms;
       s.text = rest_after(line, 2);
-    } else if (cmd == "tap_if") {
-      if (w.size() < 2) return fail("tap_if needs NAME");
-      s.kind = ScriptStep::Kind::TapIf;
-      s.text = rest_after(line, 1);
     } else if (cmd == "type") {
       if (w.size() < 2) return fail("type needs TEXT");
       s.kind = ScriptStep::Kind::Type;
       s.text = rest_after(line, 1);
+    } else if (cmd == "suspend") {
+      if (!numbers(1, v) || v[0] < 0) return fail("suspend needs MS (0 or more)");
+      s.kind = ScriptStep::Kind::Suspend;
+      s.ms = v[0];
     } else if (cmd == "state") {
       if (w.size() != 2) return fail("state needs FILE");
       s.kind = ScriptStep::Kind::State;

@@ -197,7 +197,12 @@ void InProcessBackend::finish(RequestId id) {
     else if (r.body.size() > t.max_bytes)
       ev = error_for(t, Failure::BodyTooLarge,
                      "reply over " + std::to_string(t.max_bytes) + " bytes", r.status);
-    else {
+    else if (r.cut_after >= 0 && static_cast<std::size_t>(r.cut_after) < r.body.size()) {
+      // Short of its announced length the reply is a lost connection, not a reply.
+      ev = error_for(t, Failure::Network, "connection lost", r.status);
+      ev.bytes_transferred = r.cut_after;
+      ev.bytes_estimated = static_cast<std::int64_t>(r.body.size());
+    } else {
       ev = event_for(t, Phase::Ended);
       ev.status = r.status;
       ev.response = r.body;

@@ -49,23 +49,35 @@ INSTANTIATE_TEST_SUITE_P(
                                ScriptStep::Kind::TapSource, 0, "Buy it now"},
                       StepCase{"hold_source", "hold_source 1500 spin.png",
                                ScriptStep::Kind::HoldSource, 1500, "spin.png"},
-                      StepCase{"tap_if", "tap_if x-button-default.png\n", ScriptStep::Kind::TapIf,
-                               0, "x-button-default.png"},
                       StepCase{"type", "type Ana María  ", ScriptStep::Kind::Type, 0, "Ana María"},
                       StepCase{"state", "state /tmp/round-3.json\n", ScriptStep::Kind::State, 0,
-                               "/tmp/round-3.json"}),
+                               "/tmp/round-3.json"},
+                      StepCase{"suspend", "suspend 2500\n", ScriptStep::Kind::Suspend, 2500, ""},
+                      StepCase{"try_tap_source", "try  tap_source Close it \n",
+                               ScriptStep::Kind::TapSource, 0, "Close it"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceSteps, OnlyATryStepMayFindNothing) {
+  auto steps = parse_script("try tap_source close.png\ntap_source close.png\n");
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 2u);
+  EXPECT_TRUE((*steps)[0].may_find_nothing);
+  EXPECT_FALSE((*steps)[1].may_find_nothing);
+}
 
 TEST(SourceStepErrors, SayWhatIsMissing) {
   const std::pair<const char*, const char*> cases[] = {
       {"tap_source\n", "tap_source needs NAME"},
-      {"tap_if\n", "tap_if needs NAME"},
       {"hold_source 100\n", "hold_source needs MS"},
       {"hold_source x spin.png\n", "hold_source needs MS"},
       {"hold_source -1 spin.png\n", "hold_source needs MS"},
       {"type\n", "type needs TEXT"},
       {"state\n", "state needs FILE"},
-      {"state a.json b.json\n", "state needs FILE"}};
+      {"state a.json b.json\n", "state needs FILE"},
+      {"suspend\n", "suspend needs MS"},
+      {"suspend -5\n", "suspend needs MS"},
+      {"try\n", "try needs a step"},
+      {"try frobnicate close.png\n", "unknown command frobnicate"}};
   for (const auto& [text, message] : cases) {
     std::string error;
     EXPECT_FALSE(parse_script(text, &error)) << text;
@@ -300,7 +312,7 @@ TEST_F(ScriptRun, ATapThatReachesNothingFailsTheRunAndEndsIt) {
   EXPECT_EQ(field->text(), "");
 }
 
-TEST_F(ScriptRun, ATapIfTapsWhatItReachesAndGoesOnWhenNothingIsThere) {
+TEST_F(ScriptRun, ATryTapTapsWhatItReachesAndGoesOnWhenNothingIsThere) {
   std::vector<std::string> log;
   TextFieldPtr field;
   auto start = [&] {
@@ -329,7 +341,8 @@ TEST_F(ScriptRun, ATapIfTapsWhatItReachesAndGoesOnWhenNothingIsThere) {
       if (field->text() == "done") request_quit();
     });
   };
-  EXPECT_EQ(run("tap_if no-such-button.png\ntap_if ok-button.png\ntap_if x-button-default.png\n"
+  EXPECT_EQ(run("try tap_source no-such-button.png\ntry tap_source ok-button.png\n"
+                "try tap_source x-button-default.png\n"
                 "type done\n",
                 start, 30000),
             0);
@@ -411,6 +424,46 @@ TEST_F(ScriptRun, TypingWithoutAFocusedFieldFailsTheRun) {
   EXPECT_EQ(run(
                 "type hello\n", [] {}, 60000),
             1);
+}
+
+TEST_F(ScriptRun, ATryStepThatFindsNothingGoesOnToTheNextStep) {
+  TextFieldPtr field;
+  auto start = [&] {
+    field = native::new_text_field(stage().scene_layer().get(), 480, 500, 300, 40);
+    runtime().add_frame_listener([&](double) {
+      if (field->text() == "after") request_quit();
+    });
+  };
+  // No dialog to close, no field focused for the first typing: both are passed over.
+  EXPECT_EQ(run("try tap_source no-such-dialog-close.png\ntry type lost\n"
+                "tap_source no-such-dialog-close.png\n",
+                start, 60000),
+            1);
+  EXPECT_EQ(field->text(), "");
+  auto focused = [&] {
+    start();
+    set_keyboard_focus(field.get());
+  };
+  EXPECT_EQ(run("try tap_source no-such-dialog-close.png\ntype after\n", focused, 60000), 0);
+  EXPECT_EQ(field->text(), "after");
+}
+
+TEST_F(ScriptRun, SuspendSendsSuspendThenResumeAndHoldsTimersMeanwhile) {
+  std::vector<std::string> log;
+  auto start = [&] {
+    // The window's first showing is a resume of its own; the record starts at the suspend.
+    input().add_app_listener([&](const AppEvent& ev) {
+      if (ev.kind == AppEventKind::Suspend) log.push_back("suspend");
+      if (ev.kind == AppEventKind::Resume && !log.empty()) log.push_back("resume");
+    });
+    // Due during the suspension: it fires only after the resume, its time left kept.
+    runtime().perform_with_delay(300, [&](const TimerEvent&) {
+      log.push_back("timer");
+      request_quit();
+    });
+  };
+  EXPECT_EQ(run("wait 100\nsuspend 1000\n", start, 60000), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"suspend", "resume", "timer"}));
 }
 
 }  // namespace

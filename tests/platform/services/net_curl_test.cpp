@@ -91,6 +91,8 @@ struct HttpResponse {
   int status = 200;
   std::string body;
   bool chunked = false;  // send `body` in chunks, without a length
+  // Above the body's size: the length announced, then the connection closes after the body.
+  std::size_t announced = 0;
   // When set, the body is streamed: each call gives the next chunk, nothing ends it.
   std::function<std::optional<std::string>()> next_chunk;
 };
@@ -236,8 +238,10 @@ class MiniHttpServer {
   bool respond(int fd, HttpResponse& res) {
     std::string head = "HTTP/1.1 " + std::to_string(res.status) + " X\r\n";
     bool chunked = res.chunked || res.next_chunk;
-    head += chunked ? "Transfer-Encoding: chunked\r\n"
-                    : "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
+    head += chunked
+                ? "Transfer-Encoding: chunked\r\n"
+                : "Content-Length: " + std::to_string(std::max(res.announced, res.body.size())) +
+                      "\r\n";
     head += "\r\n";
     if (!send_all(fd, head)) return false;
     auto chunk = [fd](std::string_view data) {
@@ -250,7 +254,7 @@ class MiniHttpServer {
         if (stopping || !chunk(*data)) return false;
       return false;
     }
-    if (!chunked) return send_all(fd, res.body);
+    if (!chunked) return send_all(fd, res.body) && res.announced <= res.body.size();
     for (std::size_t off = 0; off < res.body.size(); off += 65536)
       if (!chunk(std::string_view(res.body).substr(off, 65536))) return false;
     return send_all(fd, "0\r\n\r\n");
@@ -390,6 +394,19 @@ TEST_F(CurlNet, ErrorStatusIsAReplyNotAFailure) {
   EXPECT_FALSE(ev.is_error);
   EXPECT_EQ(ev.status, 500);
   EXPECT_EQ(ev.response, "<html>down</html>");
+}
+
+TEST_F(CurlNet, ABodyCutOffBeforeItsAnnouncedLengthIsANetworkFailure) {
+  server_.on("POST", "/cut", [](const HttpRequest&, HttpResponse& res) {
+    res.body = R"({"code":"success","pla)";
+    res.announced = 2 * res.body.size();
+  });
+  RequestOptions o;
+  o.body = "{}";
+  NetworkEvent ev = exchange(url("/cut"), "POST", o);
+  EXPECT_TRUE(ev.is_error);
+  EXPECT_EQ(ev.failure, Failure::Network) << ev.error;
+  EXPECT_EQ(ev.response, "");
 }
 
 TEST_F(CurlNet, ReusesTheConnectionBetweenRequests) {

@@ -171,6 +171,25 @@ TEST_F(InProcessNet, BodyOverFourMebibytesIsAnErrorNotATruncatedReply) {
   EXPECT_EQ(events[1].response.size(), kMaxReplyBytes);
 }
 
+TEST_F(InProcessNet, ABodyCutOffBeforeItsLengthIsALostConnectionNotAReply) {
+  Reply cut = Reply::answer(R"({"code":"success","player":{"credits":5}})");
+  cut.cut_after = 12;
+  backend().route("POST", "/slot_play", [cut](const RecordedRequest&) { return cut; });
+  Reply whole = cut;
+  whole.cut_after = static_cast<long>(whole.body.size());
+  backend().route("POST", "/player", [whole](const RecordedRequest&) { return whole; });
+  send("https://game.example.test/slot_play", "POST");
+  send("https://game.example.test/player", "POST");
+  runtime().advance(0);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].is_error);
+  EXPECT_EQ(events[0].failure, Failure::Network);
+  EXPECT_EQ(events[0].response, "");
+  EXPECT_EQ(events[0].bytes_transferred, 12);
+  EXPECT_FALSE(events[1].is_error);
+  EXPECT_EQ(events[1].response, whole.body);
+}
+
 TEST_F(InProcessNet, CancelledRequestDeliversNothing) {
   backend().route_any([](const RecordedRequest&) { return Reply::answer("x").after(100); });
   RequestId id = send("https://game.example.test/a");
