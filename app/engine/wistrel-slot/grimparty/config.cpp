@@ -2,6 +2,7 @@
 
 #include "engine/game_core/packs.hpp"
 #include "engine/wistrel-slot/grimparty/gui.hpp"
+#include "engine/wistrel-slot/grimparty/intro/main.hpp"
 #include "engine/wistrel-slot/grimparty/lib/console.hpp"
 #include "engine/wistrel-slot/grimparty/lib/led.hpp"
 #include "parameter.hpp"
@@ -122,6 +123,8 @@ void register_pack() {
   };
   pack.led = [](const wl::LedSpec& spec) { return lib::led::new_(spec); };
   pack.gamble = "engine.wistrel-slot.grimparty.gamble.main";
+  pack.intro = intro::main::kSceneName;
+  intro::main::register_scene();
   game_core::packs::add(kTitle, std::move(pack));
 }
 
