@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "data.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/frenn-videopoker/main.hpp"
 #include "engine/korvane-keno/main.hpp"
-#include "engine/drovel-slot/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/main.hpp"
 #include "engine/nuv-blackjack/main.hpp"
-#include "engine/wistrel-slot/main.hpp"
 #include "engine/nuv-wheel/lib/wheelbonus.hpp"
 #include "engine/pimsel-bingo/main.hpp"
+#include "engine/wistrel-slot/grimparty/config.hpp"
+#include "engine/wistrel-slot/main.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -76,6 +77,7 @@ void register_scenes() {
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
   engine::wistrel_slot::main::register_scene();
+  engine::wistrel_slot::grimparty::config::register_pack();
   engine::drovel_slot::main::register_scene();
   scene::transition::register_scene();
   scene::lobby::register_scene();

@@ -179,6 +179,9 @@ BENCHMARK_CAPTURE(BM_ReturnToPlayer, twentyonestandard, BlackjackTitle{"twentyon
 BENCHMARK_CAPTURE(BM_ReturnToPlayer, meadowslots, "meadowslots")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReturnToPlayer, grimparty, "grimparty")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, bayrunner, "bayrunner")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExactReturn, pelmora, "pelmora")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EveryStop, bayrunner, "bayrunner")

@@ -41,7 +41,7 @@ TEST(SlotTitles, TheBuiltInTitlesAreReadOnceWithTheirFamily) {
   EXPECT_EQ(games.slots.find(kBayrunner)->family, SlotFamily::Default);
   EXPECT_EQ(games.slots.find(kBayrunner)->layout, WindowLayout::Descending);
   EXPECT_EQ(games.slots.find(kPelmora)->strip_sets.size(), 1u);
-  EXPECT_EQ(games.slots.find(4), nullptr) << "a title without maths is not played";
+  EXPECT_EQ(games.slots.find(7), nullptr) << "a title without maths is not played";
   EXPECT_EQ(games.slots.find(8), nullptr) << "keno is not a slot";
 }
 

@@ -449,7 +449,7 @@ TEST_F(SlotPlayTest, RefusedPlaysChangeNothing) {
   const std::vector<Case> cases = {
       {"a game with no such id", {{"id_game", 999}, {"line_bet", 1}, {"lines", 1}}, 404},
       {"a game of another family", {{"id_game", 8}, {"line_bet", 1}, {"lines", 1}}, 404},
-      {"a slot title played elsewhere", {{"id_game", 4}, {"line_bet", 1}, {"lines", 1}}, 404},
+      {"a slot title played elsewhere", {{"id_game", 7}, {"line_bet", 1}, {"lines", 1}}, 404},
       {"a bet not among the player's", {{"id_game", 1}, {"line_bet", 3}, {"lines", 1}}, 400},
       {"no lines", {{"id_game", 1}, {"line_bet", 1}, {"lines", 0}}, 400},
       {"more lines than the title", {{"id_game", 1}, {"line_bet", 1}, {"lines", 26}}, 400},

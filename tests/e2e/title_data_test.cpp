@@ -25,6 +25,7 @@
 #include "engine/nuv-blackjack/twentyonestandard/config.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/pimsel-bingo/partyhall/config.hpp"
+#include "engine/wistrel-slot/grimparty/config.hpp"
 #include "engine/wistrel-slot/lib/pack.hpp"
 #include "engine/wistrel-slot/main.hpp"
 #include "engine/wistrel-slot/meadowslots/config.hpp"
@@ -106,7 +107,11 @@ std::vector<Engine> engines() {
        app::engine::pimsel_bingo::partyhall::register_pack},
       {std::string(app::engine::wistrel_slot::main::kSceneName), animated_engine_art,
        app::engine::wistrel_slot::lib::accepts,
-       app::engine::wistrel_slot::meadowslots::config::register_pack, false},
+       [] {
+         app::engine::wistrel_slot::meadowslots::config::register_pack();
+         app::engine::wistrel_slot::grimparty::config::register_pack();
+       },
+       false},
       {std::string(app::engine::drovel_slot::main::kSceneName), board_bonus_art,
        app::engine::drovel_slot::generic_5x5::accepts,
        app::engine::drovel_slot::generic_5x5::register_packs, true, false},

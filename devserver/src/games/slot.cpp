@@ -321,6 +321,12 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   }
   m.free_spins = three(need(maths, "free_spins"), "free_spins");
   m.free_spin_cap = whole(need(maths, "free_spin_cap"), "free_spin_cap");
+  for (const auto& [field, to] : {std::pair{"wild_multiplier", &m.wild_multiplier},
+                                  std::pair{"free_spin_multiplier", &m.free_spin_multiplier}}) {
+    if (!maths.contains(field)) continue;
+    *to = whole(maths[field], field);
+    if (*to < 1) bad_field(field, "multiplies by at least 1");
+  }
   if (maths.contains("bonus")) {
     if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
     m.bonus = rules.build_bonus(names, maths);
@@ -373,7 +379,11 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
       while (run < 5 && (out.window[cells[run]] == symbol || is_wild(out.window[cells[run]])))
         ++run;
       if (run >= 3) {
-        const std::int64_t pay = m.pays[static_cast<std::size_t>(symbol)][run - 3] * line_bet;
+        // A wild standing in for the symbol multiplies the line's pay.
+        const bool stood_in = std::any_of(cells.begin(), cells.begin() + run,
+                                          [&](int c) { return is_wild(out.window[c]); });
+        const std::int64_t pay = m.pays[static_cast<std::size_t>(symbol)][run - 3] * line_bet *
+                                 (stood_in ? m.wild_multiplier : 1);
         if (pay > best) {
           best = pay;
           best_symbol = symbol;
@@ -404,6 +414,13 @@ SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64
       if (out.window[cell] == symbol) out.scatter_cells[cell] = 1;
   }
   return out;
+}
+
+void apply_free_spin_multiplier(const SlotMaths& m, SlotOutcome& out) {
+  if (m.free_spin_multiplier == 1) return;
+  for (LineWin& w : out.line_wins) w.win *= m.free_spin_multiplier;
+  out.line_win *= m.free_spin_multiplier;
+  out.scatter_win *= m.free_spin_multiplier;
 }
 
 // [SECTION] the default engine's bonus, free spins and the return ---
@@ -487,7 +504,8 @@ SlotReturn measure_return(const SlotMaths& m, std::int64_t rounds, std::uint64_t
     auto round_win = static_cast<double>(out.win());
     advance_free_spins(m, session, out, 1, lines);
     while (session.remaining > 0) {
-      const SlotOutcome free = spin();
+      SlotOutcome free = spin();
+      apply_free_spin_multiplier(m, free);
       r.free_spins += static_cast<double>(free.win());
       round_win += static_cast<double>(free.win());
       advance_free_spins(m, session, free, 1, lines);
@@ -533,6 +551,7 @@ double line_expectation(const SlotMaths& m) {
   SlotMaths probe;
   probe.pays = m.pays;
   probe.wild = m.wild;
+  probe.wild_multiplier = m.wild_multiplier;
   probe.paylines = {{cell_of(0, 1), cell_of(1, 1), cell_of(2, 1), cell_of(3, 1), cell_of(4, 1)}};
   Strips distinct(5);
   std::array<std::vector<double>, 5> shares;
@@ -677,6 +696,7 @@ ExactReturn exact_return(const SlotMaths& m) {
   }
   if (m.bonus) r.bonus = m.bonus->expected_win(m, lines);
   r.free_spins = expected_free_spins(m, scatters);
+  r.free_spin_multiplier = static_cast<double>(m.free_spin_multiplier);
   return r;
 }
 
@@ -816,6 +836,7 @@ json op_slot_play(Context& c, const Body& b) {
   }
   SlotOutcome out = evaluate_spin(m, stops, spin_bet, static_cast<int>(spin_lines));
   award_bonus(m, out, stake, bonus_index, c.random);
+  if (free) apply_free_spin_multiplier(m, out);
 
   const FreeSpinStep step = advance_free_spins(m, session, out, spin_bet, spin_lines);
   save_free_spins(c.db, p.player_id, id_game, session);

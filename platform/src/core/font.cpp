@@ -32,6 +32,8 @@ constexpr FontEntry kFontTable[] = {
     {"GothamBold", {"DejaVuSans-Bold.ttf", "", ""}},
     {"CharlemagneStd-Bold", {"DejaVuSerifCondensed-Bold.ttf", "DejaVuSerif-Bold.ttf", ""}},
     {"HappySans", {"DejaVuSans-BoldOblique.ttf", "DejaVuSans-Bold.ttf", ""}},
+    {"GrimDisplay", {"DejaVuSerif-Bold.ttf", "", ""}},
+    {"GrimBody", {"DejaVuSans.ttf", "", ""}},
 };
 
 bool contains_nocase(std::string_view hay, std::string_view needle) {

@@ -85,6 +85,8 @@ struct SlotMaths {
   std::shared_ptr<const SlotBonus> bonus;      // none when the title has no bonus
   // Further scatters: each pays 3, 4, 5 anywhere x total bet and awards no free spins.
   std::vector<std::pair<int, std::array<std::int64_t, 3>>> other_scatters;
+  std::int64_t wild_multiplier = 1;       // a line with a wild standing in pays this many times
+  std::int64_t free_spin_multiplier = 1;  // every amount of a free spin is this many times
   // The strips a spin plays.
   const Strips& reels() const { return strip_sets.front(); }
   int cells() const { return rows * 5; }
@@ -129,6 +131,10 @@ struct SlotOutcome {
 // from reel 1 with wilds standing in; scatters pay anywhere. A bonus is found, not awarded.
 SlotOutcome evaluate_spin(const SlotMaths& m, const SlotStops& stops, std::int64_t line_bet,
                           int lines);
+
+// Multiplies every amount of a free spin's outcome (each line, the scatters) by the title's
+// free-spin multiplier.
+void apply_free_spin_multiplier(const SlotMaths& m, SlotOutcome& out);
 
 // Awards a found bonus through the title's bonus: the given entry or one drawn; its win joins
 // the spin's. Does nothing when the spin found no bonus.
@@ -184,9 +190,10 @@ struct ExactReturn {
   double stake = 0;                           // a paid spin's stake
   double lines = 0, scatters = 0, bonus = 0;  // a spin's expected win by part
   double free_spins = 0;  // free spins a paid spin wins on average, retriggers and the cap kept
+  double free_spin_multiplier = 1;  // what a free spin pays against a paid one
   double spin() const { return lines + scatters + bonus; }
   // What the free spins a paid spin wins pay on average.
-  double free_spin_win() const { return free_spins * spin(); }
+  double free_spin_win() const { return free_spins * spin() * free_spin_multiplier; }
   double ratio() const { return stake > 0 ? (spin() + free_spin_win()) / stake : 0; }
 };
 

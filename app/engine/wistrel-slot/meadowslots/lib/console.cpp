@@ -10,7 +10,6 @@ namespace app::engine::wistrel_slot::meadowslots::lib::console {
 
 namespace {
 
-constexpr const char* kFont = "CharlemagneStd-Bold";
 constexpr platform::Color kLabel{1, 1, 1, 1};
 
 }  // namespace
@@ -36,32 +35,54 @@ const Layout kLayout{
     .gamble_start = {0, -70},
 };
 
-Console::Console(wl::ConsoleMain main_, wl::Config& config, float x, float y)
-    : main(std::move(main_)), config_(config), game_r_(parameter().game_r) {
+Places layout_places(float game_r, float s) {
+  const float lift = 120 * (s - 1);
+  const auto at = [game_r](const ConsolePlace& p, float up = 0) {
+    return platform::Point{p.per_r * game_r + p.x, p.y - up};
+  };
+  Places out;
+  out.bet_line = at(kLayout.bet_line);
+  out.bet_button = at(kLayout.bet_button);
+  out.payline = at(kLayout.payline);
+  out.payline_button = at(kLayout.payline_button);
+  out.bet_max_button = at(kLayout.bet_max_button);
+  out.play_button = at(kLayout.play_button);
+  out.bet_total = at(kLayout.bet_total, lift);
+  out.win = at(kLayout.win, lift);
+  out.boost_button = at(kLayout.boost_button);
+  out.bet_text = at(kLayout.bet_text, 60 * (s - 1));
+  out.lines_text = at(kLayout.lines_text, lift);
+  out.bet_total_text = at(kLayout.bet_total_text, lift);
+  out.win_text = at(kLayout.win_text, lift);
+  out.freespins_text = at(kLayout.freespins_text, lift);
+  out.gamble = {kLayout.gamble_start.x, kLayout.gamble_start.y - lift};
+  return out;
+}
+
+Console::Console(wl::ConsoleMain main_, wl::Config& config, float x, float y, const Style& style)
+    : main(std::move(main_)), config_(config), style_(style), game_r_(parameter().game_r) {
   view_ = platform::display::new_group(nullptr);
   view_->x = x;
   view_->y = y;
   ipad_scaler = parameter().screen_h / 640.f;
-  const float lift = 120 * (ipad_scaler - 1);
-  gui::Gui skin(config_);
-  const auto at = [this](const ConsolePlace& p) {
-    return platform::Point{p.per_r * game_r_ + p.x, p.y};
-  };
+  const Places places = style_.places(game_r_, ipad_scaler);
+  std::unique_ptr<ButtonSkin> owned =
+      style_.skin ? style_.skin(config_) : std::make_unique<SkinAdapter<gui::Gui>>(config_);
+  ButtonSkin& skin = *owned;
   const auto call = [](const std::function<void()>& fn) {
     return [&fn](const platform::TouchEvent&) {
       if (fn) fn();
     };
   };
-  const auto led = [&](const char* kind, int digits, const ConsolePlace& p, float up,
+  const auto led = [&](const char* kind, int digits, const platform::Point& pt,
                        std::function<platform::ObjectPtr(float, float)> background) {
-    const auto pt = at(p);
-    auto l = led::new_({kind, digits, pt.x, pt.y - up, 0, 0, std::move(background), 25});
+    auto l = led::new_({kind, digits, pt.x, pt.y, 0, 0, std::move(background), 25}, style_.led);
     view_->insert(l->view());
     return l;
   };
-  const auto label = [&](const char* text, float size, const ConsolePlace& p, float up) {
-    const auto pt = at(p);
-    auto l = wl::text::new_(wl::text::single(text, pt.x, pt.y - up, kFont, size, kLabel));
+  const auto label = [&](const char* text, const std::string& font, float size,
+                         const platform::Point& pt) {
+    auto l = wl::text::new_(wl::text::single(text, pt.x, pt.y, font, size, kLabel));
     view_->insert(l.view);
     return l;
   };
@@ -71,26 +92,26 @@ Console::Console(wl::ConsoleMain main_, wl::Config& config, float x, float y)
     return b;
   };
 
-  bet_line_widget = led("bet_line", 3, kLayout.bet_line, 0,
+  bet_line_widget = led("bet_line", 3, places.bet_line,
                         [&skin](float bx, float by) { return skin.bet_line_background(bx, by); });
-  auto p = at(kLayout.bet_button);
+  auto p = places.bet_button;
   bet_button = place(skin.bet_button(p.x, p.y, call(main.buttons.bet_button_press)));
-  payline_widget = led("payline", 2, kLayout.payline, 0,
+  payline_widget = led("payline", 2, places.payline,
                        [&skin](float bx, float by) { return skin.payline_background(bx, by); });
-  p = at(kLayout.payline_button);
+  p = places.payline_button;
   payline_button = place(skin.payline_button(p.x, p.y, call(main.buttons.payline_button_press)));
-  p = at(kLayout.bet_max_button);
+  p = places.bet_max_button;
   bet_max_button = place(skin.bet_max_button(p.x, p.y, call(main.buttons.bet_max_button_press)));
-  bet_total_widget = led("bet_total", 4, kLayout.bet_total, lift, {});
-  win_widget = led("win", 6, kLayout.win, lift, {});
-  bet_total_text = label("TOTAL BET", 23, kLayout.bet_total_text, lift);
-  win_text = label("WIN", 23, kLayout.win_text, lift);
-  bet_text = label("LINE BET", 20, kLayout.bet_text, 60 * (ipad_scaler - 1));
-  lines_text = label("LINES", 20, kLayout.lines_text, lift);
-  freespins_text = label("TOTAL WIN", 23, kLayout.freespins_text, lift);
+  bet_total_widget = led("bet_total", 4, places.bet_total, {});
+  win_widget = led("win", 6, places.win, {});
+  bet_total_text = label("TOTAL BET", style_.display_font, 23, places.bet_total_text);
+  win_text = label("WIN", style_.display_font, 23, places.win_text);
+  bet_text = label("LINE BET", style_.body_font, 20, places.bet_text);
+  lines_text = label("LINES", style_.body_font, 20, places.lines_text);
+  freespins_text = label("TOTAL WIN", style_.display_font, 23, places.freespins_text);
   freespins_text.visible(false);
 
-  p = at(kLayout.play_button);
+  p = places.play_button;
   play_button = place(skin.play_button(
       p.x, p.y, [this](const platform::TouchEvent&) { play_release(); },
       [this](const platform::TouchEvent&) { play_press(); }));
@@ -98,16 +119,16 @@ Console::Console(wl::ConsoleMain main_, wl::Config& config, float x, float y)
   button::enable(*auto_button, false);
   button::visible(*auto_button, false);
 
-  p = at(kLayout.boost_button);
+  p = places.boost_button;
   boost_button = assets::gui::console::boost_button(p.x, p.y, [this](const platform::TouchEvent&) {
     if (main.buttons.boost_button_press) main.buttons.boost_button_press();
   });
   view_->insert(boost_button);
 
-  gamble_button = place(skin.gamble_button(kLayout.gamble_start.x, kLayout.gamble_start.y - lift,
-                                           [this](const platform::TouchEvent&) {
-                                             if (main.show_gamble) main.show_gamble();
-                                           }));
+  gamble_button = place(
+      skin.gamble_button(places.gamble.x, places.gamble.y, [this](const platform::TouchEvent&) {
+        if (main.show_gamble) main.show_gamble();
+      }));
   button::visible(*gamble_button, false);
   win_update(0);
 }
@@ -117,8 +138,9 @@ Console::~Console() {
   if (view_) view_->remove_self();
 }
 
-std::unique_ptr<Console> init(wl::ConsoleMain main, wl::Config& config, float x, float y) {
-  return std::make_unique<Console>(std::move(main), config, x, y);
+std::unique_ptr<Console> init(wl::ConsoleMain main, wl::Config& config, float x, float y,
+                              const Style& style) {
+  return std::make_unique<Console>(std::move(main), config, x, y, style);
 }
 
 void Console::reset() {
@@ -194,10 +216,14 @@ void Console::gamble_button_show(bool flag) {
   const auto& view = gamble_button->view;
   button::visible(*gamble_button, true);
   view->alpha = 0;
-  follow::init({kFlightSegmentMs, true}, kFlightRate, {game_r_ / 4 + 140, -70}, view, &lifetime_);
   platform::TweenParams fade;
   fade.alpha = 1;
-  fade.time = kGambleFadeMs;
+  fade.time = style_.gamble_fade_ms;
+  if (style_.gamble_entry == GambleEntry::Fade) {
+    platform::transition::to(view, fade);
+    return;
+  }
+  follow::init({kFlightSegmentMs, true}, kFlightRate, {game_r_ / 4 + 140, -70}, view, &lifetime_);
   platform::transition::to(view, fade);
 }
 

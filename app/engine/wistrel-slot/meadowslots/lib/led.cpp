@@ -20,7 +20,7 @@ platform::Point text_position(const std::string& kind, float game_l) {
   return {0, 5};
 }
 
-Led::Led(const wl::LedSpec& spec)
+Led::Led(const wl::LedSpec& spec, const Style& style)
     : type(spec.kind),
       x(spec.x),
       y(spec.y),
@@ -30,15 +30,15 @@ Led::Led(const wl::LedSpec& spec)
   view_ = platform::display::new_group(nullptr);
   view_->x = x;
   view_->y = y;
-  if ((type == "bet_line" || type == "payline") && spec.background) {
+  if (style.backgrounds && (type == "bet_line" || type == "payline") && spec.background) {
     background_image = spec.background(0, 0);
     if (background_image) view_->insert(background_image);
   }
-  const platform::Point at = text_position(type, parameter().game_l);
+  const platform::Point at = style.offset(type, parameter().game_l);
   led_x = at.x;
   led_y = at.y;
-  bet_total_text = wl::text::create("", led_x, led_y, "CharlemagneStd-Bold",
-                                    spec.font_size > 0 ? spec.font_size : 25, kFill, {});
+  bet_total_text = wl::text::create("", led_x, led_y, style.font,
+                                    spec.font_size > 0 ? spec.font_size : 25, kFill, style.effects);
   view_->insert(bet_total_text);
 }
 
@@ -46,12 +46,16 @@ void Led::set(std::int64_t value) {
   bet_total_text->set_text(std::to_string(value));
 }
 
+void Led::clear() {
+  bet_total_text->set_text("");
+}
+
 void Led::remove() {
   view_->remove_self();
 }
 
-std::unique_ptr<Led> new_(const wl::LedSpec& spec) {
-  return std::make_unique<Led>(spec);
+std::unique_ptr<Led> new_(const wl::LedSpec& spec, const Style& style) {
+  return std::make_unique<Led>(spec, style);
 }
 
 }  // namespace app::engine::wistrel_slot::meadowslots::lib::led
