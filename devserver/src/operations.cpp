@@ -29,10 +29,11 @@
 #include "devserver/assets.hpp"
 #include "devserver/control.hpp"
 #include "devserver/crypto.hpp"
-#include "devserver/games/blackjack.hpp"
 #include "devserver/games/bingo.hpp"
+#include "devserver/games/blackjack.hpp"
 #include "devserver/games/board_bonus.hpp"
 #include "devserver/games/forced.hpp"
+#include "devserver/games/gamble.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/keno.hpp"
 #include "devserver/games/round.hpp"
@@ -670,6 +671,7 @@ const std::vector<Operation>& operations() {
       {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
       {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
       {"/drovel_slot_play", Method::Post, op_drovel_slot_play, Effect::Credits},
+      {"/the-red-and-the-black/play", Method::Post, gamble::op_red_and_black_play, Effect::Credits},
   };
   return table;
 }

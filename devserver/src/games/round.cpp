@@ -71,7 +71,9 @@ void debit_stake(Player& p, std::int64_t stake) {
 }
 
 json finish_round(Context& c, Player& p, const RoundEnd& end) {
-  hilo::record_play(c, p, end.play);
+  hilo::PlayOutcome play = end.play;
+  if (end.paid_stake == 0) play.gamble_rounds = 0;  // only a paid win is gambled
+  hilo::record_play(c, p, play);
   const Rules& rules = c.catalogue.rules();
   const std::int64_t paid_stake = end.paid_stake;
   const RoundExtras& extras = end.extras;

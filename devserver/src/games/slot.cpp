@@ -321,6 +321,10 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   }
   m.free_spins = three(need(maths, "free_spins"), "free_spins");
   m.free_spin_cap = whole(need(maths, "free_spin_cap"), "free_spin_cap");
+  if (maths.contains("gamble_rounds")) {
+    m.gamble_rounds = whole(maths["gamble_rounds"], "gamble_rounds");
+    if (m.gamble_rounds < 1 || m.gamble_rounds > 20) bad_field("gamble_rounds", "must be 1 to 20");
+  }
   if (maths.contains("bonus")) {
     if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
     m.bonus = rules.build_bonus(names, maths);
