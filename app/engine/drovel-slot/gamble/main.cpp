@@ -139,7 +139,7 @@ class GambleScene final : public platform::Scene {
     g_.amount = text(std::to_string(g_.win_amount), -160, -105 * o, 30, kYellowText);
     g_.to_win_label = text("Gamble to win", 160, -140 * o, 30);
     g_.to_win = text(std::to_string(2 * g_.win_amount), 160, -105 * o, 30, kYellowText);
-    g_.history_label = text("Previous cards", 0, 95 * o, 30);
+    g_.history_label = text("Previous cards", 0, 78 * o, 30);
     g_.card = gui::card_sprite(*config_, 0, -10 * o, 1, 2, kCardScale, kCardScale);
     v.insert(g_.card);
     g_.red = general::button(
@@ -166,7 +166,7 @@ class GambleScene final : public platform::Scene {
       const int frame = i < cards.size() ? cards[i] : 1;
       const float x = (static_cast<float>(i) - 2.f) * 70.f;
       auto card =
-          gui::card_sprite(*config_, x, 145 * g_.offset, frame, 1, kHistoryScale, kHistoryScale);
+          gui::card_sprite(*config_, x, 150 * g_.offset, frame, 1, kHistoryScale, kHistoryScale);
       view().insert(card);
       g_.history.push_back(card);
     }
