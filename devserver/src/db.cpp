@@ -423,6 +423,16 @@ CREATE TABLE IF NOT EXISTS hilo_stakes (
   reply TEXT
 );
 )sql"},
+    {"red_black_games", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS red_black_games (
+  player_id TEXT PRIMARY KEY,
+  rounds INTEGER NOT NULL,
+  at_stake INTEGER NOT NULL,
+  round INTEGER NOT NULL DEFAULT 0,
+  ended INTEGER NOT NULL DEFAULT 0,
+  reply TEXT
+);
+)sql"},
     {"freespin_sessions", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS freespin_sessions (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -33,6 +33,7 @@
 #include "devserver/games/blackjack.hpp"
 #include "devserver/games/board_bonus.hpp"
 #include "devserver/games/forced.hpp"
+#include "devserver/games/gamble.hpp"
 #include "devserver/games/hilo.hpp"
 #include "devserver/games/keno.hpp"
 #include "devserver/games/round.hpp"
@@ -676,6 +677,7 @@ const std::vector<Operation>& operations() {
       {"/bingo_latin_play", Method::Post, op_bingo_latin_play, Effect::Credits},
       {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
       {"/drovel_slot_play", Method::Post, op_drovel_slot_play, Effect::Credits},
+      {"/the-red-and-the-black/play", Method::Post, gamble::op_red_and_black_play, Effect::Credits},
   };
   return table;
 }

@@ -248,6 +248,23 @@ std::vector<Crediting> CreditsTest::cases() {
          return Prepared{json{{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}}, {}};
        },
        slot_round},
+      {"a right red-or-black round on a board-bonus win", "/the-red-and-the-black/play",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/drovel_slot_play"}, {"outcome", {{"kind", "line"}}}});
+         const std::int64_t win =
+             call("/drovel_slot_play",
+                  {{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}})["results"]["win"];
+         call("/_control/force", {{"id", d},
+                                  {"path", "/the-red-and-the-black/play"},
+                                  {"outcome", {{"suite", "h"}, {"index", 4}}}});
+         return Prepared{{{"id", d}, {"round", 1}, {"choice", "red"}}, {{win, 0, 0}, {}}};
+       },
+       [](const json& reply) {
+         Ledger l;
+         l.credits.win = reply["win"];
+         return l;
+       }},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

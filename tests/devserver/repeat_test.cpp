@@ -117,6 +117,13 @@ std::vector<Kept> RepeatTest::kept_cases() {
          post("/_control/hilo", {{"id", d}, {"stake", 100}});
          return json{{"id", d}, {"round", 1}};
        }},
+      {"/the-red-and-the-black/play",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/drovel_slot_play"}, {"outcome", {{"kind", "line"}}}});
+         call("/drovel_slot_play", {{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}});
+         return json{{"id", d}, {"round", 1}, {"choice", "black"}};
+       }},
       {"/session/start",
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 0}};

@@ -21,6 +21,7 @@
 #include "engine/drovel-slot/5x5_generic/gui.hpp"
 #include "engine/drovel-slot/board/main.hpp"
 #include "engine/drovel-slot/bonus_award.hpp"
+#include "engine/drovel-slot/gamble/main.hpp"
 #include "engine/drovel-slot/lib/console.hpp"
 #include "engine/drovel-slot/lib/payline_control.hpp"
 #include "engine/drovel-slot/lib/payline_win.hpp"
@@ -345,6 +346,17 @@ void MainObject::bonus_game_remove() {
   bonus_end();
 }
 
+void MainObject::gamble_game_remove() {
+  console->view->visible = true;
+  if (hud_view) {
+    hud_view->visible = true;
+    hud_view->update();
+    hud_view->setEnabled(true);
+  }
+  if (gamble_win) console->win_update(*gamble_win);
+  console->enable();
+}
+
 void MainObject::bonus_end() {
   if (auto_flag) {
     auto_flag = false;
@@ -544,6 +556,7 @@ void register_scene() {
                                     [] { return std::make_unique<SlotScene>(); });
   scene::routing::register_engine(std::string(kSceneName), generic_5x5::accepts);
   board::register_scene();
+  gamble::register_scene();
 }
 
 }  // namespace app::engine::drovel_slot::main

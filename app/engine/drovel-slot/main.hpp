@@ -78,6 +78,9 @@ class MainObject : public lib::SlotMain, public slot_core::SpinCycle {
   // The board's completion handler: restores auto play and the free-spin music, marks the award
   // complete and completes the spin.
   void bonus_game_remove();
+  // The gamble's completion handler: shows, refreshes and enables the header bar and the
+  // console, and shows the gamble's win, when it left one, in the win display.
+  void gamble_game_remove();
 
   std::shared_ptr<generic_5x5::Config> config_ptr;
   slot_core::GameRecord game_record;
@@ -103,7 +106,8 @@ class MainObject : public lib::SlotMain, public slot_core::SpinCycle {
   int symbol_number = 0;
   bool symbol_flag = false;
   int pick_win_audio = 0;
-  bool picking = false;  // the collected safes take a touch
+  bool picking = false;                    // the collected safes take a touch
+  std::optional<std::int64_t> gamble_win;  // the last gamble's win; unset before any reply
 
  protected:
   void request(std::int64_t line_bet, int line_count,

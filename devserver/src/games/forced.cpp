@@ -1,6 +1,7 @@
 #include "devserver/games/forced.hpp"
 
 #include "devserver/games/board_bonus.hpp"
+#include "devserver/games/gamble.hpp"
 #include "devserver/games/games.hpp"
 
 namespace devserver {
@@ -43,6 +44,7 @@ Games::Games(const Catalogue& catalogue)
   add_blackjack_forms(forms, blackjack);
   add_bingo_forms(forms, bingo);
   add_board_bonus_forms(forms, slots);
+  gamble::add_forms(forms);
   add_wheel_forms(forms, catalogue.rules());
   videopoker::add_forms(forms);
   keno = KenoTitles(catalogue);

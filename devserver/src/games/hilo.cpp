@@ -85,6 +85,10 @@ void debit(Context& c, Player& p, Stake& s) {
     throw RequestError(409, "insufficient_credits", "the balance does not cover the stake");
   p.credits -= s.stake;
   s.debited = true;
+  // The win is the hi-lo's now: the red-or-black may not take it as well.
+  Stmt drop(c.db, "DELETE FROM red_black_games WHERE player_id = ?1 AND round = 0");
+  drop.bind(p.player_id);
+  drop.run();
   c.accounts.save(p);
 }
 
@@ -115,8 +119,23 @@ void record_play(Context& c, Player& p, const PlayOutcome& outcome) {
     q.bind(p.player_id);
     q.run();
   }
+  Stmt close(c.db, "DELETE FROM red_black_games WHERE player_id = ?1");
+  close.bind(p.player_id);
+  close.run();
+  if (outcome.gamble_rounds > 0 && outcome.win > 0) {
+    Stmt keep(c.db,
+              "INSERT INTO red_black_games (player_id, rounds, at_stake) VALUES (?1, ?2, ?3)");
+    keep.bind(p.player_id, outcome.gamble_rounds, outcome.win);
+    keep.run();
+  }
   if (outcome.session_total_win)
     record_session(c, p.player_id, *outcome.session_total_win, outcome.session_freespin_count);
+}
+
+void drop_untaken_stake(Context& c, const std::string& player_id) {
+  Stmt q(c.db, "DELETE FROM hilo_stakes WHERE player_id = ?1 AND debited = 0");
+  q.bind(player_id);
+  q.run();
 }
 
 void record_session(Context& c, const std::string& player_id, std::int64_t total_win,

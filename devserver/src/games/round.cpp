@@ -74,7 +74,9 @@ json finish_round(Context& c, Player& p, const RoundEnd& end) {
   c.settled.settled = true;
   c.settled.stake += end.paid_stake;
   c.settled.win += end.win;
-  hilo::record_play(c, p, end.play);
+  hilo::PlayOutcome play = end.play;
+  if (end.paid_stake == 0) play.gamble_rounds = 0;  // only a paid win is gambled
+  hilo::record_play(c, p, play);
   const Rules& rules = c.catalogue.rules();
   const std::int64_t paid_stake = end.paid_stake;
   const RoundExtras& extras = end.extras;

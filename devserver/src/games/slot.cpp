@@ -327,6 +327,10 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
     *to = whole(maths[field], field);
     if (*to < 1) bad_field(field, "multiplies by at least 1");
   }
+  if (maths.contains("gamble_rounds")) {
+    m.gamble_rounds = whole(maths["gamble_rounds"], "gamble_rounds");
+    if (m.gamble_rounds < 1 || m.gamble_rounds > 20) bad_field("gamble_rounds", "must be 1 to 20");
+  }
   if (maths.contains("bonus")) {
     if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
     m.bonus = rules.build_bonus(names, maths);

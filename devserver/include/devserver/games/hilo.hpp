@@ -31,11 +31,16 @@ struct PlayOutcome {
   // A free-spin session that ended with this play: its total win and free-spin count.
   std::optional<std::int64_t> session_total_win;
   std::int64_t session_freespin_count = 0;
+  // The title's red-or-black rounds; a paid win on such a title becomes that gamble's stake.
+  std::int64_t gamble_rounds = 0;
 };
-// Makes a big win the player's stake (any other play clears it), pays what stood of a game
+// Makes a big win the player's stake (any other play clears it), keeps a win with gamble
+// rounds as the red-or-black stake (closing any gamble before it), pays what stood of a game
 // left without its complete into the player's credits, and records an ended session. The
 // caller saves the player.
 void record_play(Context& c, Player& player, const PlayOutcome& outcome);
+// Drops a stake the hi-lo has not begun playing, when another double-up takes the win.
+void drop_untaken_stake(Context& c, const std::string& player_id);
 // Records an ended free-spin session alone.
 void record_session(Context& c, const std::string& player_id, std::int64_t total_win,
                     std::int64_t freespin_count);
