@@ -1,6 +1,7 @@
 #include "engine/pimsel-bingo/lib/card.hpp"
 
 #include "engine/pimsel-bingo/lib/host.hpp"
+#include "engine/pimsel-bingo/lib/label_fit.hpp"
 #include "engine/pimsel-bingo/partyhall/config.hpp"
 #include "engine/pimsel-bingo/partyhall/gui.hpp"
 #include "parameter.hpp"
@@ -35,6 +36,8 @@ platform::GroupPtr CardBoard::init(float x, float y) {
     card->betwin_text =
         assets::gui::general::text_outline(static_cast<double>(entry.bet), -10, 45, 200, 0,
                                            c.font_default, 32, 2, platform::TextAlign::Right);
+    card->betwin_label_scale = card->betwin_label->x_scale;
+    fit_label(*card->betwin_label, card->betwin_label_scale, *card->betwin_text);
     card->group->insert(card->betwin_label);
     card->group->insert(card->betwin_text);
     const float step_x = c.spot.width + c.spot.padding.x;
@@ -97,6 +100,7 @@ void CardBoard::list_spot_match() {
 void CardBoard::set_texts(BingoCard& card, bool win, std::int64_t amount) {
   card.betwin_label->set(text_entry(win ? "BINGOLATIN_WIN" : "BINGOLATIN_BET"));
   card.betwin_text->set(static_cast<double>(amount));
+  fit_label(*card.betwin_label, card.betwin_label_scale, *card.betwin_text);
 }
 
 void CardBoard::paint(BingoCard& card) {

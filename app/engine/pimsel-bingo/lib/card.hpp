@@ -20,6 +20,7 @@ struct BingoCard {
   std::vector<std::unique_ptr<Spot>> spot_list;
   platform::GroupPtr group;
   assets::gui::OutlinedTextPtr betwin_label, betwin_text;
+  float betwin_label_scale = 1;  // the label's scale as built, the most it is ever drawn at
   platform::TimerId text_win_timer = 0;
   int text_win_color_index = 1;
 };

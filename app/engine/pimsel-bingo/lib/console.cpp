@@ -2,6 +2,7 @@
 
 #include "engine/pimsel-bingo/lib/card.hpp"
 #include "engine/pimsel-bingo/lib/host.hpp"
+#include "engine/pimsel-bingo/lib/label_fit.hpp"
 #include "engine/pimsel-bingo/partyhall/config.hpp"
 #include "engine/pimsel-bingo/partyhall/gui.hpp"
 #include "parameter.hpp"
@@ -45,6 +46,10 @@ platform::GroupPtr Console::init(float x, float y) {
                                 2, platform::TextAlign::Left);
   win_text = gen::text_outline(std::string("0"), 134, -10, 200, 0, c.font_default, 40, 2,
                                platform::TextAlign::Right);
+  bet_label_scale_ = bet_label->x_scale;
+  win_label_scale_ = win_label->x_scale;
+  fit_label(*bet_label, bet_label_scale_, *bet_text);
+  fit_label(*win_label, win_label_scale_, *win_text);
   bet_text->name = "bet_text";
   win_text->name = "win_text";
   for (const auto& t : {bet_label, bet_text, win_label, win_text}) view->insert(t);
@@ -95,11 +100,13 @@ void Console::enable() {
 void Console::bet_update(std::int64_t option) {
   const std::int64_t stake = option * main_.config().bet.modifier;
   bet_text->set(static_cast<double>(stake));
+  fit_label(*bet_label, bet_label_scale_, *bet_text);
   if (main_.game_start()) main_.card_board().list_bet_update(stake);
 }
 
 void Console::win_update(std::int64_t value) {
   win_text->set(static_cast<double>(value));
+  fit_label(*win_label, win_label_scale_, *win_text);
   main_.card_board().list_win_update();
 }
 

@@ -48,6 +48,7 @@ class Console {
 
  private:
   Host& main_;
+  float bet_label_scale_ = 1, win_label_scale_ = 1;  // the labels' scales as built
 };
 
 }  // namespace app::engine::pimsel_bingo::lib
