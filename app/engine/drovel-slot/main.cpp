@@ -70,6 +70,7 @@ game_core::VisitShape visit_shape(const generic_5x5::Config& c) {
   game_core::VisitShape shape;
   shape.hud_kind = Parameter::typeGame;
   shape.auto_delay_ms = c.PLAY_DELAY;
+  shape.competition = game_core::CompetitionLayout::Across;
   return shape;
 }
 
@@ -210,6 +211,15 @@ void MainObject::console_controls(core::Controls controls) {
 
 bool MainObject::auto_mode() const {
   return console->play_auto;
+}
+
+void MainObject::console_play_mode(view::tutorial::PlayMode mode) {
+  console->play_mode(mode == view::tutorial::PlayMode::Auto ? core::PlayMode::Auto
+                                                            : core::PlayMode::Normal);
+}
+
+void MainObject::console_play_release() {
+  console->play_release();
 }
 
 void MainObject::bet_sound(int position) {

@@ -117,6 +117,9 @@ class MainObject : public lib::SlotMain, public slot_core::SpinCycle {
                                          std::string* error) override;
   void console_controls(slot_core::Controls controls) override;
   bool auto_mode() const override;
+  void console_play_mode(view::tutorial::PlayMode mode) override;
+  void console_play_release() override;
+  void tutorial_boost_press() override { boost_button_press(); }
   void show_bet(std::int64_t line_bet, int line_count) override;
   void show_win(std::int64_t win) override;
   void clear_wins() override { payline_widget_clear(); }

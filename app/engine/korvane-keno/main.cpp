@@ -60,6 +60,7 @@ game_core::VisitShape visit_shape(const Config& c) {
   shape.hud_title = c.title;
   shape.auto_delay_ms = 1500;
   shape.boost_on_hide = game_core::BoostOnHide::Send;
+  shape.competition = game_core::CompetitionLayout::BothWays;
   return shape;
 }
 
@@ -381,6 +382,7 @@ void KenoMain::game_result(const Json& reply) {
   }
   ledger.settle();
   result = std::move(*r);
+  competition_play(session_play_count);
   view::boost::updated(reply, gp::boost_gem_dialog);
   launcher->launch(card->spot_process(result->ball_list));
 }

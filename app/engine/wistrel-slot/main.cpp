@@ -59,6 +59,7 @@ game_core::VisitShape visit_shape(const lib::Config& c) {
   shape.hud_kind = Parameter::typeGame;
   shape.auto_delay_ms = c.PLAY_DELAY;
   shape.boost_on_hide = game_core::BoostOnHide::Send;
+  shape.competition = game_core::CompetitionLayout::Across;
   return shape;
 }
 
