@@ -126,6 +126,19 @@ std::string ServerTest::database_snapshot() {
   return snapshot;
 }
 
+std::string ServerTest::snapshot_without_credit_moves() {
+  std::string snapshot = database_snapshot();
+  const std::size_t start = snapshot.find("[credit_moves]\n");
+  if (start != std::string::npos) {
+    const std::size_t end = snapshot.find("\n[", start);
+    snapshot.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+  }
+  const std::string counter = ",'credit_moves',";
+  if (const std::size_t at = snapshot.find(counter); at != std::string::npos)
+    snapshot.erase(at, snapshot.find('\n', at) + 1 - at);
+  return snapshot;
+}
+
 Reply ServerTest::get(const std::string& path) {
   auto cli = client();
   return reply_of(cli.Get(path.c_str()));

@@ -85,6 +85,9 @@ class ServerTest : public ::testing::Test {
   std::vector<std::string> query(const std::string& sql);
   // Every row of every table of the server's database, in a fixed order.
   std::string database_snapshot();
+  // The snapshot without the log of credit moves (its rows and its sequence counter): what an
+  // operation that moves nothing may still add to.
+  std::string snapshot_without_credit_moves();
 
   httplib::Client client(std::chrono::milliseconds read_timeout = std::chrono::seconds(10)) const;
 

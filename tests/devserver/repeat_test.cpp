@@ -162,14 +162,6 @@ std::vector<Kept> RepeatTest::kept_cases() {
   };
 }
 
-// A database snapshot without the rows of the log of credit moves.
-std::string without_credit_moves(const std::string& snapshot) {
-  const std::size_t start = snapshot.find("[credit_moves]\n");
-  if (start == std::string::npos) return snapshot;
-  const std::size_t end = snapshot.find("\n[", start + 1);
-  return snapshot.substr(0, start) + (end == std::string::npos ? "" : snapshot.substr(end + 1));
-}
-
 TEST_F(RepeatTest, ARepeatOfEveryKeptOperationChangesNothingAndGetsTheSameReply) {
   const std::vector<Kept> kept = kept_cases();
   std::set<std::string> covered;
@@ -183,14 +175,14 @@ TEST_F(RepeatTest, ARepeatOfEveryKeptOperationChangesNothingAndGetsTheSameReply)
 
     const Reply first = post(k.path, body, request_id);
     ASSERT_EQ(first.code(), "success") << first.body;
-    const std::string before = database_snapshot();
+    const std::string before = snapshot_without_credit_moves();
     const std::vector<std::string> moves =
         query("SELECT repeats FROM credit_moves WHERE request_id = '" + request_id + "'");
     const Reply again = post(k.path, body, request_id);
     EXPECT_EQ(again.status, 200);
     EXPECT_EQ(again.body, first.body);
     // Only the log of credit moves changes: it counts the repeat on the play's entry.
-    EXPECT_EQ(without_credit_moves(database_snapshot()), without_credit_moves(before));
+    EXPECT_EQ(snapshot_without_credit_moves(), before);
     const std::vector<std::string> counted =
         query("SELECT repeats FROM credit_moves WHERE request_id = '" + request_id + "'");
     ASSERT_EQ(counted.size(), moves.size());
