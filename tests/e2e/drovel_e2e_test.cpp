@@ -243,6 +243,13 @@ TEST(DrovelEndToEndShell, TheBuiltClientSpinsNightheistAndEndsWithTheServersCred
   const std::string player = "e2e-drovel-" + std::to_string(::getpid());
   ASSERT_FALSE(
       server.post("/_control/player", {{"id", player}, {"set", {{"credits", 50000}}}}).is_null());
+  // Both spins plain, so no bonus covers the spin button between the two taps.
+  for (int i = 0; i < 2; ++i)
+    ASSERT_FALSE(
+        server
+            .post("/_control/force",
+                  {{"id", player}, {"path", "/drovel_slot_play"}, {"outcome", {{"kind", "none"}}}})
+            .is_null());
   const fs::path script = folder.path() / "script.txt", state = folder.path() / "state.json";
   std::ofstream(script) << "wait 800\ntap_source flag-germany.png\nwait 5000\n"
                            "tap_source spin-button-default.png\nwait 4000\n"
