@@ -608,6 +608,34 @@ TEST_F(TumbleRunScreen, WithoutTheFamilysConfigurationOrAStakeItGoesBack) {
   }
 }
 
+TEST_F(TumbleRunScreen, ItsAwardStepPushesABigWinThenTheDoubleUp) {
+  struct Case {
+    std::int64_t win, bet;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {1999, 200, {}},
+      {2000, 200, {"bigwin", "hilo"}},
+      {50, 0, {"bigwin", "hilo"}},  // no bet to divide by: any win counts
+      {0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.win);
+    open_in_force();
+    shown_items.clear();
+    core::Results r;
+    r.win = c.win;
+    r.bet = c.bet;
+    r.payline_win_reel.assign(15, 0);
+    r.scatter_win_reel.assign(15, 0);
+    screen()->result = r;
+    screen()->play_complete();
+    advance(1000);
+    EXPECT_EQ(shown_items, c.shown);
+    leave();
+  }
+}
+
 TEST_F(TumbleRunScreen, OpenedOverTheBoardBonusSceneItRunsAfterThatSceneLetGo) {
   enter(game_record("jollyorchard"));
   open();
