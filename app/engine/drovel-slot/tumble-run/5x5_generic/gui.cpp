@@ -45,7 +45,7 @@ void load(Config& c) {
   auto& record = App::current().state<SkinRecord>();
   if (record.loaded) return;
   record.loaded = true;
-  c.game_path = "jollyorchard";
+  c.game_path = kFirstLoadFolder;
 }
 
 platform::ImagePtr slot_background_image(const Config& c, float x, float y) {

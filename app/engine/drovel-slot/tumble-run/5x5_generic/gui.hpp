@@ -21,8 +21,12 @@ namespace tumble_run::generic_5x5::gui {
 using Config = drovel_slot::generic_5x5::Config;
 using Handler = std::function<void(const platform::TouchEvent&)>;
 
-// The skin's load: its first in a run points the configuration's `game_path` at the
-// "jollyorchard" folder, whatever game is in play; later loads change nothing.
+// The folder the skin's first load in a run points the configuration at: the bundle of the
+// title the feature screen was drawn for.
+inline constexpr const char* kFirstLoadFolder = "jollyorchard";
+
+// The skin's load: its first in a run sets the configuration's `game_path` to
+// `kFirstLoadFolder`, whatever game is in play; later loads change nothing.
 void load(Config& c);
 
 platform::ImagePtr slot_background_image(const Config& c, float x, float y);
