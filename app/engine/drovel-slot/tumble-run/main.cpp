@@ -293,7 +293,7 @@ void MainObject::show_outcome(const core::Results& r, core::WinLines lines) {
     view->insert(payline_win_widget->view);
     if (one_at_a_time) payline_win_widget->start();
   }
-  for (auto& reel : reel_list) lib::play_complete(*this, *reel);
+  for (auto& reel : reel_list) reel->play_complete();
 }
 
 void MainObject::on_bonus(const Json&, std::function<void()> done) {

@@ -318,7 +318,7 @@ TEST_F(TumbleRunReel, EveryWinningSymbolAnimatesAWinningSafeToo) {
   main.result = r;
   bool collected = false;
   main.collect_safe = [&](core::Symbol&, platform::Group&) { collected = true; };
-  tumble::lib::play_complete(main, *reel);
+  reel->play_complete();
   std::vector<std::pair<float, bool>> rows;
   for (const auto& s : reel->symbol_list)
     if (s->identity_index > 0) rows.emplace_back(s->y, s->animate);

@@ -72,6 +72,13 @@ slot_core::ReelHooks hooks(ReelMain& main, int id) {
       s.animate_start();
     }
   };
+  // A window cell won: on a line, or on a scatter while the scatter pays.
+  h.winning_cell = [&main](int cell) {
+    if (!main.result) return false;
+    const slot_core::Results& r = *main.result;
+    return flagged(r.payline_win_reel, cell) ||
+           (r.scatter_win > 0 && flagged(r.scatter_win_reel, cell));
+  };
   h.stopped = [&main, stop, id] {
     if (!stop->sounded) play_sound(main.config->audio.reelstop);
     if (bonus_reel(main, id) && !stop->bonus_hit) main.bonus_valid = false;
@@ -89,17 +96,6 @@ std::unique_ptr<slot_core::Reel> new_reel(ReelMain& main, platform::Group& paren
   return std::make_unique<slot_core::Reel>(
       parent, id, std::move(strip), x, y, target_count, track(*main.config),
       drovel_slot::lib::speed_law(id), symbol_art(main), hooks(main, id), slot_core::Feed::Forward);
-}
-
-void play_complete(ReelMain& main, slot_core::Reel& reel) {
-  if (!main.result) return;
-  const slot_core::Results& r = *main.result;
-  for (auto& s : reel.symbol_list) {
-    if (!s || s->identity_index <= 0) continue;
-    if (flagged(r.payline_win_reel, s->identity_index) ||
-        (r.scatter_win > 0 && flagged(r.scatter_win_reel, s->identity_index)))
-      s->animate_start();
-  }
 }
 
 }  // namespace app::engine::drovel_slot::tumble_run::lib

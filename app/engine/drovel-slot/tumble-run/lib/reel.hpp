@@ -19,13 +19,11 @@ struct ReelMain : drovel_slot::lib::SlotMain {
 };
 
 // Builds reel `id` at (x, y) in `parent` with its fresh layout: strip entries 1 to 5 on slots 1
-// to 5. The strip must hold at least 5 entries; `main` outlives the reel.
+// to 5. The strip must hold at least 5 entries; `main` outlives the reel. Its `play_complete`
+// animates each window symbol on a winning line, or on a winning scatter cell while the scatter
+// pays (a safe too); one already animating is not started again.
 std::unique_ptr<slot_core::Reel> new_reel(ReelMain& main, platform::Group& parent, int id,
                                           std::vector<int> strip, float x, float y,
                                           int target_count);
-
-// After a play: each window symbol on a winning line, or on a winning scatter cell while the
-// scatter pays, animates; one already animating is not started again.
-void play_complete(ReelMain& main, slot_core::Reel& reel);
 
 }  // namespace app::engine::drovel_slot::tumble_run::lib
