@@ -25,6 +25,7 @@
 #include "engine/drovel-slot/tumble-run/lib/payline_control.hpp"
 #include "engine/drovel-slot/tumble-run/lib/payline_win.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/slot_core/console.hpp"
 #include "engine/slot_core/payline.hpp"
 #include "engine/slot_core/reel.hpp"
@@ -49,14 +50,6 @@ constexpr assets::gui::Rgb kWhite{1, 1, 1};
 constexpr assets::gui::Rgb kYellow{1, 1, 0};
 // The font of the screen's texts: the family's configuration names none (the default font).
 constexpr const char* kFont = "";
-
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
 
 game_core::VisitShape visit_shape(const FamilyConfig& c) {
   game_core::VisitShape shape;
@@ -104,11 +97,12 @@ MainObject::MainObject(Data& d, std::shared_ptr<FamilyConfig> c, core::GameRecor
   view->insert(console->view);
   // The boost countdown, when a boost runs, stands above the screen's texts.
   if (data.boost_widget && data.boost_widget->parent() == view.get()) data.boost_widget->to_front();
-  running_main() = this;
+  game_core::running_slot<MainObject>() = this;
 }
 
 MainObject::~MainObject() {
-  if (running_main() == this) running_main() = nullptr;
+  if (game_core::running_slot<MainObject>() == this)
+    game_core::running_slot<MainObject>() = nullptr;
   lifetime().end();
   payline_win_widget.reset();
   payline_control.reset();
@@ -340,8 +334,7 @@ class TumbleRunScene final : public platform::Scene {
       back_to_lobby(data ? data : App::current().data());
       return;
     }
-    config->nuv = &parameter();
-    config->game_path = index;
+    game_core::bind_config(*config, *data, index);
     config->symbol = &config->symbol_list.find(index)->second;
     tumble_run::generic_5x5::config_t();
     gui::load(*config);
@@ -368,7 +361,7 @@ class TumbleRunScene final : public platform::Scene {
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
