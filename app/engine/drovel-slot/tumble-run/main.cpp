@@ -172,6 +172,8 @@ void MainObject::add_texts() {
 // [SECTION] show, hide ----------------------------------------------------------------------
 
 void MainObject::show() {
+  // A scene left for this one gave up the same configuration as it hid; it runs on here.
+  globals().config = config_ptr;
   play_sound(config_ptr->audio.intro);
 }
 

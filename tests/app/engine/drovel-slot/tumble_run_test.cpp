@@ -642,11 +642,13 @@ TEST_F(TumbleRunScreen, OpenedOverTheBoardBonusSceneItRunsAfterThatSceneLetGo) {
   advance(100);
   ASSERT_TRUE(screen()) << dump();
   EXPECT_FALSE(slot());
+  EXPECT_EQ(app::globals().config.get(), screen()->config_ptr.get());
   tap(*screen()->console->play_button);
   advance(2000);
   EXPECT_EQ(screen()->session_spin_count, 2);
   leave();
   EXPECT_FALSE(screen());
+  EXPECT_FALSE(app::globals().config);
 }
 
 // Pictures for review: written only when BRIMVALE_SHOTS_DIR names a folder.
