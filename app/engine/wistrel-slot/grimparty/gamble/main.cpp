@@ -104,6 +104,8 @@ class GambleScene final : public platform::Scene {
     main_ = nullptr;
     if (screen_) screen_->remove_self();
     screen_.reset();
+    // The sounds go with the opening; the next one loads them afresh.
+    config_.audio = {};
   }
 
  private:
