@@ -132,6 +132,19 @@ TEST_F(GrimpartyGamble, BackBeforeAGuessChangesNothing) {
   EXPECT_FALSE(console().gamble_button->view->visible);
 }
 
+TEST_F(GrimpartyGamble, TheLogoRunsItsNineteenFramesOnceAndAgainEveryFourSeconds) {
+  open_after_win();
+  const auto& logo = *gamble()->logo;
+  EXPECT_EQ(logo.num_frames(), 19);
+  EXPECT_TRUE(logo.is_playing());
+  advance(19 * 60 + 100);
+  EXPECT_FALSE(logo.is_playing()) << "one pass of 60 ms a frame";
+  EXPECT_EQ(logo.frame(), 19);
+  advance(4000 - 19 * 60 - 100 - 300 + 50);  // 4000 ms after the overlay was made
+  EXPECT_TRUE(logo.is_playing());
+  EXPECT_LT(logo.frame(), 5);
+}
+
 TEST_F(GrimpartyGamble, TheGamblesMusicTakesTheScenesChannelUntilItCloses) {
   open_after_win();
   const int channel = slot()->background_channel;
