@@ -1,10 +1,12 @@
-// Frame cost of a game frame with the in-game competition panel: the default slot scene with
-// the panel switched on and filled (seven rows, the countdown running), drawn through the
-// display tree against the same frame's SDL calls made in plain SDL in the same run.
+// Frame cost of a game frame with the in-game competition panel: the default slot scene and the
+// keno scene with the panel switched on and filled (seven rows, the countdown running), drawn
+// through the display tree against the same frame's SDL calls made in plain SDL in the same run.
 //
 // BM_SlotFrameWithPanel   the whole frame; counters: both frame times and their ratio (target at
 //                         most 1.2).
 // BM_PanelOnly            the same with only the panel shown, the panel's own share.
+// BM_KenoFrameWithPanel   flintkeno's frame with the panel (the card scaled both ways to make
+//                         room), at rest after its opening; the same counters.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "data.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "parameter.hpp"
@@ -34,6 +37,7 @@ namespace {
 using namespace platform;
 using nlohmann::json;
 namespace slot = app::engine::korvane_slot;
+namespace keno = app::engine::korvane_keno;
 
 json standing() {
   json list = json::array();
@@ -93,6 +97,15 @@ void BM_PanelOnly(benchmark::State& state) {
   slot_frame_with_panel(state, Shown::PanelOnly);
 }
 BENCHMARK(BM_PanelOnly)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+void BM_KenoFrameWithPanel(benchmark::State& state) {
+  bench_support::SceneEntry entry = with_panel(bench_support::keno_record());
+  entry.bet_choices = {1};
+  const bench_support::EngineScene<keno::KenoMain> s(entry, &keno::register_scene, keno::kSceneName,
+                                                     &keno::running);
+  time_with_panel(state, s, Shown::Everything);
+}
+BENCHMARK(BM_KenoFrameWithPanel)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 
