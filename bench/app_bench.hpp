@@ -3,6 +3,7 @@
 // App of its own with an engine's scene entered on the in-process network; and the game
 // records those scenes are entered with.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/net.hpp"
+#include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 
@@ -29,6 +31,35 @@ inline int run_app(int argc, char** argv) {
   platform::Platform platform({platform::Clock::Virtual});
   app::App app;
   return run_benchmarks(argc, argv);
+}
+
+// Times every iteration of `state`: `step`, then one frame of the stage drawn through the
+// display tree; then, outside the timing, `gather` (what plain SDL is to draw, when given);
+// then `plain`, the same frame's drawing in plain SDL. Reports both as `report_pair` does.
+inline void time_tree_beside_plain(benchmark::State& state, platform::Renderer& r,
+                                   const std::function<void()>& step,
+                                   const std::function<void()>& gather,
+                                   const std::function<void()>& plain) {
+  for (int i = 0; i < 3; ++i) r.draw(platform::stage());  // the art is painted once
+  using clock = std::chrono::steady_clock;
+  double tree_ns = 0, plain_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    step();
+    r.draw(platform::stage());
+    auto t1 = clock::now();
+    if (gather) {
+      state.PauseTiming();
+      gather();
+      state.ResumeTiming();
+    }
+    auto t2 = clock::now();
+    plain();
+    auto t3 = clock::now();
+    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+  }
+  report_pair(state, "frame_us", tree_ns, plain_ns);
 }
 
 // A five-reel slot record: `lines` lines through `rows` rows (line n stands on row

@@ -73,30 +73,18 @@ void BM_SpinningReels(benchmark::State& state) {
   PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    spin();
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    at.clear();
-    ids.clear();
-    for (auto& reel : s.main->reel_list)
-      for (auto& sym : reel->symbol_list) {
-        at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
-        ids.push_back(sym->id);
-      }
-    state.ResumeTiming();
-    auto t2 = clock::now();
-    plain.frame(at, ids);
-    auto t3 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, spin,
+      [&] {
+        at.clear();
+        ids.clear();
+        for (auto& reel : s.main->reel_list)
+          for (auto& sym : reel->symbol_list) {
+            at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
+            ids.push_back(sym->id);
+          }
+      },
+      [&] { plain.frame(at, ids); });
 }
 BENCHMARK(BM_SpinningReels)->Unit(benchmark::kMillisecond)->MinTime(1);
 
@@ -147,24 +135,15 @@ void BM_TaggedLines(benchmark::State& state) {
       boxes.push_back({child->x + cx - w / 2, child->y + cy - h / 2, w, h});
     }
   }
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());  // the art is painted once
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    runtime().frames(1);
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    plain.begin();
-    plain.window(at, ids);
-    plain.lines(polylines, 2.5f);
-    plain.copies(boxes);
-    SDL_RenderFlush(plain.sdl);
-    auto t2 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, [] { runtime().frames(1); }, {},
+      [&] {
+        plain.begin();
+        plain.window(at, ids);
+        plain.lines(polylines, 2.5f);
+        plain.copies(boxes);
+        SDL_RenderFlush(plain.sdl);
+      });
   state.counters["lines"] = static_cast<double>(polylines.size());
 }
 BENCHMARK(BM_TaggedLines)->Unit(benchmark::kMillisecond)->MinTime(1);

@@ -90,26 +90,13 @@ void BM_SpinningReels(benchmark::State& state) {
   PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    spin();
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    symbols(*s.main, at, ids);
-    state.ResumeTiming();
-    auto t2 = clock::now();
-    plain.begin();
-    plain.window(at, ids, 0);
-    SDL_RenderFlush(plain.sdl);
-    auto t3 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, spin, [&] { symbols(*s.main, at, ids); },
+      [&] {
+        plain.begin();
+        plain.window(at, ids, 0);
+        SDL_RenderFlush(plain.sdl);
+      });
 }
 BENCHMARK(BM_SpinningReels)->Unit(benchmark::kMillisecond)->MinTime(1);
 
@@ -151,29 +138,16 @@ void BM_PulsingLines(benchmark::State& state) {
                                        static_cast<Uint8>(line->color.g * 255),
                                        static_cast<Uint8>(line->color.b * 255), 128});
       }
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
   int frame = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    runtime().frames(1);
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    symbols(*s.main, at, ids);
-    state.ResumeTiming();
-    auto t2 = clock::now();
-    plain.begin();
-    plain.window(at, ids, frame++);
-    for (std::size_t i = 0; i < polylines.size(); ++i)
-      plain.line(polylines[i], strokes[i].first, strokes[i].second);
-    SDL_RenderFlush(plain.sdl);
-    auto t3 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, [] { runtime().frames(1); }, [&] { symbols(*s.main, at, ids); },
+      [&] {
+        plain.begin();
+        plain.window(at, ids, frame++);
+        for (std::size_t i = 0; i < polylines.size(); ++i)
+          plain.line(polylines[i], strokes[i].first, strokes[i].second);
+        SDL_RenderFlush(plain.sdl);
+      });
   state.counters["strokes"] = static_cast<double>(polylines.size());
 }
 BENCHMARK(BM_PulsingLines)->Unit(benchmark::kMillisecond)->MinTime(1);
