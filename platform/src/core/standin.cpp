@@ -507,16 +507,24 @@ struct Painter::Fonts {
 namespace {
 
 // What one paint call needs: the table, the match and the fonts.
-// The frame of `n` that frame `i` looks exactly like under the rule's animation: a pass that
-// comes back the way it went repeats its first half, a blink has two looks. Frames with the same
-// look are painted from the same step, so they share their pixels.
+// Steps a wave shows on its way out (and again on its way back): about a pixel apart for a
+// pulse of a symbol's size, however many frames the sheet has.
+constexpr int kWaveSteps = 16;
+
+// The frame of `n` whose picture frame `i` shows under the rule's animation: a wave (pulse,
+// glow, spin) comes back the way it went in at most kWaveSteps + 1 steps, a blink has two
+// looks. Frames with the same look are painted from the same step, so they share their pixels.
 int frame_look(const Table& t, const Match& m, int i, int n) {
   if (n <= 1) return 0;
   if (t.param(m, "frame_labels").is_array()) return i;
   const std::string anim = t.text(m, "animate", "pulse");
   if (anim == "flip") return i;  // the face shows on the way back only
   if (anim == "blink") return i % 2;
-  return std::min(i, n - i);  // pulse, glow, spin: the same wave on the way out and back
+  const int half = n / 2;
+  const int step = std::min(i, n - i);
+  if (half <= kWaveSteps) return step;
+  const long q = std::lround(static_cast<double>(step) * kWaveSteps / half);
+  return static_cast<int>(std::lround(static_cast<double>(q) * half / kWaveSteps));
 }
 
 struct Job {

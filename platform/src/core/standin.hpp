@@ -63,8 +63,8 @@ class Painter {
   // caller frees it); null when no rule takes the path.
   SDL_Surface* paint(const std::string& path, int w, int h, int frame = 0, int frames = 1);
   // Paints a whole sheet at `scale` pixels per frame unit: each look once, frames that look
-  // exactly alike (the way back of a pulse, the two steps of a blink) sharing their pixels; empty
-  // when no rule takes the path.
+  // alike (the way back of a pulse, neighbouring steps of a long one, the two steps of a blink)
+  // sharing their pixels; empty when no rule takes the path.
   PaintedSheet paint_sheet(const std::string& path, const std::vector<FrameSize>& frames,
                            float scale);
   // Every rule's example path and kind, in table order (for the contact sheet).

@@ -431,21 +431,24 @@ TEST_F(StandinStage, AnUnusedSheetGoesAfterTheGraceTimeAndIsPaintedAgain) {
 }
 
 // A painted sheet holds each look of its frames once: the way back of a pulse repeats its way
-// out, a blink has two looks, a card turning over has as many as frames.
+// out, a long pulse (a win animation of 79 frames) moves in steps about a pixel apart, a blink
+// has two looks, a card turning over has as many as frames.
 TEST_F(StandinStage, ASheetIsPaintedOnceForEachLookOfItsFrames) {
   struct Case {
     const char* path;
-    int frames, w, h;
+    int frames, w, h, columns;
     int most_looks, fewest_looks;  // the texture's size in frames, allowing for its packing
   };
   const Case cases[] = {
-      {"t/image/sprites/cop.png", 12, 128, 128, 8, 7},
-      {"t/board/image/fight.png", 12, 128, 128, 2, 2},
-      {"a/hilo/card-flip.png", 5, 70, 110, 6, 5},
+      {"t/image/sprites/cop.png", 12, 128, 128, 12, 8, 7},
+      {"t/image/sprites/cop.png", 79, 128, 128, 16, 20, 17},
+      {"t/board/image/fight.png", 12, 128, 128, 12, 2, 2},
+      {"a/hilo/card-flip.png", 5, 70, 110, 5, 6, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    auto sheet = ImageSheet::grid(c.path, c.w, c.h, c.frames, c.w * c.frames, c.h);
+    SCOPED_TRACE(testing::Message() << c.path << ", " << c.frames << " frames");
+    const int rows = (c.frames + c.columns - 1) / c.columns;
+    auto sheet = ImageSheet::grid(c.path, c.w, c.h, c.frames, c.w * c.columns, c.h * rows);
     SpriteSequence seq;
     seq.count = c.frames;
     auto s = display::new_sprite(stage().scene_layer().get(), sheet, {seq});
