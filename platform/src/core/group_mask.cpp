@@ -134,6 +134,15 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
       const int mi = u >= 0 ? static_cast<int>(u) : -1;
       columns[static_cast<std::size_t>(i)] = mi < m.w ? mi : -1;
     }
+    // Where the layer's columns meet the mask one for one (an unscaled mask), a row reads the
+    // mask's row straight, with nothing to do where both are opaque.
+    int first = 0, last = w;  // the columns inside the mask
+    while (first < w && columns[static_cast<std::size_t>(first)] < 0) ++first;
+    while (last > first && columns[static_cast<std::size_t>(last - 1)] < 0) --last;
+    bool one_for_one = first < last;
+    for (int i = first; one_for_one && i < last; ++i)
+      one_for_one = columns[static_cast<std::size_t>(i)] ==
+                    columns[static_cast<std::size_t>(first)] + (i - first);
     for (int j = 0; j < h; ++j) {
       const float v = t[3] * (static_cast<float>(j) + 0.5f) + t[5];
       Uint32* row = px + static_cast<std::ptrdiff_t>(j) * w;
@@ -143,9 +152,22 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
         continue;
       }
       const Uint8* cover = m.cover.data() + static_cast<std::size_t>(mj) * m.w;
+      if (one_for_one) {
+        std::fill(row, row + first, 0u);
+        std::fill(row + last, row + w, 0u);
+        const Uint8* c = cover + columns[static_cast<std::size_t>(first)] - first;
+        for (int i = first; i < last; ++i) {
+          const Uint32 p = row[i];
+          if (c[i] == 255 && p >= 0xFF000000u) continue;  // opaque and fully covered
+          row[i] = masked(p, c[i]);
+        }
+        continue;
+      }
       for (int i = 0; i < w; ++i) {
         const int mi = columns[static_cast<std::size_t>(i)];
-        row[i] = masked(row[i], mi < 0 ? 0u : cover[mi]);
+        const unsigned c = mi < 0 ? 0u : cover[mi];
+        if (c == 255 && row[i] >= 0xFF000000u) continue;
+        row[i] = masked(row[i], c);
       }
     }
     SDL_UpdateTexture(layer, &all, px, w * 4);
