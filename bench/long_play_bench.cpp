@@ -10,8 +10,9 @@
 //                      growth between those two, and its peak over the run (the kernel's high
 //                      water mark). Targets: growth at most 10 MiB, peak at most 80 MiB.
 //
-// BRIMVALE_LONG_PLAY_SPINS=N plays N spins instead of 500. A run that stops early keeps the
-// client's log, its state record and its last frame in a folder it names in its label.
+// BRIMVALE_LONG_PLAY_SPINS=N plays N spins instead of 500. A run that stops early (no spin for
+// two minutes, or the client quiet for one) keeps the client's log, its state record and its
+// last frame in a folder it names in its label.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -41,6 +42,8 @@ constexpr int kDefaultSpins = 500;
 // How often the script looks for a dialog to close, and for how long.
 constexpr int kCloseEveryMs = 2000;
 constexpr int kPlayMs = 3'600'000;
+// Automatic play that has not spun for this long (well past a bonus game) has stopped.
+constexpr int kNoSpinS = 120;
 
 using bench::Child;
 using bench::read_line;
@@ -116,12 +119,23 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
         STDERR_FILENO);
     std::ofstream log(dir / "client.log");
     std::string last_line;
+    // Automatic play that stops for longer than any spin takes has stopped for good: the
+    // script keeps talking, so the log alone would go quiet only once the script is over.
+    auto last_spin = std::chrono::steady_clock::now();
+    std::string why = "the client went quiet for a minute";
     while (spins < want && read_line(client.out, line, 60000)) {
       log << line << '\n';
       last_line = line;
       if (line.find("--game " + title + ": opening it") != std::string::npos)
         lobby = status_mib(client.pid, "VmRSS");
-      if (line.find("spin done") == std::string::npos) continue;
+      if (line.find("spin done") == std::string::npos) {
+        if (std::chrono::steady_clock::now() - last_spin > std::chrono::seconds(kNoSpinS)) {
+          why = "no spin for " + std::to_string(kNoSpinS) + " s";
+          break;
+        }
+        continue;
+      }
+      last_spin = std::chrono::steady_clock::now();
       last = status_mib(client.pid, "VmRSS");
       if (++spins == 1) first = last;
     }
@@ -134,7 +148,7 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
     // A dialog the script does not close ends the run early; the figures up to there stand.
     stalled = spins < want;
     if (stalled)
-      state.SetLabel("stopped after a quiet minute: " + last_line +
+      state.SetLabel("stopped: " + why + "; last line: " + last_line +
                      " (log, state and last frame in " + dir.string() + ")");
   }
   kill(server.pid, SIGTERM);
