@@ -506,7 +506,6 @@ struct Painter::Fonts {
 
 namespace {
 
-// What one paint call needs: the table, the match and the fonts.
 // Steps a wave shows on its way out (and again on its way back): about a pixel apart for a
 // pulse of a symbol's size, however many frames the sheet has.
 constexpr int kWaveSteps = 16;
@@ -527,6 +526,7 @@ int frame_look(const Table& t, const Match& m, int i, int n) {
   return static_cast<int>(std::lround(static_cast<double>(q) * half / kWaveSteps));
 }
 
+// What one paint call needs: the table, the match and the fonts.
 struct Job {
   const Table& t;
   const Match& m;
