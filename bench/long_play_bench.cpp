@@ -3,7 +3,8 @@
 // the lobby and automatic play started by holding the spin button; then many spins. The queue's
 // dialogs that stop automatic play (a level reached, an award) are closed as a player would, by
 // their close button (a red one where they have no cross), a case-picking bonus by its choices and
-// safes, and automatic play goes on.
+// safes, and automatic play goes on. The slot scene is built anew when a bonus ends and starts
+// in normal play, so whenever the spin button is free to hold, it is held again.
 //
 // BM_LongPlay/<title>  counters give the client's resident memory in MiB at the lobby (when the
 //                      title is opened), after the first spin and after the last one, the
@@ -102,7 +103,10 @@ void BM_LongPlay(benchmark::State& state, const std::string& title) {
           // A case-picking bonus: its console's choices, then the safes.
           << "try tap_source vorlanbox/image/console-button-default.png\n"
           << "try tap_source vorlanbox/image/console-highlight-button-default.png\n"
-          << "try tap_source safe-default.png\n";
+          << "try tap_source safe-default.png\n"
+          // Automatic play ended (a bonus came back in normal play): start it again. While it
+          // runs, its button covers the spin button and this finds nothing.
+          << "try hold_source 1500 assets/console/spin-button-default.png\n";
   }
   const char* spins_env = std::getenv("BRIMVALE_LONG_PLAY_SPINS");
   const int want = spins_env && std::atoi(spins_env) > 0 ? std::atoi(spins_env) : kDefaultSpins;
