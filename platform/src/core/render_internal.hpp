@@ -97,11 +97,21 @@ struct RecordedCopy {
 // A frame is first recorded as a list of commands; the renderer compares it with the list
 // it drew last and draws only when the two differ.
 
+// A mask's coverage resampled to the pixels of a layer it is multiplied into (software path),
+// with the layer's size and its pixel-to-mask transform.
+struct LayerCover {
+  int w = 0, h = 0;
+  float to_mask[6] = {};
+  std::vector<Uint8> cover;  // w * h
+  std::uint64_t used_frame = 0;
+};
+
 // Coverage of a mask file (its luminance times its alpha), kept per renderer.
 struct MaskData {
   int w = 0, h = 0;
-  std::vector<Uint8> cover;    // w * h
-  SDL_Texture* tex = nullptr;  // white with the coverage as alpha (blend-mode path)
+  std::vector<Uint8> cover;                // w * h
+  SDL_Texture* tex = nullptr;              // white with the coverage as alpha (blend-mode path)
+  mutable std::vector<LayerCover> layers;  // the layers it was multiplied into lately
 };
 
 struct DrawCommand {
