@@ -62,12 +62,6 @@ struct detail::Images {
 };
 
 detail::Images* detail::make_images() {
-#if defined(__GLIBC__)
-  // Pixels come and go in big blocks (a painted sheet, a decoded file, a texture). Blocks from
-  // 256 KiB up are mapped on their own, so one that is freed gives its pages back at once rather
-  // than leaving a hole in the heap that the next block of another size cannot use.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
   return new Images;
 }
 void detail::destroy(Images* p) {
