@@ -12,8 +12,11 @@
 namespace app::engine::game_core {
 
 // `<documents>/<title>/<relative>`, or nothing when the title key is not a plain name or the
-// path would leave the title's folder.
+// path would leave the title's folder. The folders are looked at once per visit: the answer
+// for a title and path is kept until `forget_title_files`.
 std::optional<std::filesystem::path> title_file(std::string_view title, std::string_view relative);
+// Forgets what title_file found; each game visit starts afresh.
+void forget_title_files();
 
 // Sounds by path, each loaded once and kept as long as the cache.
 class SoundCache {

@@ -7,6 +7,7 @@
 
 #include "app.hpp"
 #include "data.hpp"
+#include "engine/game_core/title_files.hpp"
 #include "game_config.hpp"
 #include "globals.hpp"
 #include "parameter.hpp"
@@ -28,6 +29,7 @@ using Json = nlohmann::json;
 Visit::Visit(Data& d, VisitShape shape, std::int64_t id, std::shared_ptr<GameConfig> config,
              platform::Group& scene_view)
     : data(d), game_id(id), shape_(std::move(shape)), config_(config.get()) {
+  forget_title_files();  // a bundle may have arrived since the last visit
   globals().config = std::move(config);
   view = platform::display::new_group(&scene_view);
 }

@@ -51,6 +51,8 @@ class Renderer {
   std::size_t cached_text_count() const;
   std::size_t cached_composite_count() const;
   std::size_t cached_standin_count() const;
+  // Pixel bytes of the painted stand-ins held.
+  std::size_t cached_standin_bytes() const;
   // Draw calls the last frame consists of (whether or not it was drawn again).
   std::size_t last_draw_calls() const;
 

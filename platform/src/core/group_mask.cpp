@@ -104,6 +104,69 @@ void multiply_on_gpu(RenderState& st, const DrawCommand& c) {
   SDL_RenderGeometry(st.sdl, nullptr, v, n, nullptr, 0);
 }
 
+// Layers a mask keeps its resampled cover for (one per reel window that shares the mask file).
+constexpr std::size_t kLayerCovers = 6;
+
+// The mask's cover under each pixel of a layer of w x h whose pixel centres map to mask pixels
+// through `t`; worked out again only when no layer of that size and place used it lately.
+const std::vector<Uint8>& layer_cover(const MaskData& m, const float* t, int w, int h,
+                                      std::uint64_t frame) {
+  auto& kept = m.layers;
+  for (LayerCover& lc : kept) {
+    if (lc.w == w && lc.h == h && std::equal(t, t + 6, lc.to_mask)) {
+      lc.used_frame = frame;
+      return lc.cover;
+    }
+  }
+  if (kept.size() < kLayerCovers) {
+    kept.emplace_back();
+  } else {
+    std::sort(kept.begin(), kept.end(),
+              [](const LayerCover& a, const LayerCover& b) { return a.used_frame > b.used_frame; });
+  }
+  LayerCover& lc = kept.back();  // new, or the one used longest ago
+  lc.used_frame = frame;
+  lc.w = w, lc.h = h;
+  std::copy(t, t + 6, lc.to_mask);
+  lc.cover.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  Uint8* out = lc.cover.data();
+  if (t[1] == 0 && t[2] == 0) {
+    // Not turned: a layer column meets the same mask column on every row.
+    std::vector<int> columns(static_cast<std::size_t>(w));
+    float u = t[0] * 0.5f + t[4];
+    for (int i = 0; i < w; ++i, u += t[0]) {
+      const int mi = u >= 0 ? static_cast<int>(u) : -1;
+      columns[static_cast<std::size_t>(i)] = mi < m.w ? mi : -1;
+    }
+    for (int j = 0; j < h; ++j) {
+      const float v = t[3] * (static_cast<float>(j) + 0.5f) + t[5];
+      const int mj = v >= 0 ? static_cast<int>(v) : -1;
+      if (mj < 0 || mj >= m.h) continue;
+      const Uint8* cover = m.cover.data() + static_cast<std::size_t>(mj) * m.w;
+      Uint8* row = out + static_cast<std::ptrdiff_t>(j) * w;
+      for (int i = 0; i < w; ++i) {
+        const int mi = columns[static_cast<std::size_t>(i)];
+        if (mi >= 0) row[i] = cover[mi];
+      }
+    }
+    return lc.cover;
+  }
+  for (int j = 0; j < h; ++j) {
+    const float y = static_cast<float>(j) + 0.5f;
+    // Mask coordinates of the row's first pixel centre, then one step per pixel.
+    float u = t[0] * 0.5f + t[2] * y + t[4], v = t[1] * 0.5f + t[3] * y + t[5];
+    Uint8* row = out + static_cast<std::ptrdiff_t>(j) * w;
+    for (int i = 0; i < w; ++i, u += t[0], v += t[1]) {
+      if (u < 0 || v < 0) continue;
+      const int mi = static_cast<int>(u), mj = static_cast<int>(v);
+      if (mi < m.w && mj < m.h)
+        row[i] = m.cover[static_cast<std::size_t>(mj) * static_cast<std::size_t>(m.w) +
+                         static_cast<std::size_t>(mi)];
+    }
+  }
+  return lc.cover;
+}
+
 // Multiplies the layer by the mask on the CPU and leaves straight colour in it.
 void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) {
   const MaskData& m = *c.mask;
@@ -134,7 +197,16 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
       const int mi = u >= 0 ? static_cast<int>(u) : -1;
       columns[static_cast<std::size_t>(i)] = mi < m.w ? mi : -1;
     }
-    for (int j = 0; j < h; ++j) {
+    // Where the layer's columns meet the mask one for one (an unscaled mask), a row reads the
+    // mask's row straight, with nothing to do where both are opaque.
+    int first = 0, last = w;  // the columns inside the mask
+    while (first < w && columns[static_cast<std::size_t>(first)] < 0) ++first;
+    while (last > first && columns[static_cast<std::size_t>(last - 1)] < 0) --last;
+    bool one_for_one = first < last;
+    for (int i = first; one_for_one && i < last; ++i)
+      one_for_one = columns[static_cast<std::size_t>(i)] ==
+                    columns[static_cast<std::size_t>(first)] + (i - first);
+    for (int j = 0; one_for_one && j < h; ++j) {
       const float v = t[3] * (static_cast<float>(j) + 0.5f) + t[5];
       Uint32* row = px + static_cast<std::ptrdiff_t>(j) * w;
       const int mj = v >= 0 ? static_cast<int>(v) : -1;
@@ -143,31 +215,29 @@ void multiply_on_cpu(RenderState& st, SDL_Texture* layer, const DrawCommand& c) 
         continue;
       }
       const Uint8* cover = m.cover.data() + static_cast<std::size_t>(mj) * m.w;
-      for (int i = 0; i < w; ++i) {
-        const int mi = columns[static_cast<std::size_t>(i)];
-        row[i] = masked(row[i], mi < 0 ? 0u : cover[mi]);
+      {
+        std::fill(row, row + first, 0u);
+        std::fill(row + last, row + w, 0u);
+        const Uint8* c = cover + columns[static_cast<std::size_t>(first)] - first;
+        for (int i = first; i < last; ++i) {
+          const Uint32 p = row[i];
+          if (c[i] == 255 && p >= 0xFF000000u) continue;  // opaque and fully covered
+          row[i] = masked(p, c[i]);
+        }
       }
     }
-    SDL_UpdateTexture(layer, &all, px, w * 4);
-    return;
+    if (one_for_one) {
+      SDL_UpdateTexture(layer, &all, px, w * 4);
+      return;
+    }
   }
-  for (int j = 0; j < h; ++j) {
-    const float y = static_cast<float>(j) + 0.5f;
-    // Mask coordinates of the row's first pixel centre, then one step per pixel.
-    float u = t[0] * 0.5f + t[2] * y + t[4], v = t[1] * 0.5f + t[3] * y + t[5];
-    Uint32* row = px + static_cast<std::ptrdiff_t>(j) * w;
-    for (int i = 0; i < w; ++i, u += t[0], v += t[1]) {
-      Uint32 p = row[i];
-      const unsigned a = p >> 24;
-      unsigned cover = 0;
-      if (a != 0 && u >= 0 && v >= 0) {
-        const int mi = static_cast<int>(u), mj = static_cast<int>(v);
-        if (mi < m.w && mj < m.h)
-          cover = m.cover[static_cast<std::size_t>(mj) * static_cast<std::size_t>(m.w) +
-                          static_cast<std::size_t>(mi)];
-      }
-      row[i] = masked(p, cover);
-    }
+  // Scaled or turned: the mask resampled to the layer's pixels, kept while the layer stays.
+  const Uint8* layer_cov = layer_cover(m, t, w, h, st.frame).data();
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Uint32 p = px[k];
+    if (layer_cov[k] == 255 && p >= 0xFF000000u) continue;
+    px[k] = masked(p, layer_cov[k]);
   }
   SDL_UpdateTexture(layer, &all, px, w * 4);
 }

@@ -212,7 +212,7 @@ void Image::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const 
   if (sheet_) {
     FramePlacement p = FrameGeometry::place(*sheet_, frame_, box);
     src = p.src;
-    if (!loaded_ && c.tex) src = scale_rect(src, c.tex->unit);
+    if (!loaded_) src = sheet_frame_src(c.tex.get(), frame_, src);
     x0 = p.x0, y0 = p.y0, x1 = p.x1, y1 = p.y1;
   }
 

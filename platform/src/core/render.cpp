@@ -247,6 +247,12 @@ std::size_t Renderer::cached_composite_count() const {
 std::size_t Renderer::cached_standin_count() const {
   return impl_->state->standins.size();
 }
+std::size_t Renderer::cached_standin_bytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [key, ref] : impl_->state->standins)
+    if (ref) bytes += ref->bytes();
+  return bytes;
+}
 std::size_t Renderer::last_draw_calls() const {
   return impl_->last_calls;
 }

@@ -35,8 +35,9 @@ class Painter;
 struct CachedTexture {
   SDL_Texture* tex = nullptr;
   int w = 0, h = 0;
-  int px = 0;      // text: the pixel size it was rendered at
-  float unit = 1;  // stand-in: texture pixels per local unit
+  int px = 0;  // text: the pixel size it was rendered at
+  // A painted sheet: each frame's rectangle in the texture, by frame (0-based).
+  std::vector<SDL_Rect> frames;
   // When a sweep first found no object holding it (unused_since < 0: in use).
   double unused_since = -1;
   std::uint64_t unused_frame = 0;
@@ -99,11 +100,21 @@ struct RecordedCopy {
 // A frame is first recorded as a list of commands; the renderer compares it with the list
 // it drew last and draws only when the two differ.
 
+// A mask's coverage resampled to the pixels of a layer it is multiplied into (software path),
+// with the layer's size and its pixel-to-mask transform.
+struct LayerCover {
+  int w = 0, h = 0;
+  float to_mask[6] = {};
+  std::vector<Uint8> cover;  // w * h
+  std::uint64_t used_frame = 0;
+};
+
 // Coverage of a mask file (its luminance times its alpha), kept per renderer.
 struct MaskData {
   int w = 0, h = 0;
-  std::vector<Uint8> cover;    // w * h
-  SDL_Texture* tex = nullptr;  // white with the coverage as alpha (blend-mode path)
+  std::vector<Uint8> cover;                // w * h
+  SDL_Texture* tex = nullptr;              // white with the coverage as alpha (blend-mode path)
+  mutable std::vector<LayerCover> layers;  // the layers it was multiplied into lately
 };
 
 struct DrawCommand {
@@ -177,8 +188,8 @@ struct RenderState {
   // The painted stand-in of a missing image shown at w x h local units, or null when the file
   // exists or no rule takes it (the labelled box). Painted once per size.
   TexRef standin_texture(const std::string& path, float w, float h, float pixel_scale);
-  // The painted stand-in of a missing sheet, every frame at its place, or null as above. Its
-  // `unit` gives texture pixels per frame unit.
+  // The painted stand-in of a missing sheet, or null as above; its `frames` say where each frame
+  // lies in it. Frames that look alike share their pixels.
   TexRef standin_sheet(const ImageSheet& sheet, float pixel_scale);
   // Texture of one text line in a font at a pixel size and colour.
   TexRef text_texture(const std::string& text, const std::string& font, int px, Color color);
@@ -253,10 +264,13 @@ struct FramePlacement {
 struct FrameGeometry {
   static FramePlacement place(const ImageSheet& sheet, int frame, const Bounds& box);
 };
-// A source rectangle in frame units scaled to a painted sheet's pixels.
-inline SDL_Rect scale_rect(const SDL_Rect& r, float k) {
-  auto q = [k](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * k)); };
-  return {q(r.x), q(r.y), std::max(1, q(r.x + r.w) - q(r.x)), std::max(1, q(r.y + r.h) - q(r.y))};
+
+// Where sheet frame `frame` (1-based, clamped as the sheet clamps it) lies in a texture: its
+// painted rectangle in a stand-in sheet, else `file_src` (its rectangle in the file).
+inline SDL_Rect sheet_frame_src(const CachedTexture* t, int frame, const SDL_Rect& file_src) {
+  if (!t || t->frames.empty()) return file_src;
+  const int n = static_cast<int>(t->frames.size());
+  return t->frames[static_cast<std::size_t>(std::clamp(frame, 1, n) - 1)];
 }
 
 // [SECTION] fonts -----------------------------------------------------------------

@@ -325,7 +325,7 @@ void Sprite::draw_self(DrawContext& ctx, const Transform& tf, float alpha) const
   }
   const int frame = sheet_frame();
   FramePlacement p = FrameGeometry::place(*sheet_, frame, local_box());
-  if (!sheet_->loaded() && c.tex) p.src = scale_rect(p.src, c.tex->unit);
+  if (!sheet_->loaded()) p.src = sheet_frame_src(c.tex.get(), frame, p.src);
   if (c.tex && c.tex->tex) {
     draw_texture(ctx, c.tex->tex, p.src, p.x0, p.y0, p.x1, p.y1, tf, {1, 1, 1, alpha});
     return;

@@ -506,6 +506,26 @@ struct Painter::Fonts {
 
 namespace {
 
+// Steps a wave shows on its way out (and again on its way back): about a pixel apart for a
+// pulse of a symbol's size, however many frames the sheet has.
+constexpr int kWaveSteps = 16;
+
+// The frame of `n` whose picture frame `i` shows under the rule's animation: a wave (pulse,
+// glow, spin) comes back the way it went in at most kWaveSteps + 1 steps, a blink has two
+// looks. Frames with the same look are painted from the same step, so they share their pixels.
+int frame_look(const Table& t, const Match& m, int i, int n) {
+  if (n <= 1) return 0;
+  if (t.param(m, "frame_labels").is_array()) return i;
+  const std::string anim = t.text(m, "animate", "pulse");
+  if (anim == "flip") return i;  // the face shows on the way back only
+  if (anim == "blink") return i % 2;
+  const int half = n / 2;
+  const int step = std::min(i, n - i);
+  if (half <= kWaveSteps) return step;
+  const long q = std::lround(static_cast<double>(step) * kWaveSteps / half);
+  return static_cast<int>(std::lround(static_cast<double>(q) * half / kWaveSteps));
+}
+
 // What one paint call needs: the table, the match and the fonts.
 struct Job {
   const Table& t;
@@ -943,6 +963,7 @@ struct Job {
       paint(b);
       return;
     }
+    i = frame_look(t, m, i, n);
     const float t01 = static_cast<float>(i) / static_cast<float>(n);
     const float wave = 0.5f - 0.5f * std::cos(2 * kPi * t01);  // 0 -> 1 -> 0 over the pass
     std::string anim = text("animate", "pulse");
@@ -1069,41 +1090,86 @@ SDL_Surface* Painter::paint(const std::string& path, int w, int h, int frame, in
   return s;
 }
 
-SDL_Surface* Painter::paint_sheet(const std::string& path, const std::vector<FrameRect>& frames,
-                                  int sheet_w, int sheet_h, float scale) {
+PaintedSheet Painter::paint_sheet(const std::string& path, const std::vector<FrameSize>& frames,
+                                  float scale) {
+  PaintedSheet out;
   Match m = match(path);
-  if (m.rule < 0 || frames.empty()) return nullptr;
-  int w = std::max(1, static_cast<int>(std::lround(sheet_w * scale)));
-  int h = std::max(1, static_cast<int>(std::lround(sheet_h * scale)));
+  if (m.rule < 0 || frames.empty()) return out;
+  // One cell per look and size, laid out in rows about as wide as the cells are tall together.
+  const int n = static_cast<int>(frames.size());
+  struct Cell {
+    int look, w, h;
+    SDL_Rect at;
+  };
+  std::vector<Cell> cells;
+  std::vector<std::size_t> cell_of(frames.size());
+  double area = 0;
+  int widest = 1;
+  for (int i = 0; i < n; ++i) {
+    const FrameSize& f = frames[static_cast<std::size_t>(i)];
+    const int w = std::max(1, static_cast<int>(std::lround(f.w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(f.h * scale)));
+    const int look = frame_look(*table_, m, i, n);
+    std::size_t c = 0;
+    while (c < cells.size() && !(cells[c].look == look && cells[c].w == w && cells[c].h == h)) ++c;
+    if (c == cells.size()) {
+      cells.push_back({look, w, h, {}});
+      area += static_cast<double>(w) * h;
+      widest = std::max(widest, w);
+    }
+    cell_of[static_cast<std::size_t>(i)] = c;
+  }
+  const int row_limit =
+      std::max(widest, std::min(4096, static_cast<int>(std::ceil(std::sqrt(area)))));
+  int x = 0, y = 0, row_h = 0, sheet_w = 1;
+  for (Cell& c : cells) {
+    if (x > 0 && x + c.w > row_limit) {
+      x = 0;
+      y += row_h;
+      row_h = 0;
+    }
+    c.at = {x, y, c.w, c.h};
+    x += c.w;
+    row_h = std::max(row_h, c.h);
+    sheet_w = std::max(sheet_w, x);
+  }
+  const int sheet_h = std::max(1, y + row_h);
+  out.frames.reserve(frames.size());
+  for (std::size_t c : cell_of) out.frames.push_back(cells[c].at);
+
   std::string key;
   if (disk_.enabled()) {
     key = cache_key(m, path);
     char head[96];
-    std::snprintf(head, sizeof head, "|sheet %dx%d scale %a frames", sheet_w, sheet_h,
+    std::snprintf(head, sizeof head, "|packed sheet %dx%d scale %a frames", sheet_w, sheet_h,
                   static_cast<double>(scale));
     key.append(head);
-    for (const FrameRect& f : frames) {
-      std::snprintf(head, sizeof head, " %d,%d,%d,%d", f.x, f.y, f.w, f.h);
+    for (const FrameSize& f : frames) {
+      std::snprintf(head, sizeof head, " %dx%d", f.w, f.h);
       key.append(head);
     }
-    if (SDL_Surface* kept = disk_.read(key, w, h)) {
+    if (SDL_Surface* kept = disk_.read(key, sheet_w, sheet_h)) {
       ++read_back_;
-      return kept;
+      out.pixels = kept;
+      return out;
     }
   }
-  SDL_Surface* s = new_surface(w, h);
-  if (!s) return nullptr;
+  SDL_Surface* s = new_surface(sheet_w, sheet_h);
+  if (!s) {
+    out.frames.clear();
+    return out;
+  }
   Canvas cv(s);
   Job job{*table_, m, *fonts_, cv};
-  const int n = static_cast<int>(frames.size());
-  for (int i = 0; i < n; ++i) {
-    const FrameRect& f = frames[static_cast<std::size_t>(i)];
-    Box b{f.x * scale, f.y * scale, f.w * scale, f.h * scale};
-    job.frame(b, i, n);
+  for (const Cell& c : cells) {
+    const Box b{static_cast<float>(c.at.x), static_cast<float>(c.at.y), static_cast<float>(c.w),
+                static_cast<float>(c.h)};
+    job.frame(b, c.look, n);
   }
   ++painted_;
   if (disk_.enabled()) disk_.write(key, s);
-  return s;
+  out.pixels = s;
+  return out;
 }
 
 std::vector<Example> Painter::examples() const {

@@ -25,9 +25,15 @@ struct Match {
   const std::string* field(const std::string& name) const;
 };
 
-// One frame of a painted sheet: where it lies in the sheet, in frame units.
-struct FrameRect {
-  int x = 0, y = 0, w = 0, h = 0;
+// One frame of a painted sheet: its size in frame units.
+struct FrameSize {
+  int w = 0, h = 0;
+};
+
+// A painted sheet: its pixels and each frame's rectangle in them, by frame (0-based).
+struct PaintedSheet {
+  SDL_Surface* pixels = nullptr;  // the caller frees it
+  std::vector<SDL_Rect> frames;
 };
 
 class Table;
@@ -56,10 +62,11 @@ class Painter {
   // Paints `path` as frame `frame` of `frames` at w x h pixels into a new RGBA32 surface (the
   // caller frees it); null when no rule takes the path.
   SDL_Surface* paint(const std::string& path, int w, int h, int frame = 0, int frames = 1);
-  // Paints a whole sheet: every frame at its rectangle, scaled by `scale` pixels per unit, in
-  // a surface of sheet_w x sheet_h units; null when no rule takes the path.
-  SDL_Surface* paint_sheet(const std::string& path, const std::vector<FrameRect>& frames,
-                           int sheet_w, int sheet_h, float scale);
+  // Paints a whole sheet at `scale` pixels per frame unit: each look once, frames that look
+  // alike (the way back of a pulse, neighbouring steps of a long one, the two steps of a blink)
+  // sharing their pixels; empty when no rule takes the path.
+  PaintedSheet paint_sheet(const std::string& path, const std::vector<FrameSize>& frames,
+                           float scale);
   // Every rule's example path and kind, in table order (for the contact sheet).
   std::vector<Example> examples() const;
   // Keeps what `paint` and `paint_sheet` make in `folder` under the painter's `version`, at

@@ -329,7 +329,6 @@ TexRef RenderState::standin_texture(const std::string& path, float w, float h, f
   TexRef ref = make_texture(s);
   if (s) SDL_FreeSurface(s);
   if (!ref) return nullptr;
-  ref->unit = static_cast<float>(pw) / std::max(1.f, std::fabs(w));
   standins.emplace(std::move(key), ref);
   return ref;
 }
@@ -340,31 +339,38 @@ TexRef RenderState::standin_sheet(const ImageSheet& sheet, float pixel_scale) {
   if (info.exists || info.standin == standin::Kind::Box || sheet.num_frames() == 0) return nullptr;
   // The sheet in frame units: its content size, else the frames' extent.
   int sw = sheet.sheet_content_width(), sh = sheet.sheet_content_height();
-  std::vector<standin::FrameRect> rects;
-  rects.reserve(static_cast<std::size_t>(sheet.num_frames()));
+  std::vector<standin::FrameSize> sizes;
+  sizes.reserve(static_cast<std::size_t>(sheet.num_frames()));
   int ex = 1, ey = 1;
   for (int k = 1; k <= sheet.num_frames(); ++k) {
     const SheetFrame& f = sheet.frame(k);
-    rects.push_back({f.x, f.y, f.width, f.height});
+    sizes.push_back({f.width, f.height});
     ex = std::max(ex, f.x + f.width);
     ey = std::max(ey, f.y + f.height);
   }
   sw = std::max(sw, ex);
   sh = std::max(sh, ey);
   const float scale = std::min(pixel_scale, 2048.f / static_cast<float>(std::max(sw, sh)));
-  char head[64];
-  std::snprintf(head, sizeof head, "|sheet|%dx%d|%d|%g", sw, sh, sheet.num_frames(), scale);
-  std::string key = path + head;
+  // Frames are painted by size and step, not by place, so sheets that cut frames of the same
+  // sizes from one file share a texture.
+  std::string key = path;
+  char part[48];
+  std::snprintf(part, sizeof part, "|sheet|%g|", scale);
+  key.append(part);
+  for (const standin::FrameSize& f : sizes) {
+    std::snprintf(part, sizeof part, "%dx%d,", f.w, f.h);
+    key.append(part);
+  }
   auto it = standins.find(key);
   if (it != standins.end()) {
     it->second->unused_since = -1;
     return it->second;
   }
-  SDL_Surface* s = standin_painter().paint_sheet(path, rects, sw, sh, scale);
-  TexRef ref = make_texture(s);
-  if (s) SDL_FreeSurface(s);
+  standin::PaintedSheet painted = standin_painter().paint_sheet(path, sizes, scale);
+  TexRef ref = make_texture(painted.pixels);
+  if (painted.pixels) SDL_FreeSurface(painted.pixels);
   if (!ref) return nullptr;
-  ref->unit = scale;
+  ref->frames = std::move(painted.frames);
   standins.emplace(std::move(key), ref);
   return ref;
 }

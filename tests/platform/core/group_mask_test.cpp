@@ -127,6 +127,24 @@ TEST_F(GroupMaskTest, AScaledSoftMaskCoversEachColumnByTheMaskColumnUnderIt) {
   EXPECT_TRUE(near(at(610, 320), kBlue, kTol));
 }
 
+// Two windows cut by one scaled mask file: each follows its own group, also once one moves.
+TEST_F(GroupMaskTest, WindowsOfOneScaledMaskEachFollowTheirGroup) {
+  auto left = reel(), right = reel();
+  left->x = 300, right->x = 660;
+  for (const auto& g : {left, right}) {
+    g->set_mask(window);
+    g->mask_x_scale = 2;  // the window spans 120 x 20 around the group's origin
+  }
+  r->draw(stage());
+  for (int x : {250, 350, 610, 710}) EXPECT_TRUE(near(at(x, 315), kRed, kTol)) << x;
+  for (int x : {230, 370, 590, 730}) EXPECT_TRUE(near(at(x, 315), kBlue, kTol)) << x;
+  left->x = 400;  // its window now spans x 340..460
+  r->draw(stage());
+  EXPECT_TRUE(near(at(330, 315), kBlue, kTol));
+  EXPECT_TRUE(near(at(450, 315), kRed, kTol));
+  EXPECT_TRUE(near(at(710, 315), kRed, kTol));
+}
+
 TEST_F(GroupMaskTest, ChildrenMovingInsideAFixedMaskAreCutAtItsEdge) {
   auto g = reel();
   g->set_mask(window);

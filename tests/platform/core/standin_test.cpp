@@ -430,6 +430,75 @@ TEST_F(StandinStage, AnUnusedSheetGoesAfterTheGraceTimeAndIsPaintedAgain) {
   EXPECT_TRUE(test_support::near(r->pixel(480, 320), painted, 0));
 }
 
+// A painted sheet holds each look of its frames once: the way back of a pulse repeats its way
+// out, a long pulse (a win animation of 79 frames) moves in steps about a pixel apart, a blink
+// has two looks, a card turning over has as many as frames.
+TEST_F(StandinStage, ASheetIsPaintedOnceForEachLookOfItsFrames) {
+  struct Case {
+    const char* path;
+    int frames, w, h, columns;
+    int most_looks, fewest_looks;  // the texture's size in frames, allowing for its packing
+  };
+  const Case cases[] = {
+      {"t/image/sprites/cop.png", 12, 128, 128, 12, 8, 7},
+      {"t/image/sprites/cop.png", 79, 128, 128, 16, 20, 17},
+      {"t/board/image/fight.png", 12, 128, 128, 12, 2, 2},
+      {"a/hilo/card-flip.png", 5, 70, 110, 5, 6, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << ", " << c.frames << " frames");
+    const int rows = (c.frames + c.columns - 1) / c.columns;
+    auto sheet = ImageSheet::grid(c.path, c.w, c.h, c.frames, c.w * c.columns, c.h * rows);
+    SpriteSequence seq;
+    seq.count = c.frames;
+    auto s = display::new_sprite(stage().scene_layer().get(), sheet, {seq});
+    s->x = 480, s->y = 320;
+    r->draw(stage());
+    const std::size_t frame_bytes = static_cast<std::size_t>(c.w) * c.h * 4;
+    EXPECT_LE(r->cached_standin_bytes(), frame_bytes * c.most_looks);
+    EXPECT_GE(r->cached_standin_bytes(), frame_bytes * c.fewest_looks);
+    s->remove_self();
+    s.reset();
+    r->draw(stage());
+    runtime().advance(Platform::current().art_cache().grace_ms + 100);
+    r->draw(stage());
+    ASSERT_EQ(r->cached_standin_count(), 0u);
+  }
+}
+
+// Frames that share a look show the same pixels; neighbouring steps of the pulse do not. Sprites
+// of one symbol in several cells share the one sheet.
+TEST_F(StandinStage, FramesOfOneLookShowTheSamePixels) {
+  const std::string path = "t/image/sprites/cop.png";
+  auto show = [&](float x) {
+    auto s = display::new_sprite(stage().scene_layer().get(),
+                                 ImageSheet::grid(path, 128, 128, 12, 1536, 128),
+                                 {SpriteSequence{"", 1, 12}});
+    s->x = x, s->y = 320;
+    return s;
+  };
+  auto left = show(300), right = show(660);
+  auto pixels = [&](float cx) {
+    std::vector<Color> out;
+    for (int y = 270; y < 370; y += 7)
+      for (int x = static_cast<int>(cx) - 60; x < cx + 60; x += 7) out.push_back(r->pixel(x, y));
+    return out;
+  };
+  auto same = [](const std::vector<Color>& a, const std::vector<Color>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!test_support::near(a[i], b[i], 0)) return false;
+    return true;
+  };
+  left->set_frame(4);  // steps 3 and 9 of 12: the same size on the way out and back
+  right->set_frame(10);
+  r->draw(stage());
+  EXPECT_EQ(r->cached_standin_count(), 1u);
+  EXPECT_TRUE(same(pixels(300), pixels(660)));
+  right->set_frame(7);  // the top of the pulse
+  r->draw(stage());
+  EXPECT_FALSE(same(pixels(300), pixels(660)));
+}
+
 // Under a budget of nothing, unused textures go at the next sweep; those in use stay.
 TEST(StandinBudget, UnusedTexturesPastTheBudgetGoAtOnce) {
   PlatformOptions options{Clock::Virtual};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,21 @@ TEST_F(TitleFiles, AFileLiesInsideItsTitlesFolderOrIsNothing) {
                           {"pelmora", ""}};
   for (const auto& c : refused)
     EXPECT_EQ(core::title_file(c.title, c.relative), std::nullopt) << c.title << " " << c.relative;
+}
+
+// The folders are looked at once per visit: a title folder that changes meanwhile is seen
+// after the answers are forgotten, as the next visit does.
+TEST_F(TitleFiles, AnAnswerIsKeptUntilTheNextVisit) {
+  namespace fs = std::filesystem;
+  const fs::path docs = platform::files::documents_folder();
+  test_support::TestFolder outside("brimvale-title-files-outside");
+  fs::create_directory_symlink(outside.path(), docs / "pelmora");
+  EXPECT_EQ(core::title_file("pelmora", "a.png"), std::nullopt);
+  fs::remove(docs / "pelmora");
+  fs::create_directory(docs / "pelmora");
+  EXPECT_EQ(core::title_file("pelmora", "a.png"), std::nullopt);
+  core::forget_title_files();
+  EXPECT_EQ(core::title_file("pelmora", "a.png"), docs / "pelmora" / "a.png");
 }
 
 TEST_F(TitleFiles, ASoundIsLoadedOncePerPathAndNoPathIsSilent) {
