@@ -50,7 +50,7 @@ constexpr Place kRoundLabel{-410, 120}, kRoundCounter{-348, 120};
 constexpr Place kBetLabel{-30, 160}, kStake{50, 160};
 constexpr Place kToWinLabel{0, 200};
 constexpr Place kCreditsLed{-330, 195}, kWinLed{330, 195}, kToWinLed{0, 240};
-constexpr Place kGambleButton{190, 215}, kBackButton{330, 252};
+constexpr Place kGambleButton{215, 212}, kBackButton{330, 252};
 constexpr Place kWoman{-300, -165}, kFan{-250, -140}, kChest{330, -170}, kLogo{0, -262};
 constexpr Place kDealerFrom{-500, 0}, kDealerAt{-330, 0}, kDealerFace{-337, 4};
 constexpr float kCardsFrom = 400, kCardsStep = 142, kCardsFlight = 470, kCardsLeave = 570;
