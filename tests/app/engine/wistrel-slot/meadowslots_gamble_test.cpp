@@ -6,6 +6,7 @@
 
 #include "engine/wistrel-slot/meadowslots/gamble/gui.hpp"
 #include "engine/wistrel-slot/meadowslots/gamble/main.hpp"
+#include "platform/device.hpp"
 #include "wistrel_fixture.hpp"
 
 namespace wistrel_test {
@@ -467,11 +468,30 @@ TEST_F(MeadowslotsGamble, TheOverlaysSoundsAreFreedWhenItCloses) {
   EXPECT_FALSE(go->loaded());
 }
 
-TEST_F(MeadowslotsGamble, TheFiguresFollowTheDeviceShape) {
+TEST_F(MeadowslotsGamble, TheFiguresFollowTheDeviceModel) {
+  struct Case {
+    const char* model;
+    float x, y;
+  };
+  const Case cases[] = {
+      {"iPad", 49.f / 60, 0.875f}, {"Galaxy Tab", 0.925f, 0.8f}, {"Pixel 7", 29.f / 30, 0.8f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    platform::device::DeviceOptions device;
+    device.model = c.model;
+    platform::device::configure(device);
+    open();
+    EXPECT_FLOAT_EQ(overlay()->animation_layer->x_scale, c.x);
+    EXPECT_FLOAT_EQ(overlay()->animation_layer->y_scale, c.y);
+    EXPECT_FLOAT_EQ(overlay()->card_layer->x_scale, 0.8f);
+    platform::scenes().drop_all();
+    advance(100);
+  }
+  platform::device::configure({});
+}
+
+TEST_F(MeadowslotsGamble, TheLogoRunsAgainEveryFourSeconds) {
   open();
-  EXPECT_FLOAT_EQ(overlay()->animation_layer->x_scale, 29.f / 30);
-  EXPECT_FLOAT_EQ(overlay()->animation_layer->y_scale, 0.8f);
-  EXPECT_FLOAT_EQ(overlay()->card_layer->x_scale, 0.8f);
   // The logo runs again every 4000 ms.
   advance(1300);
   EXPECT_FALSE(overlay()->logo->is_playing());
