@@ -130,7 +130,7 @@ TEST_F(CardGambleServerTest, RoundsRunInOrderAndSettleTheBalanceAfterEachStep) {
   ASSERT_GT(w, 0);
   const std::int64_t base = credits(d) - w;  // the balance without the win
 
-  enum class Kind { Begin, Pick };
+  enum class Kind { Begin, Pick, RedBlack };
   struct Step {
     const char* what;
     Kind kind;
@@ -151,6 +151,7 @@ TEST_F(CardGambleServerTest, RoundsRunInOrderAndSettleTheBalanceAfterEachStep) {
       {"choice 5", Kind::Pick, 1, 5, false, "invalid_request", 0, 0, ""},
       {"a pick of the wrong round", Kind::Pick, 2, 1, false, "wrong_round", 0, 0, ""},
       {"the next begin before the pick", Kind::Begin, 2, 0, false, "wrong_round", 0, 0, ""},
+      {"red or black on the begun round", Kind::RedBlack, 1, 0, false, "wrong_round", 0, 0, ""},
       {"the ace beats the seven", Kind::Pick, 1, 1, false, "success", 2, 2, "pick-1"},
       {"resent pick", Kind::Pick, 1, 1, false, "success", 2, 2, "pick-1"},
       {"a repeat with another choice", Kind::Pick, 1, 3, false, "success", 2, 2, ""},
@@ -172,7 +173,10 @@ TEST_F(CardGambleServerTest, RoundsRunInOrderAndSettleTheBalanceAfterEachStep) {
     const std::string before = database_snapshot();
     const std::string before_moves = snapshot_without_credit_moves();
     const Reply reply = s.kind == Kind::Begin ? begin(d, s.round, s.request_id)
-                                              : pick(d, s.round, s.choice, s.request_id);
+                        : s.kind == Kind::Pick
+                            ? pick(d, s.round, s.choice, s.request_id)
+                            : post("/the-red-and-the-black/play",
+                                   {{"id", d}, {"round", s.round}, {"choice", "red"}});
     const bool repeat =
         std::string(s.what).starts_with("resent") || std::string(s.what).starts_with("a repeat");
     if (s.code != std::string("success")) {

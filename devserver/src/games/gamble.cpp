@@ -95,6 +95,8 @@ void check_form(const json& outcome) {
 
 // The card gamble's forced deal, checked when queued.
 void check_deal_form(const json& outcome);
+// Whether a card round of the stake is begun and waits for its pick.
+bool card_round_begun(Db& db, const std::string& player_id);
 
 }  // namespace
 
@@ -115,7 +117,8 @@ json op_red_and_black_play(Context& c, const Body& b) {
     json stored = json::parse(game->reply, nullptr, false);
     if (stored.is_object()) return stored;
   }
-  if (game->ended || round != game->round + 1 || round > game->rounds)
+  if (game->ended || round != game->round + 1 || round > game->rounds ||
+      card_round_begun(c.db, p.player_id))
     throw RequestError(409, "wrong_round", "field 'round': is not the next round");
   if (p.credits < game->at_stake)
     throw RequestError(409, "insufficient_credits", "the balance does not cover the stake");
@@ -233,6 +236,11 @@ json stored_reply(const std::string& text) {
 
 [[noreturn]] void not_next_round() {
   throw RequestError(409, "wrong_round", "field 'round': is not the next round");
+}
+
+bool card_round_begun(Db& db, const std::string& player_id) {
+  const auto r = load_round(db, player_id);
+  return r && !r->played;
 }
 
 void check_deal_form(const json& outcome) {
