@@ -364,7 +364,21 @@ TEST_F(MeadowslotsGamble, BackAfterAFailedFirstBeginLeavesTheSceneAsItWas) {
   EXPECT_EQ(led_text(*console().win_widget), std::to_string(kSpinWin));
 }
 
-TEST_F(MeadowslotsGamble, AFailedPickBringsTheCardsBackAndBackHandsTheBeginReplyBack) {
+TEST_F(MeadowslotsGamble, BackAfterAFailedPickHandsTheBeginReplyBack) {
+  for (int i = 0; i < 4; ++i) rounds.push_back(http::Reply::refuse());
+  open();
+  until_choosing();
+  pick(2);
+  ASSERT_TRUE(run_for([&] { return back_enabled(); }, 60000));
+  tap_back();
+  advance(600);
+  EXPECT_TRUE(closed());
+  // The begin took the win as its wager: the server gives a round never picked back later.
+  EXPECT_EQ(data->player.credits, 950);
+  EXPECT_EQ(led_text(*console().win_widget), "0");
+}
+
+TEST_F(MeadowslotsGamble, AFailedPickBringsTheCardsBackForAnotherPick) {
   for (int i = 0; i < 4; ++i) rounds.push_back(http::Reply::refuse());
   open();
   until_choosing();
