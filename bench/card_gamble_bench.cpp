@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "data.hpp"
 #include "engine/wistrel-slot/main.hpp"
@@ -42,31 +43,12 @@ using nlohmann::json;
 namespace ws = app::engine::wistrel_slot;
 namespace mg = ws::meadowslots::gamble;
 
+// meadowslots, its symbols under the names of its art.
 json game_record() {
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % 11);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < 20; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 4) * 5 + k);
-    lines.push_back(l);
-  }
   json syms = json::array();
   const auto config = ws::meadowslots::config::build(960);
   for (const auto& art : config->symbol) syms.push_back({{"id", art.name}, {"display", art.name}});
-  return {{"id", 3},
-          {"index", "meadowslots"},
-          {"type", "slot"},
-          {"line_count", 20},
-          {"reel_column_count", 5},
-          {"reel_row_count", 4},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
+  return bench_support::slot_record(3, "meadowslots", 20, 4, syms);
 }
 
 // The masked card layer's own work in plain SDL: a layer of the mask's box cleared, read
@@ -111,9 +93,8 @@ json card(const char* suite, int index) {
   return {{"suite", suite}, {"index", index}};
 }
 
-void BM_CardGambleReveal(benchmark::State& state) {
-  auto& net = http::use_in_process_backend();
-  int deal = 0;
+// The gamble's two requests: each deal differs, every pick wins.
+void gamble_routes(http::InProcessBackend& net, int& deal) {
   net.route("POST", "/gamble/begin", [&deal](const http::RecordedRequest&) {
     const char* suites[] = {"c", "s", "h", "d"};
     ++deal;
@@ -132,22 +113,18 @@ void BM_CardGambleReveal(benchmark::State& state) {
               {card("s", 1 + deal % 13), card("h", 13), card("d", 10), card("c", 1 + deal % 7)}}}
             .dump());
   });
-  net.route_any(
-      [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-  audio::init(audio::Backend::Recording);
-  stage().clear();
-  std::optional<app::App> app;
-  app.emplace();
-  app::Data& data = app->make_data();
-  data.player.credits = 1'000'000;
-  data.player.lineBetChoices = {1, 2, 5, 10};
-  data.game = game_record();
-  ws::main::register_scene();
-  mg::main::register_scene();
-  scenes().goto_scene(std::string(ws::main::kSceneName), {SceneEffect::None, 0, std::any(&data)});
-  runtime().advance(3000);
-  ws::main::MainObject* main = ws::main::running();
-  if (!main) std::abort();
+}
+
+void BM_CardGambleReveal(benchmark::State& state) {
+  int deal = 0;
+  bench_support::SceneEntry entry{game_record()};
+  entry.prepare = [&deal](app::App&, http::InProcessBackend& net) {
+    gamble_routes(net, deal);
+    mg::main::register_scene();
+  };
+  bench_support::EngineScene<ws::main::MainObject> scene(entry, &ws::main::register_scene,
+                                                         ws::main::kSceneName, &ws::main::running);
+  ws::main::MainObject* main = scene.main;
   auto renderer = Renderer::create_headless(960, 640);
   if (!renderer) std::abort();
   // The reveal alone: the slot screen under the overlay's opaque table is not drawn.
@@ -196,11 +173,6 @@ void BM_CardGambleReveal(benchmark::State& state) {
   bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
   state.counters["copies"] = static_cast<double>(renderer->recorded_copies());
   renderer->set_recording(false);
-  scenes().drop_all();
-  app.reset();
-  stage().clear();
-  audio::quit();
-  http::shutdown();
 }
 BENCHMARK(BM_CardGambleReveal)->Unit(benchmark::kMillisecond)->MinTime(1);
 

@@ -7,10 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
 
 #include "app.hpp"
-#include "assets/gui.hpp"
 #include "data.hpp"
 #include "e2e/e2e.hpp"
 #include "e2e/in_process_server.hpp"
@@ -18,14 +16,12 @@
 #include "engine/wistrel-slot/meadowslots/gamble/main.hpp"
 #include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "platform/scene.hpp"
-#include "util/game_process.hpp"
 
 namespace {
 
 using nlohmann::json;
 namespace ws = app::engine::wistrel_slot;
 namespace mg = ws::meadowslots::gamble;
-namespace gp = app::util::game_process;
 
 json card(const char* suite, int index) {
   return {{"suite", suite}, {"index", index}};
@@ -37,53 +33,19 @@ json winning_deal() {
           {"cards", {card("s", 1), card("d", 13), card("c", 10), card("h", 7)}}};
 }
 
-class MeadowslotsGambleEndToEnd : public e2e::InProcessServerTest {
+class MeadowslotsGambleEndToEnd : public e2e::AnimatedSlotEndToEnd {
  protected:
   void SetUp() override {
     start_server("meadowslots-gamble", 31);
     if (const char* dir = std::getenv("BRIMVALE_SHOTS_DIR"); dir && *dir) shots_ = dir;
   }
 
-  ws::main::MainObject* slot() const { return ws::main::running(); }
-  ws::meadowslots::lib::console::Console& console() const {
-    return dynamic_cast<ws::meadowslots::lib::console::Console&>(*slot()->console);
-  }
   const mg::main::Overlay* overlay() const { return mg::main::running(); }
-  void wait_ms(double ms) {
-    const double until = now() + ms;
-    run_until([&] { return now() >= until; });
-  }
   void shot(const std::string& name) {
     if (shots_.empty()) return;
     auto& r = renderer();
     r.draw(platform::stage());
     EXPECT_TRUE(r.save_png(shots_ + "/" + name + ".png")) << name;
-  }
-  bool settled() const {
-    return !slot()->playing && !slot()->auto_delay && gp::queue_size() == 0 &&
-           !slot()->reel_list[4]->motion.active;
-  }
-  // Closes what the lobby and the first spin may open over the slot: award dialogs and banners.
-  void close_dialogs() {
-    const auto& layer = platform::stage().top_layer()->children();
-    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
-      const auto& d = *it;
-      if (d->removed()) continue;
-      const std::string& name = d->name;
-      const bool award = name == "rate_app" || name == "level_up" || name == "gem_result" ||
-                         name == "boost_result" || name == "email_award";
-      if (!award) continue;
-      if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
-      if (now() - opened_at_[d.get()] < 500) return;
-      opened_at_[d.get()] = now();
-      platform::Button* x = nullptr;
-      platform::display::walk(*d, [&](const platform::DisplayObject& o, int) {
-        if (auto* f = dynamic_cast<const app::assets::gui::Frame*>(&o); f && f->button && !x)
-          x = f->button.get();
-      });
-      if (x) tap(*x);
-      return;
-    }
   }
   bool choosing() const {
     const auto* o = overlay();
@@ -94,7 +56,6 @@ class MeadowslotsGambleEndToEnd : public e2e::InProcessServerTest {
   }
 
   std::string shots_;
-  std::map<const platform::DisplayObject*, double> opened_at_;
 };
 
 TEST_F(MeadowslotsGambleEndToEnd, AWinGambledThreeRoundsAndCollectedEndsOnTheServersCredits) {
