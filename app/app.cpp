@@ -18,6 +18,7 @@
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/wistrel-slot/grimparty/config.hpp"
 #include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/gamble/main.hpp"
 #include "lib/library_android.hpp"
 #include "parameter.hpp"
 #include "platform/ads.hpp"
@@ -77,6 +78,7 @@ void register_scenes() {
   scene::gameloading::register_scene();
   engine::korvane_slot::main::register_scene();
   engine::wistrel_slot::main::register_scene();
+  engine::wistrel_slot::meadowslots::gamble::main::register_scene();
   engine::wistrel_slot::grimparty::config::register_pack();
   engine::drovel_slot::main::register_scene();
   scene::transition::register_scene();

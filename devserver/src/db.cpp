@@ -433,6 +433,17 @@ CREATE TABLE IF NOT EXISTS red_black_games (
   reply TEXT
 );
 )sql"},
+    {"card_gamble_rounds", OnReset::Emptied, R"sql(
+CREATE TABLE IF NOT EXISTS card_gamble_rounds (
+  player_id TEXT PRIMARY KEY,
+  round INTEGER NOT NULL,
+  wager INTEGER NOT NULL,
+  deal TEXT NOT NULL,
+  played INTEGER NOT NULL DEFAULT 0,
+  begin_reply TEXT NOT NULL,
+  round_reply TEXT
+);
+)sql"},
     {"freespin_sessions", OnReset::Emptied, R"sql(
 CREATE TABLE IF NOT EXISTS freespin_sessions (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -678,6 +678,8 @@ const std::vector<Operation>& operations() {
       {"/keno_play", Method::Post, op_keno_play, Effect::Credits},
       {"/drovel_slot_play", Method::Post, op_drovel_slot_play, Effect::Credits},
       {"/the-red-and-the-black/play", Method::Post, gamble::op_red_and_black_play, Effect::Credits},
+      {"/gamble/begin", Method::Post, gamble::op_gamble_begin, Effect::Credits},
+      {"/gamble/round", Method::Post, gamble::op_gamble_round, Effect::Credits},
   };
   return table;
 }

@@ -66,10 +66,10 @@ TEST_F(ControlTest, ScriptsApplyToTheirPathAndCount) {
   EXPECT_EQ(post("/bonus_time", ping_body_).code(), "error");
   EXPECT_EQ(post("/bonus_time", ping_body_).code(), "success");
   // A path the server has no operation for can be scripted too (a game that is not built yet).
-  script({{"path", "/gamble/round"},
-          {"body", {{"code", "success"}, {"results", json::object()}}}});
-  EXPECT_EQ(post("/gamble/round", ping_body_).code(), "success");
-  EXPECT_EQ(post("/gamble/round", ping_body_).code(), "unknown_operation");
+  script(
+      {{"path", "/vorlanbox_play"}, {"body", {{"code", "success"}, {"results", json::object()}}}});
+  EXPECT_EQ(post("/vorlanbox_play", ping_body_).code(), "success");
+  EXPECT_EQ(post("/vorlanbox_play", ping_body_).code(), "unknown_operation");
 }
 
 TEST_F(ControlTest, DelayHoldsTheRealReplyBack) {

@@ -265,6 +265,37 @@ std::vector<Crediting> CreditsTest::cases() {
          l.credits.win = reply["win"];
          return l;
        }},
+      {"a card gamble's first round takes the stake", "/gamble/begin",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "line"}}}});
+         call("/slot_play", {{"id", d}, {"id_game", 3}, {"line_bet", 1}, {"lines", 20}});
+         return Prepared{{{"id", d}, {"round", 1}}, {}};
+       },
+       [](const json& reply) {
+         Ledger l;
+         l.credits.stake = reply["wager"];
+         return l;
+       }},
+      {"a right pick of the card gamble", "/gamble/round",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "line"}}}});
+         call("/slot_play", {{"id", d}, {"id_game", 3}, {"line_bet", 1}, {"lines", 20}});
+         json cards = json::array();
+         for (const int index : {1, 3, 4, 5}) cards.push_back({{"suite", "s"}, {"index", index}});
+         call("/_control/force",
+              {{"id", d},
+               {"path", "/gamble/begin"},
+               {"outcome", {{"dealer", {{"suite", "h"}, {"index", 9}}}, {"cards", cards}}}});
+         call("/gamble/begin", {{"id", d}, {"round", 1}});
+         return Prepared{{{"id", d}, {"round", 1}, {"choice", 1}}, {}};
+       },
+       [](const json& reply) {
+         Ledger l;
+         l.credits.win = reply["win"];
+         return l;
+       }},
       {"the first guess takes the stake", "/hilo_round",
        [&](const std::string& d) {
          call("/_control/hilo", {{"id", d}, {"stake", 100}, {"verdicts", {1}}});

@@ -124,6 +124,21 @@ std::vector<Kept> RepeatTest::kept_cases() {
          call("/drovel_slot_play", {{"id", d}, {"id_game", 6}, {"line_bet", 1}, {"lines", 20}});
          return json{{"id", d}, {"round", 1}, {"choice", "black"}};
        }},
+      {"/gamble/begin",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "line"}}}});
+         call("/slot_play", {{"id", d}, {"id_game", 3}, {"line_bet", 1}, {"lines", 20}});
+         return json{{"id", d}, {"round", 1}};
+       }},
+      {"/gamble/round",
+       [&](const std::string& d) {
+         call("/_control/force",
+              {{"id", d}, {"path", "/slot_play"}, {"outcome", {{"kind", "line"}}}});
+         call("/slot_play", {{"id", d}, {"id_game", 3}, {"line_bet", 1}, {"lines", 20}});
+         call("/gamble/begin", {{"id", d}, {"round", 1}});
+         return json{{"id", d}, {"round", 1}, {"choice", 2}};
+       }},
       {"/session/start",
        [](const std::string& d) {
          return json{{"id", d}, {"id_game", 0}};

@@ -104,7 +104,7 @@ TEST_F(ValidationTest, MalformedRequestsGetErrorRepliesAndLeaveTheDatabaseIntact
       {"body over the size limit", "/client",
        R"({"id":"victim","pad":")" + std::string(300000, 'p') + R"("})", 413, "payload_too_large"},
       {"unknown path", "/no_such_operation", "{}", 404, "unknown_operation"},
-      {"play operation not built here", "/gamble/round", "{}", 404, "unknown_operation"},
+      {"play operation not built here", "/vorlanbox_play", "{}", 404, "unknown_operation"},
   };
   for (const Malformed& m : cases) {
     SCOPED_TRACE(m.name);

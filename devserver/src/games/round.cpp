@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devserver/games/gamble.hpp"
 #include "devserver/games/games.hpp"
 
 namespace devserver {
@@ -76,6 +77,7 @@ json finish_round(Context& c, Player& p, const RoundEnd& end) {
   c.settled.win += end.win;
   hilo::PlayOutcome play = end.play;
   if (end.paid_stake == 0) play.gamble_rounds = 0;  // only a paid win is gambled
+  gamble::give_back_begun(c, p);
   hilo::record_play(c, p, play);
   const Rules& rules = c.catalogue.rules();
   const std::int64_t paid_stake = end.paid_stake;

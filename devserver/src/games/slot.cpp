@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "devserver/games/board_bonus.hpp"
+#include "devserver/games/gamble.hpp"
 #include "devserver/games/games.hpp"
 #include "devserver/games/round.hpp"
 
@@ -330,6 +331,13 @@ SlotMaths slot_maths(const json& record, const json& maths, SlotFamily family) {
   if (maths.contains("gamble_rounds")) {
     m.gamble_rounds = whole(maths["gamble_rounds"], "gamble_rounds");
     if (m.gamble_rounds < 1 || m.gamble_rounds > 20) bad_field("gamble_rounds", "must be 1 to 20");
+  }
+  if (maths.contains("gamble_after_freespins")) {
+    const json& after = maths["gamble_after_freespins"];
+    if (!after.is_boolean()) bad_field("gamble_after_freespins", "must be true or false");
+    if (after.get<bool>() && m.gamble_rounds == 0)
+      bad_field("gamble_after_freespins", "needs gamble_rounds");
+    m.gamble_after_freespins = after.get<bool>();
   }
   if (maths.contains("bonus")) {
     if (rules.build_bonus == nullptr) bad_field("bonus", "this family has no bonus");
@@ -855,6 +863,8 @@ json op_slot_play(Context& c, const Body& b) {
     end.play.session_freespin_count = session.played;
   }
   const json awards = finish_round(c, p, end);
+  if (step.code == 4 && m.gamble_after_freespins)
+    gamble::open_session_stake(c, p.player_id, m.gamble_rounds, session.total_win);
   json results = {{"reel_spin", stops},
                   {"win", out.win()},
                   {"bet", stake},

@@ -238,7 +238,7 @@ class Table {
   bool accepts(const Match& m) const {
     switch (m.kind) {
       case Kind::Card:
-        if (flag(m, "back")) return true;
+        if (flag(m, "back") || has(m, "frame_suits") || has(m, "frame_backs")) return true;
         return !str(ranks, text(m, "rank")).empty() && !str(suits, lower(text(m, "suit"))).empty();
       case Kind::Flag:
         return !str(flags, lower(text(m, "country"))).empty();
@@ -532,6 +532,7 @@ struct Job {
   const Match& m;
   Painter::Fonts& fonts;
   Canvas& cv;
+  int frame_index = 0;  // of a sheet whose frames show different cards
 
   std::string text(const char* key, const std::string& fallback = "") const {
     return t.text(m, key, fallback);
@@ -619,19 +620,39 @@ struct Job {
     if (t.flag(m, "blur")) cv.smear(b, std::max(1, static_cast<int>(b.h / 14)));
   }
 
+  // The entry of a per-frame list parameter for this frame, "" when there is none.
+  std::string frame_entry(const char* key, int i) const {
+    const json& list = t.param(m, key);
+    if (!list.is_array() || list.empty()) return "";
+    const json& e = list[static_cast<std::size_t>(i) % list.size()];
+    return e.is_string() ? e.get<std::string>() : "";
+  }
+
   void card(const Box& b) {
     float r = b.side() * 0.09f;
-    if (t.flag(m, "back")) {
+    // A back's colour by frame ("frame_backs"), else the usual blue.
+    const std::string back_colour = frame_entry("frame_backs", frame_index);
+    if (t.flag(m, "back") || !back_colour.empty()) {
+      RGBA ink = back_colour.empty() ? RGBA{0.15f, 0.3f, 0.75f, 1} : colour(back_colour, {});
       cv.round_rect(b, r, {0.95f, 0.95f, 0.97f, 1}, {0.88f, 0.88f, 0.92f, 1});
       Box in = b.inset(b.w * 0.08f, b.w * 0.08f);
-      cv.round_rect(in, r * 0.7f, {0.15f, 0.3f, 0.75f, 1}, {0.08f, 0.16f, 0.5f, 1});
+      cv.round_rect(in, r * 0.7f, shade(ink, 1.2f), shade(ink, 0.65f));
       cv.lattice(in, r * 0.7f, std::max(4.f, in.w / 7), {1, 1, 1, 0.35f});
       cv.round_border(b, r, std::max(1.f, b.side() / 60), {0.3f, 0.3f, 0.35f, 1});
       if (t.flag(m, "question")) shadowed("?", in.scaled(0.7f, 0.5f), {1, 0.85f, 0.2f, 1});
       return;
     }
-    const std::string rank = Table::str(t.ranks, text("rank"));
-    const std::string suit = Table::str(t.suits, lower(text("suit")));
+    // A sheet of faces by frame: "frame_suits" in blocks of "frame_ranks" (without ranks, one
+    // suit a frame, drawn without corners).
+    std::string rank_key = text("rank"), suit_key = text("suit");
+    if (t.has(m, "frame_suits")) {
+      const json& ranks = t.param(m, "frame_ranks");
+      const int per_suit = ranks.is_array() && !ranks.empty() ? static_cast<int>(ranks.size()) : 1;
+      suit_key = frame_entry("frame_suits", frame_index / per_suit);
+      rank_key = frame_entry("frame_ranks", frame_index % per_suit);
+    }
+    const std::string rank = Table::str(t.ranks, rank_key);
+    const std::string suit = Table::str(t.suits, lower(suit_key));
     const bool red = suit == "heart" || suit == "diamond";
     const char* glyph = suit == "heart"     ? "♥"
                         : suit == "diamond" ? "♦"
@@ -640,6 +661,10 @@ struct Job {
     RGBA ink = red ? RGBA{0.8f, 0.1f, 0.12f, 1} : RGBA{0.08f, 0.08f, 0.1f, 1};
     cv.round_rect(b, r, {1, 1, 1, 1}, {0.94f, 0.94f, 0.92f, 1});
     cv.round_border(b, r, std::max(1.f, b.side() / 60), {0.45f, 0.45f, 0.5f, 1});
+    if (rank.empty()) {
+      line(glyph, b.scaled(0.7f, 0.6f), ink, "DejaVuSans");
+      return;
+    }
     const float cw = b.w * 0.26f, chh = b.h * 0.17f;
     line(rank, {b.x + b.w * 0.05f, b.y + b.h * 0.04f, cw, chh}, ink);
     line(glyph, {b.x + b.w * 0.05f, b.y + b.h * 0.04f + chh, cw, chh * 0.8f}, ink, "DejaVuSans");
@@ -959,7 +984,9 @@ struct Job {
   // Frame `i` of `n` in `b`: the kind's picture with the step shown by its animation.
   void frame(const Box& whole, int i, int n) {
     const Box b = inset(whole);
-    if (n <= 1) {
+    frame_index = i;
+    // A sheet of different cards shows each still.
+    if (n <= 1 || (m.kind == Kind::Card && (t.has(m, "frame_suits") || t.has(m, "frame_backs")))) {
       paint(b);
       return;
     }

@@ -83,6 +83,7 @@ struct SlotMaths {
   std::array<std::int64_t, 3> free_spins{};    // spins won by 3, 4, 5 scatters
   std::int64_t free_spin_cap = 0;              // most spins a session holds
   std::int64_t gamble_rounds = 0;              // red-or-black rounds on a paid win; 0: none
+  bool gamble_after_freespins = false;         // a session's total win is a gamble stake too
   std::shared_ptr<const SlotBonus> bonus;      // none when the title has no bonus
   // Further scatters: each pays 3, 4, 5 anywhere x total bet and awards no free spins.
   std::vector<std::pair<int, std::array<std::int64_t, 3>>> other_scatters;
