@@ -27,10 +27,14 @@
 #include "data.hpp"
 #include "e2e/e2e.hpp"
 #include "e2e/in_process_server.hpp"
+#include "engine/drovel-slot/board/main.hpp"
+#include "engine/drovel-slot/gamble/main.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/frenn-videopoker/lib/card.hpp"
 #include "engine/frenn-videopoker/lib/console.hpp"
 #include "engine/frenn-videopoker/lib/hand.hpp"
 #include "engine/frenn-videopoker/main.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
@@ -39,6 +43,9 @@
 #include "engine/nuv-blackjack/main.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/slot_core/console.hpp"
+#include "engine/slot_core/spin_cycle.hpp"
+#include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "parameter.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
@@ -56,6 +63,9 @@ namespace vb = app::engine::korvane_vorlanbox;
 namespace bj = app::engine::nuv_blackjack;
 namespace vp = app::engine::frenn_videopoker;
 namespace bingo = app::engine::pimsel_bingo::main;
+namespace keno = app::engine::korvane_keno;
+namespace drovel = app::engine::drovel_slot;
+namespace wistrel = app::engine::wistrel_slot;
 using bj::lib::ButtonName;
 
 constexpr double kHangMs = 60000;
@@ -89,6 +99,31 @@ class LineSink : public spdlog::sinks::base_sink<std::mutex> {
   }
   void flush_() override {}
 };
+
+// A reel scene as the soak plays it: its spin cycle and the console's SPIN and AUTO.
+struct ReelScene {
+  app::engine::slot_core::SpinCycle* cycle = nullptr;
+  bool auto_on = false;
+  bool spin_enabled = false;
+  platform::DisplayObject* spin = nullptr;
+  platform::DisplayObject* auto_button = nullptr;
+};
+
+ReelScene reel_scene() {
+  auto from = [](app::engine::slot_core::SpinCycle* cycle, app::engine::slot_core::Console& c) {
+    return ReelScene{cycle, c.play_auto, c.play_button->enabled(), c.play_button.get(),
+                     c.auto_button.get()};
+  };
+  if (auto* s = app::engine::korvane_slot::main::running()) return from(s, *s->console);
+  if (auto* s = drovel::main::running()) return from(s, *s->console);
+  if (auto* s = wistrel::main::running()) {
+    auto* c = dynamic_cast<wistrel::meadowslots::lib::console::Console*>(s->console.get());
+    if (!c) return {};
+    return {s, c->play_auto(), c->play_button->enabled, c->play_button->view.get(),
+            c->auto_button->view.get()};
+  }
+  return {};
+}
 
 class Soak;
 
@@ -365,9 +400,9 @@ class Soak : public e2e::InProcessServerTest {
   // Automatic play ends as a player ends it, so that the last round settles.
   void stop_play() {
     stopping_ = true;
-    if (auto* s = app::engine::korvane_slot::main::running(); s && s->console->play_auto)
-      tap(*s->console->auto_button);
+    if (const ReelScene r = reel_scene(); r.cycle && r.auto_on) tap(*r.auto_button);
     if (auto* b = bingo::running(); b && b->console.play_auto) tap(*b->console.auto_button);
+    if (auto* k = keno::running(); k && k->console->play_auto) tap(*k->console->auto_button);
   }
 
   void print_figures() const {
@@ -377,6 +412,9 @@ class Soak : public e2e::InProcessServerTest {
         "differences=%d doubled=%d rss_kb=%lld/%lld\n",
         driver_->index.c_str(), f.rounds, f.faults, f.resends, f.kept, f.refunds, f.kills, f.hangs,
         f.differences, f.doubled, static_cast<long long>(f.rss_a), static_cast<long long>(f.rss_b));
+    const Played& p = played_;
+    std::printf("played %s hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
+                driver_->index.c_str(), p.hilo, p.picks, p.boards, p.gambles, p.intros);
     std::fflush(stdout);
   }
 
@@ -408,9 +446,49 @@ class Soak : public e2e::InProcessServerTest {
     return nullptr;
   }
 
+  platform::Button* named_button(const platform::DisplayObject& in, const std::string& name) const {
+    platform::Button* found = nullptr;
+    platform::display::walk(in, [&](const platform::DisplayObject& o, int) {
+      if (o.name != name || found) return;
+      if (auto* g = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& c : g->children())
+          if (auto* b = dynamic_cast<platform::Button*>(c.get()); b && !found) found = b;
+    });
+    return found;
+  }
+
+  // The double-up game a player took: one guess (higher), then out with what stands, by TAKE
+  // after a right guess or a failed one, by RETURN after a wrong one. True while it is open.
+  bool play_hilo() {
+    const auto game = dialog("hilo_play");
+    if (!game) {
+      hilo_guessed_ = false;
+      return false;
+    }
+    if (platform::http::in_flight() > 0) return true;
+    if (!hilo_guessed_) {
+      auto question = find_if([](const platform::DisplayObject& d) {
+        return d.name == "hilo_question" && !d.removed();
+      });
+      if (question) {
+        drag(*question, {0, -40}, 5);
+        hilo_guessed_ = true;
+      }
+      return true;
+    }
+    for (const char* name : {"hilo_return", "hilo_take"})
+      if (platform::Button* b = named_button(*game, name); b && b->enabled()) {
+        if (wait_a_moment(b)) tap(*b);  // after the count and the frame's slide
+        return true;
+      }
+    return true;
+  }
+
   // Closes the top-most dialog a player would close, once it has been up for a moment: the
-  // award dialogs by their X, the double-up offer by declining it. True when one is open.
+  // award dialogs by their X; the double-up offer declined, but taken at every 5th offer.
+  // True when one is open.
   bool close_dialogs() {
+    if (play_hilo()) return true;
     const auto& layer = platform::stage().top_layer()->children();
     for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
       const auto& d = *it;
@@ -420,13 +498,19 @@ class Soak : public e2e::InProcessServerTest {
           !(share || name == "rate_app" || name == "level_up" || name == "gem_result" ||
             name == "boost_result" || name == "hilo_intro" || name == "email_award"))
         continue;
-      if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
-      if (now() - opened_at_[d.get()] < 500) return true;
-      opened_at_[d.get()] = now();
-      platform::Button* b = name == "hilo_intro"
-                                ? button_labelled(app::text_entry("HILOCANCEL_BUTTON").text)
-                            : share ? button_labelled(app::text_entry("CLOSE_BUTTON").text)
-                                    : close_button(*d);
+      if (!wait_a_moment(d.get())) return true;
+      platform::Button* b = nullptr;
+      if (name == "hilo_intro") {
+        if (hilo_offer_.lock() != d) {
+          hilo_offer_ = d;
+          ++hilo_offers_;
+        }
+        const bool take = hilo_offers_ % 5 == 0;
+        b = button_labelled(app::text_entry(take ? "HILOPLAY_BUTTON" : "HILOCANCEL_BUTTON").text);
+        if (take && b) ++played_.hilo;
+      } else {
+        b = share ? button_labelled(app::text_entry("CLOSE_BUTTON").text) : close_button(*d);
+      }
       if (b) tap(*b);
       return true;
     }
@@ -436,6 +520,15 @@ class Soak : public e2e::InProcessServerTest {
         return true;
       }
     return false;
+  }
+
+  // True once `o` has been up for a moment (500 ms), as a player takes it in before a tap;
+  // the next call starts a new moment.
+  bool wait_a_moment(const platform::DisplayObject* o) {
+    const auto [at, fresh] = opened_at_.try_emplace(o, now());
+    if (now() - at->second < 500) return false;
+    opened_at_.erase(at);
+    return true;
   }
 
   // A held press: down now, up `ms` later (see `release_held`).
@@ -458,6 +551,19 @@ class Soak : public e2e::InProcessServerTest {
   int offers_ = 0;        // extra-ball offers seen
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
+  int hilo_offers_ = 0;                                // double-up offers seen
+  std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
+  bool hilo_guessed_ = false;                          // the double-up game open had its guess
+  int wins_ = 0;                                       // board-bonus spins that won
+  int win_counted_ = -1;                               // the spin last counted
+  bool gamble_wanted_ = false;
+  bool auto_ended_ = false;  // AUTO was tapped for the gamble
+  int gamble_rounds_ = 0;    // rounds chosen in the gamble open
+  bool intro_ticked_ = false;
+  // What the rounds reached and the driver played through, for the `played` line.
+  struct Played {
+    int hilo = 0, picks = 0, boards = 0, gambles = 0, intros = 0;
+  } played_;
 
  private:
   std::uint64_t seed_ = 1;
@@ -477,41 +583,185 @@ class Soak : public e2e::InProcessServerTest {
 
 // [drivers] -------------------------------------------------------------------------------
 
-// Reel titles: automatic play by a held SPIN, started again after a failure stopped it; the
-// case-picking bonus played through by its console and its safes.
+// The case-picking bonus: its console's hands, then its safes. True while it runs.
+bool play_vault(Soak& s) {
+  vb::MainObject* m = vb::running();
+  if (!m) return false;
+  if (platform::scenes().busy()) return true;
+  if (m->console && m->console->button_list[0].normal->button->enabled()) {
+    auto& pair = m->console->button_list[static_cast<std::size_t>(1 + s.hands_++ % 3)];
+    s.tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
+    return true;
+  }
+  if (!m->safe_selection_list.empty()) {
+    auto& safe = m->vault->safe(m->safe_selection_list.front());
+    if (safe.tap_event_listener) s.tap(*safe.sprite);
+  }
+  return true;
+}
+
+// The board-bonus scene's own bonuses: "Pick a Win" by its first safe, the board by Start until
+// Collect. True while one runs.
+bool play_board_bonus(Soak& s) {
+  drovel::main::MainObject* m = drovel::main::running();
+  if (!m) return false;
+  if (m->picking && !m->symbol_holder.empty() && m->symbol_holder.front().symbol->view) {
+    s.tap(*m->symbol_holder.front().symbol->view);
+    ++s.played_.picks;
+    return true;
+  }
+  const drovel::board::Board* b = drovel::board::running();
+  if (!b) return false;
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  if (b->start_button && b->start_button->button->enabled()) {
+    s.tap(*b->start_button->button);
+  } else if (b->collect_button && b->collect_button->button->enabled()) {
+    if (!s.wait_a_moment(b->collect_button.get())) return true;
+    s.tap(*b->collect_button->button);
+    ++s.played_.boards;
+  }
+  return true;
+}
+
+// The red-or-black gamble over the board-bonus scene (nothing in the client opens it; the
+// player here opens it after every 10th winning spin at rest): red, black, then Collect; Collect
+// at once when a round failed. True while it is open.
+bool play_board_gamble(Soak& s) {
+  const drovel::gamble::Gamble* g = drovel::gamble::running();
+  if (!g) {
+    s.gamble_rounds_ = 0;
+    return false;
+  }
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  using drovel::gamble::Stage;
+  if (g->stage == Stage::Choosing) {
+    if (s.gamble_rounds_ < 2) {
+      s.tap(*(s.gamble_rounds_++ % 2 == 0 ? g->red : g->black)->button);
+    } else if (s.wait_a_moment(g->collect.get())) {
+      s.tap(*g->collect->button);
+    }
+  } else if (g->stage == Stage::Stuck && s.wait_a_moment(g->collect.get())) {
+    s.tap(*g->collect->button);
+  }
+  return true;
+}
+
+// Counts the board-bonus scene's winning spins: after every 10th the player stops automatic
+// play to gamble the next win at rest.
+void count_board_wins(Soak& s) {
+  drovel::main::MainObject* m = drovel::main::running();
+  if (!m || !m->result || s.win_counted_ == m->session_spin_count) return;
+  s.win_counted_ = m->session_spin_count;
+  if (m->result->win > 0 && ++s.wins_ % 10 == 0) s.gamble_wanted_ = true;
+}
+
+// At rest, with a gamble wanted: the red-or-black gamble over a spin that won outside free
+// spins, or a manual spin towards one. True when the player did either.
+bool open_board_gamble(Soak& s, const ReelScene& r) {
+  drovel::main::MainObject* m = drovel::main::running();
+  if (!m || !s.gamble_wanted_) return false;
+  if (r.auto_on) return false;  // ended just below
+  if (!m->result || m->result->win <= 0 || m->result->freespin_session != 0) {
+    s.tap(*r.spin);
+    return true;
+  }
+  s.gamble_wanted_ = false;
+  drovel::gamble::Params params;
+  params.main = m;
+  params.complete_handler = [] {
+    if (auto* main = drovel::main::running()) main->gamble_game_remove();
+  };
+  if (drovel::gamble::open(params, 0)) ++s.played_.gambles;
+  return true;
+}
+
+// The animated slots' gambles (grimparty's red-or-black, meadowslots' card gamble) are played
+// here once their scenes exist: with none registered, GAMBLE never shows.
+bool play_animated_gamble(Soak&) {
+  return false;
+}
+
+// grimparty's intro over its slot screen: its "don't show" box ticked, then CONTINUE.
+bool play_intro(Soak& s) {
+  if (!wistrel::main::running()) return false;
+  auto go_on = s.find_text("CONTINUE");
+  if (!s.find_text("FEATURE PREVIEW") || !go_on) {
+    s.intro_ticked_ = false;
+    return false;
+  }
+  if (platform::scenes().busy()) return true;
+  if (!s.intro_ticked_) {
+    s.intro_ticked_ = true;
+    if (auto box = s.find_source("intro/image/checkbox.png"))
+      s.tap(*box);
+    else
+      s.tap(platform::Point{480 - 390 + 27.5f, 320 + 215 + 28});
+    return true;
+  }
+  s.tap(*go_on);
+  ++s.played_.intros;
+  return true;
+}
+
+// Reel titles: automatic play by a held SPIN, started again after a failure stopped it; every
+// bonus and gamble the rounds reach played through.
 void reel_act(Soak& s) {
   if (s.release_held()) return;
   if (s.close_dialogs()) return;
-  if (vb::MainObject* m = vb::running()) {
-    if (platform::scenes().busy()) return;
-    if (m->console && m->console->button_list[0].normal->button->enabled()) {
-      auto& pair = m->console->button_list[static_cast<std::size_t>(1 + s.hands_++ % 3)];
-      s.tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
-      return;
-    }
-    if (!m->safe_selection_list.empty()) {
-      auto& safe = m->vault->safe(m->safe_selection_list.front());
-      if (safe.tap_event_listener) s.tap(*safe.sprite);
-    }
+  if (play_vault(s) || play_board_bonus(s) || play_board_gamble(s) || play_animated_gamble(s) ||
+      play_intro(s))
+    return;
+  count_board_wins(s);
+  const ReelScene r = reel_scene();
+  if (!r.cycle || s.stopping_ || platform::scenes().busy()) return;
+  if (s.gamble_wanted_ && r.auto_on && !s.auto_ended_) {
+    s.auto_ended_ = true;
+    s.tap(*r.auto_button);
     return;
   }
-  auto* slot = app::engine::korvane_slot::main::running();
-  if (!slot || s.stopping_ || platform::scenes().busy()) return;
-  auto& console = *slot->console;
   // After a failure nothing follows by itself: the player ends AUTO and holds SPIN again.
-  if (!slot->playing && !slot->auto_delay && console.play_button->enabled() &&
+  if (!r.cycle->playing && !r.cycle->auto_delay && r.spin_enabled &&
       platform::http::in_flight() == 0 && app::util::game_process::queue_size() == 0) {
-    if (console.play_auto) {
-      s.tap(*console.auto_button);
+    s.auto_ended_ = false;
+    if (open_board_gamble(s, r)) return;
+    if (r.auto_on) {
+      s.tap(*r.auto_button);
       return;
     }
-    s.hold(*console.play_button, 1000);
+    s.hold(*r.spin, 1300);
   }
 }
 
 bool reel_at_rest(Soak&) {
-  auto* slot = app::engine::korvane_slot::main::running();
-  return slot && !slot->playing && !vb::running();
+  const ReelScene r = reel_scene();
+  return r.cycle && !r.cycle->playing && !vb::running() && !drovel::board::running() &&
+         !drovel::gamble::running();
+}
+
+// Keno: automatic play by a held PLAY on a quick-picked card, started again after a failure
+// stopped it.
+void keno_act(Soak& s) {
+  if (s.release_held()) return;
+  if (s.close_dialogs()) return;
+  keno::KenoMain* k = keno::running();
+  if (!k || s.stopping_ || platform::scenes().busy()) return;
+  if (k->playing || k->auto_delay || platform::http::in_flight() > 0 ||
+      app::util::game_process::queue_size() != 0 || !k->console->play_button->enabled())
+    return;
+  if (k->console->play_auto) {
+    s.tap(*k->console->auto_button);
+    return;
+  }
+  if (k->card->spot_count < k->config->game.pick_min) {
+    s.tap(*k->console->card_shuffle_button);
+    return;
+  }
+  s.hold(*k->console->play_button, 1300);
+}
+
+bool keno_at_rest(Soak&) {
+  keno::KenoMain* k = keno::running();
+  return k && !k->playing;
 }
 
 // Blackjack: a fixed strategy that splits when it may, doubles on 9 to 11, hits below 17.
@@ -621,6 +871,20 @@ const std::vector<Driver>& drivers() {
        videopoker_act, videopoker_at_rest},
       {"partyhall", "bingo_latin", "engine.pimsel-bingo.main", "/bingo_latin_play", 5'000'000,
        bingo_act, bingo_at_rest},
+      {"orbitkeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"flintkeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"tesskeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"meadowslots", "slot", std::string(wistrel::main::kSceneName), "/slot_play", 5'000'000,
+       reel_act, reel_at_rest},
+      {"grimparty", "slot", std::string(wistrel::main::kSceneName), "/slot_play", 5'000'000,
+       reel_act, reel_at_rest},
+      {"jollyorchard", "slot", std::string(drovel::main::kSceneName), "/drovel_slot_play",
+       5'000'000, reel_act, reel_at_rest},
+      {"nightheist", "slot", std::string(drovel::main::kSceneName), "/drovel_slot_play", 5'000'000,
+       reel_act, reel_at_rest},
   };
   return table;
 }
