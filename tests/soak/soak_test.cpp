@@ -364,6 +364,7 @@ class Soak : public e2e::InProcessServerTest {
             figures_.rss_a = rss_kb();
           if (idle() && figures_.rounds > checked) {
             checked = figures_.rounds;
+            ++checks_;
             check_round();
             if (figures_.rounds >= rounds_goal_) return true;
             if (figures_.rounds / kSuspendEvery > suspended_at / kSuspendEvery ||
@@ -380,7 +381,14 @@ class Soak : public e2e::InProcessServerTest {
     // The last round's settlement, with faults off.
     post("/_control/faults", {{"off", true}});
     stop_play();
-    run_until([&] { return idle(); }, 200000);
+    // An armed spin still goes out; what the last rounds queued is closed as before.
+    const double stopped_at = now();
+    run_until(
+        [&] {
+          driver_->act(*this);
+          return now() - stopped_at > 3000 && idle();
+        },
+        200000);
     check_round();
     figures_.rss_b = rss_kb();
     const json state = post("/_control/faults", json::object());
@@ -413,8 +421,8 @@ class Soak : public e2e::InProcessServerTest {
         driver_->index.c_str(), f.rounds, f.faults, f.resends, f.kept, f.refunds, f.kills, f.hangs,
         f.differences, f.doubled, static_cast<long long>(f.rss_a), static_cast<long long>(f.rss_b));
     const Played& p = played_;
-    std::printf("played %s hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
-                driver_->index.c_str(), p.hilo, p.picks, p.boards, p.gambles, p.intros);
+    std::printf("played %s checks=%d hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
+                driver_->index.c_str(), checks_, p.hilo, p.picks, p.boards, p.gambles, p.intros);
     std::fflush(stdout);
   }
 
@@ -551,6 +559,7 @@ class Soak : public e2e::InProcessServerTest {
   int offers_ = 0;        // extra-ball offers seen
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
+  int checks_ = 0;                                     // rounds checked at idle
   int hilo_offers_ = 0;                                // double-up offers seen
   std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
   bool hilo_guessed_ = false;                          // the double-up game open had its guess
@@ -734,8 +743,9 @@ void reel_act(Soak& s) {
 
 bool reel_at_rest(Soak&) {
   const ReelScene r = reel_scene();
-  return r.cycle && !r.cycle->playing && !vb::running() && !drovel::board::running() &&
-         !drovel::gamble::running();
+  // An armed automatic spin is at rest too: the last round ended and nothing of the next went out.
+  return r.cycle && (!r.cycle->playing || r.cycle->auto_delay) && !vb::running() &&
+         !drovel::board::running() && !drovel::gamble::running();
 }
 
 // Keno: automatic play by a held PLAY on a quick-picked card, started again after a failure
@@ -761,7 +771,7 @@ void keno_act(Soak& s) {
 
 bool keno_at_rest(Soak&) {
   keno::KenoMain* k = keno::running();
-  return k && !k->playing;
+  return k && (!k->playing || k->auto_delay);
 }
 
 // Blackjack: a fixed strategy that splits when it may, doubles on 9 to 11, hits below 17.
@@ -856,7 +866,7 @@ void bingo_act(Soak& s) {
 
 bool bingo_at_rest(Soak&) {
   bingo::MainObject* b = bingo::running();
-  return b && !b->playing;
+  return b && (!b->playing || b->auto_delay);
 }
 
 const std::vector<Driver>& drivers() {
