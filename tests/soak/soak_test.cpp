@@ -240,9 +240,12 @@ class Soak : public e2e::InProcessServerTest {
     }
   }
 
+  // Nothing in flight, nothing queued, no transition, the title at rest and no double-up
+  // waiting for the player (its stake is off the client's credits while it runs).
   bool idle() {
     return platform::http::in_flight() == 0 && app::util::game_process::queue_size() == 0 &&
-           !platform::scenes().busy() && driver_->at_rest(*this);
+           !platform::scenes().busy() && driver_->at_rest(*this) && !dialog("hilo_intro") &&
+           !dialog("hilo_play");
   }
 
   // The account's credits, read through the control API, which is never faulted.
