@@ -3,7 +3,9 @@
 // client and dev server together, as the soak plays them.
 //
 // BM_Soak/<index>   rss_growth_kb, the resident memory at the end less at round 100 (goal below
-//                   5 MB), and the run's rounds.
+//                   5 MB); heap_growth_kb, the heap in use at the same two moments: what the
+//                   program really holds more, where the rest of the resident growth is memory
+//                   the allocator keeps for reuse; and the run's rounds.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -50,9 +52,11 @@ void soak(benchmark::State& state, const std::string& index) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     bench::Child c = bench::spawn(
         {BRIMVALE_SOAK_PROGRAM, "--gtest_filter=*/SoakUnderFaults.*/" + index}, STDOUT_FILENO);
-    std::string line, figures;
-    while (bench::read_line(c.out, line, 3'600'000))
+    std::string line, figures, heap;
+    while (bench::read_line(c.out, line, 3'600'000)) {
       if (line.rfind("soak " + index + " ", 0) == 0) figures = line;
+      if (line.rfind("heap " + index + " ", 0) == 0) heap = line;
+    }
     ::close(c.out);
     int status = 0;
     ::waitpid(c.pid, &status, 0);
@@ -65,6 +69,11 @@ void soak(benchmark::State& state, const std::string& index) {
     const long long b = std::atoll(rss.c_str() + rss.find('/') + 1);
     state.counters["rss_growth_kb"] = static_cast<double>(b - a);
     state.counters["rounds"] = static_cast<double>(figure(figures, "rounds"));
+    if (const auto at = heap.find("in_use_kb="); at != std::string::npos) {
+      const auto in_use = heap.substr(at + 10);
+      state.counters["heap_growth_kb"] = static_cast<double>(
+          std::atoll(in_use.c_str() + in_use.find('/') + 1) - std::atoll(in_use.c_str()));
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 // A later engine adds its row to `drivers()`.
 
 #include <httplib.h>
+#include <malloc.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -86,6 +87,12 @@ std::int64_t rss_kb() {
   while (std::getline(in, line))
     if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
   return 0;
+}
+
+// The heap in use, in KB: what the program holds, without what the allocator keeps for reuse.
+std::int64_t heap_kb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<std::int64_t>((m.uordblks + m.hblkhd) / 1024);
 }
 
 // Hands every log line of the client to the soak as it is written.
@@ -253,8 +260,9 @@ class Soak : public e2e::InProcessServerTest {
     const json r = post("/_control/player", {{"id", id()}});
     return r.is_object() ? r.value("/player/credits"_json_pointer, std::int64_t{-1}) : -1;
   }
-  json credit_log() {
-    const json r = post("/_control/rounds", {{"id", id()}});
+  // The account's credit moves after `since` (a `seq`), every one without it.
+  json credit_log(std::int64_t since = 0) {
+    const json r = post("/_control/rounds", {{"id", id()}, {"since", since}});
     return r.is_object() && r.contains("rounds") ? r["rounds"] : json::array();
   }
 
@@ -262,21 +270,22 @@ class Soak : public e2e::InProcessServerTest {
   void check_round() {
     const std::int64_t server = account_credits();
     if (server < 0) return;  // the server is down (the kill test's restart): checked later
-    const json log = credit_log();
-    std::set<std::string> ids;
-    for (std::size_t i = 0; i < log.size(); ++i) {
-      const json& e = log[i];
-      if (e["request_id"].is_string() && !ids.insert(e["request_id"].get<std::string>()).second) {
+    // The moves since the last check: the log is read once, however long the run.
+    for (const json& e : credit_log(log_seq_)) {
+      if (e["request_id"].is_string() &&
+          !log_ids_.insert(e["request_id"].get<std::string>()).second) {
         ADD_FAILURE() << "request id twice in the log: " << e;
         ++figures_.doubled;
       }
-      if (i > 0 && e["credits_before"] != log[i - 1]["credits_after"]) {
-        ADD_FAILURE() << "the log's chain breaks at " << e << " after " << log[i - 1];
+      if (!log_last_.is_null() && e["credits_before"] != log_last_["credits_after"]) {
+        ADD_FAILURE() << "the log's chain breaks at " << e << " after " << log_last_;
         ++figures_.differences;
       }
+      log_last_ = e;
+      log_seq_ = e.value("seq", log_seq_);
     }
-    if (!log.empty() && log.back()["credits_after"] != server) {
-      ADD_FAILURE() << "the log ends at " << log.back() << ", the account has " << server;
+    if (!log_last_.is_null() && log_last_["credits_after"] != server) {
+      ADD_FAILURE() << "the log ends at " << log_last_ << ", the account has " << server;
       ++figures_.differences;
     }
     if (open_takes_ != 0) {
@@ -363,8 +372,10 @@ class Soak : public e2e::InProcessServerTest {
         [&] {
           watch();
           // The memory in use from round 100 on (from round 10 in a short run).
-          if (figures_.rss_a == 0 && figures_.rounds >= (rounds_goal_ > 100 ? 100 : 10))
+          if (figures_.rss_a == 0 && figures_.rounds >= (rounds_goal_ > 100 ? 100 : 10)) {
             figures_.rss_a = rss_kb();
+            heap_a_ = heap_kb();
+          }
           if (idle() && figures_.rounds > checked) {
             checked = figures_.rounds;
             ++checks_;
@@ -394,6 +405,7 @@ class Soak : public e2e::InProcessServerTest {
         200000);
     check_round();
     figures_.rss_b = rss_kb();
+    heap_b_ = heap_kb();
     const json state = post("/_control/faults", json::object());
     ASSERT_TRUE(state.is_object() && state.contains("injected"));
     for (const auto& [path, kinds] : state["injected"].items())
@@ -423,6 +435,8 @@ class Soak : public e2e::InProcessServerTest {
         "differences=%d doubled=%d rss_kb=%lld/%lld\n",
         driver_->index.c_str(), f.rounds, f.faults, f.resends, f.kept, f.refunds, f.kills, f.hangs,
         f.differences, f.doubled, static_cast<long long>(f.rss_a), static_cast<long long>(f.rss_b));
+    std::printf("heap %s in_use_kb=%lld/%lld\n", driver_->index.c_str(),
+                static_cast<long long>(heap_a_), static_cast<long long>(heap_b_));
     const Played& p = played_;
     std::printf("played %s checks=%d hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
                 driver_->index.c_str(), checks_, p.hilo, p.picks, p.boards, p.gambles, p.intros);
@@ -562,8 +576,9 @@ class Soak : public e2e::InProcessServerTest {
   int offers_ = 0;        // extra-ball offers seen
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
-  int checks_ = 0;                                     // rounds checked at idle
-  int hilo_offers_ = 0;                                // double-up offers seen
+  std::int64_t heap_a_ = 0, heap_b_ = 0;  // the heap in use where rss_a and rss_b were read
+  int checks_ = 0;                        // rounds checked at idle
+  int hilo_offers_ = 0;                   // double-up offers seen
   std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
   bool hilo_guessed_ = false;                          // the double-up game open had its guess
   int wins_ = 0;                                       // board-bonus spins that won
@@ -586,6 +601,9 @@ class Soak : public e2e::InProcessServerTest {
   bool resending_ = false;
   int open_takes_ = 0;
   bool credits_due_ = false;
+  std::int64_t log_seq_ = 0;       // the last credit move checked
+  json log_last_;                  // and its entry
+  std::set<std::string> log_ids_;  // the request ids seen in the log
   double progress_at_ = 0;
   double answered_at_ = 0;  // when a request last ended or was resent
   std::map<const platform::DisplayObject*, double> opened_at_;
