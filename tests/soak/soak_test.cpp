@@ -409,7 +409,10 @@ class Soak : public e2e::InProcessServerTest {
     const json state = post("/_control/faults", json::object());
     ASSERT_TRUE(state.is_object() && state.contains("injected"));
     for (const auto& [path, kinds] : state["injected"].items())
-      for (const auto& [kind, n] : kinds.items()) figures_.faults += n.get<int>();
+      for (const auto& [kind, n] : kinds.items()) {
+        figures_.faults += n.get<int>();
+        fault_kinds_[kind] += n.get<int>();
+      }
     for (const json& e : credit_log()) figures_.kept += e.value("repeats", 0);
   }
 
@@ -435,6 +438,9 @@ class Soak : public e2e::InProcessServerTest {
         "differences=%d doubled=%d rss_kb=%lld/%lld\n",
         driver_->index.c_str(), f.rounds, f.faults, f.resends, f.kept, f.refunds, f.kills, f.hangs,
         f.differences, f.doubled, static_cast<long long>(f.rss_a), static_cast<long long>(f.rss_b));
+    std::string kinds;
+    for (const auto& [kind, n] : fault_kinds_) kinds += " " + kind + "=" + std::to_string(n);
+    std::printf("faults %s%s\n", driver_->index.c_str(), kinds.c_str());
     std::printf("heap %s in_use_kb=%lld/%lld\n", driver_->index.c_str(),
                 static_cast<long long>(heap_a_), static_cast<long long>(heap_b_));
     const Played& p = played_;
@@ -576,9 +582,10 @@ class Soak : public e2e::InProcessServerTest {
   int offers_ = 0;        // extra-ball offers seen
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
-  std::int64_t heap_a_ = 0, heap_b_ = 0;  // the heap in use where rss_a and rss_b were read
-  int checks_ = 0;                        // rounds checked at idle
-  int hilo_offers_ = 0;                   // double-up offers seen
+  std::map<std::string, int> fault_kinds_;  // the faults injected, by kind
+  std::int64_t heap_a_ = 0, heap_b_ = 0;    // the heap in use where rss_a and rss_b were read
+  int checks_ = 0;                          // rounds checked at idle
+  int hilo_offers_ = 0;                     // double-up offers seen
   std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
   bool hilo_guessed_ = false;                          // the double-up game open had its guess
   int wins_ = 0;                                       // board-bonus spins that won
