@@ -27,6 +27,7 @@
 #include "engine/drovel-slot/lib/payline_win.hpp"
 #include "engine/drovel-slot/lib/reel.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/slot_core/bonus.hpp"
 #include "engine/slot_core/console.hpp"
 #include "engine/slot_core/payline.hpp"
@@ -57,14 +58,8 @@ constexpr double kMusicFadeMs = 2000;
 constexpr platform::Color kYellow{1, 1, 0, 1};
 constexpr platform::Color kWhite{1, 1, 1, 1};
 
-// The visit running now; set by the scene while its main object lives.
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 game_core::VisitShape visit_shape(const generic_5x5::Config& c) {
   game_core::VisitShape shape;
@@ -509,62 +504,29 @@ void MainObject::remove_labels() {
 
 namespace {
 
-class SlotScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    const generic_5x5::TitleArt* pack = generic_5x5::accepts(index, game)
-                                            ? game_core::packs::find<generic_5x5::TitleArt>(index)
-                                            : nullptr;
-    auto record = pack ? core::read_game(game, generic_5x5::shape_of(*pack)) : std::nullopt;
-    if (!record) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("slot: the game record of '{}' is not playable", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    auto config = generic_5x5::config();
-    config->nuv = &parameter();
-    config->data = data;
-    config->game_path = index;
-    config->symbol = &config->symbol_list.find(index)->second;
-    config->audio_init();
-    main_ = std::make_unique<MainObject>(*data, config, std::move(*record), *pack, view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  const generic_5x5::TitleArt* pack = generic_5x5::accepts(index, game)
+                                          ? game_core::packs::find<generic_5x5::TitleArt>(index)
+                                          : nullptr;
+  auto record = pack ? core::read_game(game, generic_5x5::shape_of(*pack)) : std::nullopt;
+  if (!record) return nullptr;
+  auto config = generic_5x5::config();
+  game_core::bind_config(*config, data, index);
+  config->symbol = &config->symbol_list.find(index)->second;
+  config->audio_init();
+  return std::make_unique<MainObject>(data, config, std::move(*record), *pack, view);
+}
 
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
   generic_5x5::register_packs();
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<SlotScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), generic_5x5::accepts);
+  game_core::register_scene_host<MainObject>(kSceneName, "slot", &make_main, generic_5x5::accepts);
   board::register_scene();
   gamble::register_scene();
 }

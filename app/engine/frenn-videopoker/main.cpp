@@ -15,6 +15,7 @@
 #include "engine/game_core/awards.hpp"
 #include "engine/game_core/card_face.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "parameter.hpp"
 #include "platform/files.hpp"
 #include "platform/scene.hpp"
@@ -36,13 +37,8 @@ namespace jsn = util::json;
 namespace gp = util::game_process;
 namespace gui = jacksorbetter::gui;
 
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 // A title's part of its pack here: the run's configuration record.
 struct TitlePack {
@@ -371,57 +367,26 @@ void MainObject::game_abort() {
 
 namespace {
 
-class PokerScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const std::string index = jsn::get_str(*data->game, "index");
-    const TitlePack* pack =
-        accepts(index, *data->game) ? game_core::packs::find<TitlePack>(index) : nullptr;
-    if (!pack) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("videopoker: no title pack for '{}'", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    auto config = pack->config();
-    config->nuv = &parameter();
-    config->data = data;
-    config->audio_init();
-    main_ = std::make_unique<MainObject>(*data, config, view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->close();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  const TitlePack* pack = accepts(index, game) ? game_core::packs::find<TitlePack>(index) : nullptr;
+  if (!pack) return nullptr;
+  auto config = pack->config();
+  game_core::bind_config(*config, data);
+  config->audio_init();
+  return std::make_unique<MainObject>(data, config, view);
+}
 
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
   for (const auto& row : kTitles) game_core::packs::add(row.title, row.pack);
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<PokerScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), accepts);
+  game_core::register_scene_host<MainObject, &MainObject::close>(kSceneName, "videopoker",
+                                                                 &make_main, accepts);
 }
 
 }  // namespace app::engine::frenn_videopoker

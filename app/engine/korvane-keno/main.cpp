@@ -18,6 +18,7 @@
 #include "data.hpp"
 #include "engine/game_core/awards.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/korvane-keno/flintkeno/config.hpp"
 #include "engine/korvane-keno/lib/skin.hpp"
 #include "engine/korvane-keno/orbitkeno/config.hpp"
@@ -46,13 +47,8 @@ using lib::PlayMode;
 
 constexpr std::int64_t kMostCredits = 1'000'000'000'000;
 
-struct Running {
-  KenoMain* main = nullptr;
-};
-
-KenoMain*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<KenoMain>;
 
 game_core::VisitShape visit_shape(const Config& c) {
   game_core::VisitShape shape;
@@ -484,47 +480,18 @@ void KenoMain::hide() {
 
 namespace {
 
-class KenoScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    const Title* title = accepts(index, game) ? game_core::packs::find<Title>(index) : nullptr;
-    auto record = title ? read_game(game) : std::nullopt;
-    if (!record) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("keno: the game record of '{}' is not playable", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    main_ = std::make_unique<KenoMain>(*data, config_for(*title), std::move(*record), view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<KenoMain> main_;
-};
+std::unique_ptr<KenoMain> make_main(Data& data, const Json& game, const std::string& index,
+                                    platform::Group& view) {
+  const Title* title = accepts(index, game) ? game_core::packs::find<Title>(index) : nullptr;
+  auto record = title ? read_game(game) : std::nullopt;
+  if (!record) return nullptr;
+  return std::make_unique<KenoMain>(data, config_for(*title), std::move(*record), view);
+}
 
 }  // namespace
 
 KenoMain* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<KenoMain>();
 }
 
 void register_scene() {
@@ -532,9 +499,7 @@ void register_scene() {
     const std::string key = t.title;
     game_core::packs::add(key, std::move(t));
   }
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<KenoScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), accepts);
+  game_core::register_scene_host<KenoMain>(kSceneName, "keno", &make_main, accepts);
 }
 
 }  // namespace app::engine::korvane_keno

@@ -8,6 +8,7 @@
 #include "app.hpp"
 #include "assets/gui.hpp"
 #include "data.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/5x5_generic/console_layout.hpp"
 #include "engine/korvane-slot/5x5_generic/gui.hpp"
@@ -19,7 +20,6 @@
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
 #include "scene/common.hpp"
-#include "scene/routing.hpp"
 #include "util/json.hpp"
 #include "view/dialog.hpp"
 #include "view/hud.hpp"
@@ -29,18 +29,11 @@ namespace app::engine::korvane_slot::main {
 namespace {
 
 using Json = nlohmann::json;
-namespace jsn = util::json;
 namespace core = slot_core;
 namespace audio = platform::audio;
 
-// The visit running now; set by the scene while its main object lives.
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 using core::bonus_check;
 using core::bonus_pending;
@@ -300,61 +293,28 @@ void MainObject::bonus_game() {
 
 namespace {
 
-class SlotScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    auto record =
-        generic_5x5::accepts(index, game) ? core::read_game(game, core::Shape{}) : std::nullopt;
-    if (!record) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("slot: the game record of '{}' is not playable", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    auto config = generic_5x5::config();
-    config->nuv = &parameter();
-    config->data = data;
-    config->game_path = index;
-    config->symbol = &config->symbol_list.find(index)->second;
-    config->audio_init();
-    if (core::find_bonus(index)) config->audio_bonus_init();
-    main_ = std::make_unique<MainObject>(*data, config, std::move(*record), view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  auto record =
+      generic_5x5::accepts(index, game) ? core::read_game(game, core::Shape{}) : std::nullopt;
+  if (!record) return nullptr;
+  auto config = generic_5x5::config();
+  game_core::bind_config(*config, data, index);
+  config->symbol = &config->symbol_list.find(index)->second;
+  config->audio_init();
+  if (core::find_bonus(index)) config->audio_bonus_init();
+  return std::make_unique<MainObject>(data, config, std::move(*record), view);
+}
 
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
   generic_5x5::register_packs();
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<SlotScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), generic_5x5::accepts);
+  game_core::register_scene_host<MainObject>(kSceneName, "slot", &make_main, generic_5x5::accepts);
 }
 
 }  // namespace app::engine::korvane_slot::main

@@ -9,6 +9,7 @@
 #include "app.hpp"
 #include "data.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/korvane-vorlanbox/bonus_award.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/pack.hpp"
@@ -31,13 +32,8 @@ using Json = nlohmann::json;
 
 namespace {
 
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 // A title's part of its pack here: the run's configuration record of its theme.
 struct Theme {
@@ -147,7 +143,7 @@ Json* award_of(Data& data) {
 }  // namespace
 
 MainObject* running() {
-  return running_main();
+  return game_core::running<MainObject>();
 }
 
 // [SECTION] creation ------------------------------------------------------------------------

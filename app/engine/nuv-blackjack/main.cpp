@@ -17,6 +17,7 @@
 #include "data.hpp"
 #include "engine/game_core/awards.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/nuv-blackjack/lib/console.hpp"
 #include "engine/nuv-blackjack/lib/dealer.hpp"
 #include "engine/nuv-blackjack/lib/player.hpp"
@@ -44,13 +45,8 @@ namespace gp = util::game_process;
 namespace gui = twentyonestandard::gui;
 using lib::ButtonName;
 
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 void play_sound(const platform::audio::SoundPtr& sound) {
   if (sound) platform::audio::play(sound);
@@ -528,45 +524,15 @@ const twentyonestandard::TablePack* pack_of(std::string_view index) {
   return game_core::packs::find<twentyonestandard::TablePack>(index);
 }
 
-class TableScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    const auto* pack = pack_of(index);
-    if (!pack || !pack->config) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("blackjack: no table for '{}'", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    auto config = pack->config();
-    config->nuv = &parameter();
-    config->data = data;
-    config->bet_options = data->player.getLineBetChoices();
-    main_ = std::make_unique<MainObject>(*data, config, jsn::get_int(game, "id", 0), view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  const auto* pack = pack_of(index);
+  if (!pack || !pack->config) return nullptr;
+  auto config = pack->config();
+  game_core::bind_config(*config, data);
+  config->bet_options = data.player.getLineBetChoices();
+  return std::make_unique<MainObject>(data, config, jsn::get_int(game, "id", 0), view);
+}
 
 }  // namespace
 
@@ -576,14 +542,12 @@ bool accepts(std::string_view index, const Json&) {
 }
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
   twentyonestandard::register_packs();
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<TableScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), accepts);
+  game_core::register_scene_host<MainObject>(kSceneName, "blackjack", &make_main, accepts);
 }
 
 }  // namespace app::engine::nuv_blackjack::main

@@ -10,6 +10,7 @@
 #include "data.hpp"
 #include "engine/game_core/awards.hpp"
 #include "engine/game_core/packs.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/pimsel-bingo/partyhall/gui.hpp"
 #include "parameter.hpp"
 #include "platform/audio.hpp"
@@ -33,13 +34,8 @@ namespace gp = util::game_process;
 namespace audio = platform::audio;
 using lib::Mode;
 
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 game_core::VisitShape visit_shape() {
   game_core::VisitShape shape;
@@ -325,47 +321,18 @@ const partyhall::BingoPack* pack_of(std::string_view index) {
   return game_core::packs::find<partyhall::BingoPack>(index);
 }
 
-class BingoScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    const auto* pack = pack_of(index);
-    auto record = pack ? read_game(game) : std::nullopt;
-    if (!record) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("bingo: the game record of '{}' is not playable", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    main_ = std::make_unique<MainObject>(*data, pack->config(), std::move(*record), view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  const auto* pack = pack_of(index);
+  auto record = pack ? read_game(game) : std::nullopt;
+  if (!record) return nullptr;
+  return std::make_unique<MainObject>(data, pack->config(), std::move(*record), view);
+}
 
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 bool accepts(std::string_view index, const Json& game) {
@@ -374,9 +341,7 @@ bool accepts(std::string_view index, const Json& game) {
 
 void register_scene() {
   partyhall::register_pack();
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<BingoScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), accepts);
+  game_core::register_scene_host<MainObject>(kSceneName, "bingo", &make_main, accepts);
 }
 
 }  // namespace app::engine::pimsel_bingo::main

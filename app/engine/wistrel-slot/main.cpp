@@ -18,6 +18,7 @@
 #include "app.hpp"
 #include "data.hpp"
 #include "engine/game_core/overlay.hpp"
+#include "engine/game_core/scene_host.hpp"
 #include "engine/wistrel-slot/meadowslots/config.hpp"
 #include "engine/wistrel-slot/view/game_event.hpp"
 #include "parameter.hpp"
@@ -46,13 +47,8 @@ namespace audio = platform::audio;
 constexpr double kCounterSlideMs = 400;
 constexpr float kCounterInX = 300;
 
-struct Running {
-  MainObject* main = nullptr;
-};
-
-MainObject*& running_main() {
-  return App::current().state<Running>().main;
-}
+// The visit running now; set by the main object while it lives.
+constexpr auto running_main = &game_core::running_slot<MainObject>;
 
 game_core::VisitShape visit_shape(const lib::Config& c) {
   game_core::VisitShape shape;
@@ -481,54 +477,23 @@ void MainObject::hide_intro() {
 
 namespace {
 
-class WistrelScene final : public platform::Scene {
- public:
-  void create(const platform::SceneEvent& ev) override {
-    Data* data = scene::data_param(ev);
-    if (!data) return;
-    const Json& game = *data->game;
-    const std::string index = jsn::get_str(game, "index");
-    const lib::TitlePack* pack = lib::find_pack(index);
-    auto record = pack ? lib::read_record(index, game) : std::nullopt;
-    if (!record) {
-      // Routing refuses such a record; one reaching here goes back to the lobby.
-      spdlog::warn("wistrel: the game record of '{}' is not playable", index);
-      data->scene = SceneRef("scene.lobby");
-      platform::runtime().post([data] {
-        platform::scenes().goto_scene("scene.transition",
-                                      {platform::SceneEffect::Fade, 200, std::any(data)});
-      });
-      return;
-    }
-    auto config = pack->config();
-    config->nuv = &parameter();
-    config->data = data;
-    config->game_path = index;
-    config->center_x = 480;
-    config->center_y = 320;
-    config->audio_init();
-    main_ = std::make_unique<MainObject>(*data, *pack, config, std::move(*record), view());
-  }
-
-  void show(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->show();
-  }
-
-  void hide(const platform::SceneEvent& ev) override {
-    if (ev.phase != platform::ScenePhase::Did || !main_) return;
-    main_->hide();
-    main_.reset();
-  }
-
- private:
-  std::unique_ptr<MainObject> main_;
-};
+std::unique_ptr<MainObject> make_main(Data& data, const Json& game, const std::string& index,
+                                      platform::Group& view) {
+  const lib::TitlePack* pack = lib::find_pack(index);
+  auto record = pack ? lib::read_record(index, game) : std::nullopt;
+  if (!record) return nullptr;
+  auto config = pack->config();
+  game_core::bind_config(*config, data, index);
+  config->center_x = 480;
+  config->center_y = 320;
+  config->audio_init();
+  return std::make_unique<MainObject>(data, *pack, config, std::move(*record), view);
+}
 
 }  // namespace
 
 MainObject* running() {
-  return App::exists() ? running_main() : nullptr;
+  return game_core::running<MainObject>();
 }
 
 void register_scene() {
@@ -538,9 +503,7 @@ void register_scene() {
     if (!main || !main->result) return std::nullopt;
     return main->result->freespin_award;
   });
-  platform::scenes().register_scene(std::string(kSceneName),
-                                    [] { return std::make_unique<WistrelScene>(); });
-  scene::routing::register_engine(std::string(kSceneName), lib::accepts);
+  game_core::register_scene_host<MainObject>(kSceneName, "wistrel", &make_main, lib::accepts);
 }
 
 }  // namespace app::engine::wistrel_slot::main
