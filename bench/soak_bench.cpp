@@ -5,7 +5,10 @@
 // BM_Soak/<index>   rss_growth_kb, the resident memory at the end less at round 100 (goal below
 //                   5 MB); heap_growth_kb, the heap in use at the same two moments: what the
 //                   program really holds more, where the rest of the resident growth is memory
-//                   the allocator keeps for reuse; and the run's rounds.
+//                   the allocator keeps for reuse; heap_late_growth_kb, the heap's growth in the
+//                   second half of the run alone: near 0 for caches and logs that fill once and
+//                   stop (the in-process dev server's request log holds its last 2,000), about
+//                   half of heap_growth_kb for a leak; and the run's rounds.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -52,10 +55,10 @@ void soak(benchmark::State& state, const std::string& index) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     bench::Child c = bench::spawn(
         {BRIMVALE_SOAK_PROGRAM, "--gtest_filter=*/SoakUnderFaults.*/" + index}, STDOUT_FILENO);
-    std::string line, figures, heap;
+    std::string line, figures, memory;
     while (bench::read_line(c.out, line, 3'600'000)) {
       if (line.rfind("soak " + index + " ", 0) == 0) figures = line;
-      if (line.rfind("heap " + index + " ", 0) == 0) heap = line;
+      if (line.rfind("memory " + index + " ", 0) == 0) memory = line;
     }
     ::close(c.out);
     int status = 0;
@@ -69,10 +72,15 @@ void soak(benchmark::State& state, const std::string& index) {
     const long long b = std::atoll(rss.c_str() + rss.find('/') + 1);
     state.counters["rss_growth_kb"] = static_cast<double>(b - a);
     state.counters["rounds"] = static_cast<double>(figure(figures, "rounds"));
-    if (const auto at = heap.find("in_use_kb="); at != std::string::npos) {
-      const auto in_use = heap.substr(at + 10);
-      state.counters["heap_growth_kb"] = static_cast<double>(
-          std::atoll(in_use.c_str() + in_use.find('/') + 1) - std::atoll(in_use.c_str()));
+    // heap_kb=A/M/B: at round 100, halfway, at the end.
+    if (const auto at = memory.find("heap_kb="); at != std::string::npos) {
+      const char* p = memory.c_str() + at + 8;
+      char* end = nullptr;
+      const long long h_a = std::strtoll(p, &end, 10);
+      const long long h_m = std::strtoll(end + 1, &end, 10);
+      const long long h_b = std::strtoll(end + 1, &end, 10);
+      state.counters["heap_growth_kb"] = static_cast<double>(h_b - h_a);
+      state.counters["heap_late_growth_kb"] = static_cast<double>(h_b - h_m);
     }
   }
 }

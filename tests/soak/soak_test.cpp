@@ -376,6 +376,11 @@ class Soak : public e2e::InProcessServerTest {
             figures_.rss_a = rss_kb();
             heap_a_ = heap_kb();
           }
+          // Halfway, to tell growth that goes on from caches that fill once.
+          if (rss_m_ == 0 && figures_.rss_a != 0 && figures_.rounds >= rounds_goal_ / 2) {
+            rss_m_ = rss_kb();
+            heap_m_ = heap_kb();
+          }
           if (idle() && figures_.rounds > checked) {
             checked = figures_.rounds;
             ++checks_;
@@ -441,8 +446,10 @@ class Soak : public e2e::InProcessServerTest {
     std::string kinds;
     for (const auto& [kind, n] : fault_kinds_) kinds += " " + kind + "=" + std::to_string(n);
     std::printf("faults %s%s\n", driver_->index.c_str(), kinds.c_str());
-    std::printf("heap %s in_use_kb=%lld/%lld\n", driver_->index.c_str(),
-                static_cast<long long>(heap_a_), static_cast<long long>(heap_b_));
+    std::printf("memory %s heap_kb=%lld/%lld/%lld rss_kb=%lld/%lld/%lld\n", driver_->index.c_str(),
+                static_cast<long long>(heap_a_), static_cast<long long>(heap_m_),
+                static_cast<long long>(heap_b_), static_cast<long long>(f.rss_a),
+                static_cast<long long>(rss_m_), static_cast<long long>(f.rss_b));
     const Played& p = played_;
     std::printf("played %s checks=%d hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
                 driver_->index.c_str(), checks_, p.hilo, p.picks, p.boards, p.gambles, p.intros);
@@ -583,9 +590,10 @@ class Soak : public e2e::InProcessServerTest {
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
   std::map<std::string, int> fault_kinds_;  // the faults injected, by kind
-  std::int64_t heap_a_ = 0, heap_b_ = 0;    // the heap in use where rss_a and rss_b were read
-  int checks_ = 0;                          // rounds checked at idle
-  int hilo_offers_ = 0;                     // double-up offers seen
+  // The heap in use where rss_a and rss_b were read, and both halfway.
+  std::int64_t heap_a_ = 0, heap_m_ = 0, heap_b_ = 0, rss_m_ = 0;
+  int checks_ = 0;                                     // rounds checked at idle
+  int hilo_offers_ = 0;                                // double-up offers seen
   std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
   bool hilo_guessed_ = false;                          // the double-up game open had its guess
   int wins_ = 0;                                       // board-bonus spins that won
