@@ -212,5 +212,43 @@ TEST_F(GrimpartyPlay, ForcedStopsPayTheWildDoubleAndFreeSpinsTriple) {
       << "a free spin costs nothing and pays its tripled win";
 }
 
+TEST_F(GrimpartyPlay, APaidWinStandsToBeGambledForTenRoundsAndAFreeSpinsWinDoesNot) {
+  const std::string d = "grim-gamble";
+  ready(d);
+  constexpr const char* kPath = "/the-red-and-the-black/play";
+  const auto force_card = [&](const char* suite) {
+    call("/_control/force",
+         {{"id", d}, {"path", kPath}, {"outcome", {{"suite", suite}, {"index", 3}}}});
+  };
+  force(d, {{"kind", "line"}});
+  const std::int64_t won = grim_spin(d, 1, kLines)["win"];
+  ASSERT_GT(won, 0);
+  std::int64_t stake = won;
+  std::int64_t credits = player(d)["credits"];
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE(round);
+    force_card("h");
+    const json r = call(kPath, {{"id", d}, {"round", round}, {"choice", "red"}});
+    EXPECT_EQ(r["win"], 2 * stake);
+    EXPECT_EQ(r["dealer"]["suite"], "h");
+    credits += stake;
+    EXPECT_EQ(r["player"]["credits"], credits);
+    stake *= 2;
+  }
+  EXPECT_EQ(post(kPath, {{"id", d}, {"round", 11}, {"choice", "red"}}).status, 409)
+      << "ten rounds at most";
+  EXPECT_EQ(player(d)["credits"], credits);
+
+  // A win inside free spins is not gambled.
+  force(d, {{"kind", "freespin_begin"}});
+  ASSERT_EQ(grim_spin(d, 1, kLines)["freespin_session"], 2);
+  force(d, {{"kind", "line"}});
+  const json free = grim_spin(d, 1, kLines);
+  ASSERT_GT(free["win"].get<std::int64_t>(), 0);
+  const std::int64_t after = player(d)["credits"];
+  EXPECT_EQ(post(kPath, {{"id", d}, {"round", 1}, {"choice", "red"}}).status, 409);
+  EXPECT_EQ(player(d)["credits"], after);
+}
+
 }  // namespace
 }  // namespace devserver::test

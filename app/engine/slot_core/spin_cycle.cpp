@@ -339,10 +339,14 @@ void SpinCycle::finish_spin() {
   after_items(r);
   if (gp::tutorial_running()) {
     gp::next_tutorial();
-    view::tutorial::play_complete(data, hud_view, tutorial_game_);
+    tutorial_play_done();
   } else {
     gp::next();
   }
+}
+
+void SpinCycle::tutorial_play_done() {
+  view::tutorial::play_complete(data, hud_view, tutorial_game_);
 }
 
 void SpinCycle::push_freespin_items(const Results& r) {

@@ -170,6 +170,9 @@ class SpinCycle : public game_core::Visit {
   virtual void console_play_mode(view::tutorial::PlayMode /*mode*/) {}
   virtual void console_play_release() { play_button_press(); }
   virtual void tutorial_boost_press() {}
+  // A play has ended while the tutorial runs and its queue was emptied: by default the
+  // tutorial counts it as a play of its first game.
+  virtual void tutorial_play_done();
 
   FreespinSession session() const;
   void update_fields();

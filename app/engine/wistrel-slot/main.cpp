@@ -33,6 +33,7 @@
 #include "util/player.hpp"
 #include "view/dialog.hpp"
 #include "view/hud.hpp"
+#include "view/tutorial.hpp"
 
 namespace app::engine::wistrel_slot::main {
 
@@ -84,6 +85,11 @@ MainObject::MainObject(Data& d, const lib::TitlePack& pack_, std::shared_ptr<lib
   // The free-spin count of a visit starts at 0; a new session restarts it.
   freespin_count = 0;
   running_main() = this;
+  // The tutorial's walk from the achievements reaches this game.
+  if (app::view::tutorial::running() && app::view::tutorial::module().achievement_click) {
+    app::view::tutorial::module().achievement_click = false;
+    app::view::tutorial::steps(data, hud_view, "meadow", "meadow_begin", tutorial_game());
+  }
 }
 
 MainObject::~MainObject() {
@@ -171,7 +177,8 @@ void MainObject::play_intro_music() {
 void MainObject::show() {
   play_intro_music();
   Visit::show();
-  if (!data.game_continue) {
+  // While the tutorial runs a kept spin is not played again.
+  if (!data.game_continue || app::view::tutorial::running()) {
     session_spin_count = 0;
     return;
   }
@@ -195,6 +202,11 @@ void MainObject::hide() {
   stop_reels();
   if (payline_win_widget) payline_win_widget->stop();
   hide_cycle();
+  // Leaving the game after the tutorial's store: its gift-card stretch.
+  if (app::view::tutorial::running() && app::view::tutorial::module().store_click) {
+    app::view::tutorial::module().store_click = false;
+    app::view::tutorial::steps(data, hud_view, "giftcards", "meadow_back_giftcards");
+  }
 }
 
 // [SECTION] console and lines ---------------------------------------------------------------
@@ -263,6 +275,18 @@ void MainObject::bet_max_sound() {
   // Max bet fades every line in afresh.
   payline_widget_clear();
   payline_control->line_shape_index = 1;
+}
+
+void MainObject::console_play_mode(app::view::tutorial::PlayMode mode) {
+  console->play_mode(mode == app::view::tutorial::PlayMode::Auto ? core::PlayMode::Auto
+                                                                 : core::PlayMode::Normal);
+}
+
+void MainObject::tutorial_play_done() {
+  auto& tutorial = app::view::tutorial::module();
+  if (!tutorial.meadow_click) return;
+  tutorial.meadow_click = false;
+  app::view::tutorial::steps(data, hud_view, "meadow", "meadow_boost", tutorial_game());
 }
 
 void MainObject::boost_button_press() {
@@ -466,7 +490,11 @@ void MainObject::hide_gamble() {
     play_auto_execute();
     return;
   }
-  gp::next();
+  // While the tutorial runs the queue is emptied instead of continued.
+  if (app::view::tutorial::running())
+    gp::next_tutorial();
+  else
+    gp::next();
 }
 
 void MainObject::hide_intro() {

@@ -125,6 +125,12 @@ class MainObject : public slot_core::SpinCycle {
   bool counter_shown() const override { return freespin_counter != nullptr; }
   void counter_set(const slot_core::Results& r) override;
   void freespin_control(util::game_process::FreespinState state) override;
+  // The guided tutorial's reach into this scene: the console's play mode, a release of SPIN,
+  // the boost button, and the step that follows a play.
+  void console_play_mode(app::view::tutorial::PlayMode mode) override;
+  void console_play_release() override { spin_press(); }
+  void tutorial_boost_press() override { boost_button_press(); }
+  void tutorial_play_done() override;
 
  private:
   void build_screen();

@@ -849,6 +849,7 @@ json op_slot_play(Context& c, const Body& b) {
                forced ? forced_extras(*forced) : RoundExtras{}};
   end.play.win = out.win();
   end.play.big_win = out.win() > 0 && out.win() >= kBigWinMultiple * stake;
+  end.play.gamble_rounds = m.gamble_rounds;
   if (step.code == 4) {
     end.play.session_total_win = session.total_win;
     end.play.session_freespin_count = session.played;

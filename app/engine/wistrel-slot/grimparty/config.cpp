@@ -1,6 +1,7 @@
 #include "engine/wistrel-slot/grimparty/config.hpp"
 
 #include "engine/game_core/packs.hpp"
+#include "engine/wistrel-slot/grimparty/gamble/main.hpp"
 #include "engine/wistrel-slot/grimparty/gui.hpp"
 #include "engine/wistrel-slot/grimparty/intro/main.hpp"
 #include "engine/wistrel-slot/grimparty/lib/console.hpp"
@@ -122,9 +123,10 @@ void register_pack() {
     return lib::console::init(std::move(main), c, x, y);
   };
   pack.led = [](const wl::LedSpec& spec) { return lib::led::new_(spec); };
-  pack.gamble = "engine.wistrel-slot.grimparty.gamble.main";
+  pack.gamble = gamble::main::kSceneName;
   pack.intro = intro::main::kSceneName;
   intro::main::register_scene();
+  gamble::main::register_scene();
   game_core::packs::add(kTitle, std::move(pack));
 }
 

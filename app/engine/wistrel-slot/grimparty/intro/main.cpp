@@ -57,16 +57,17 @@ class IntroScene final : public platform::Scene {
     screen->x = c.center_x;
     screen->y = c.center_y;
     screen->insert(gui::background_image(c, 0, 0));
-    for (const TextRow& t : kTexts)
-      screen->insert(gui::create_text(
-          t.text, t.x, t.y, t.display ? grimparty::gui::kDisplayFont : grimparty::gui::kBodyFont,
-          t.size, t.color, t.shadow));
+    // Below the texts, so that its caption stays whole where a wide face reaches it.
     checkbox_ = gui::checkbox(c, -390, 215, [this](bool ticked) {
       if (key_.empty()) return;
       if (!platform::prefs::save({{key_, !ticked}}))
         spdlog::warn("intro: the choice could not be stored");
     });
     screen->insert(checkbox_->view);
+    for (const TextRow& t : kTexts)
+      screen->insert(gui::create_text(
+          t.text, t.x, t.y, t.display ? grimparty::gui::kDisplayFont : grimparty::gui::kBodyFont,
+          t.size, t.color, t.shadow));
     continue_ = gui::continue_button(c, 235, 270, [this](const platform::TouchEvent&) {
       if (complete_) complete_();
     });
