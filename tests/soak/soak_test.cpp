@@ -45,6 +45,7 @@
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/slot_core/console.hpp"
 #include "engine/slot_core/spin_cycle.hpp"
+#include "engine/wistrel-slot/grimparty/gamble/main.hpp"
 #include "engine/wistrel-slot/main.hpp"
 #include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "parameter.hpp"
@@ -67,6 +68,7 @@ namespace bingo = app::engine::pimsel_bingo::main;
 namespace keno = app::engine::korvane_keno;
 namespace drovel = app::engine::drovel_slot;
 namespace wistrel = app::engine::wistrel_slot;
+namespace grim_gamble = app::engine::wistrel_slot::grimparty::gamble::main;
 using bj::lib::ButtonName;
 
 constexpr double kHangMs = 60000;
@@ -691,40 +693,84 @@ bool play_board_gamble(Soak& s) {
   return true;
 }
 
-// Counts the board-bonus scene's winning spins: after every 10th the player stops automatic
-// play to gamble the next win at rest.
-void count_board_wins(Soak& s) {
-  drovel::main::MainObject* m = drovel::main::running();
-  if (!m || !m->result || s.win_counted_ == m->session_spin_count) return;
-  s.win_counted_ = m->session_spin_count;
-  if (m->result->win > 0 && ++s.wins_ % 10 == 0) s.gamble_wanted_ = true;
+// The last spin's results of a scene whose gamble the player opens: the board-bonus scene, or
+// an animated one whose title has a gamble.
+const app::engine::slot_core::Results* gamble_spin(int* spins) {
+  if (auto* m = drovel::main::running()) {
+    *spins = m->session_spin_count;
+    return m->result ? &*m->result : nullptr;
+  }
+  if (auto* m = wistrel::main::running(); m && m->offers_gamble()) {
+    *spins = m->session_spin_count;
+    return m->result ? &*m->result : nullptr;
+  }
+  return nullptr;
 }
 
-// At rest, with a gamble wanted: the red-or-black gamble over a spin that won outside free
-// spins, or a manual spin towards one. True when the player did either.
-bool open_board_gamble(Soak& s, const ReelScene& r) {
-  drovel::main::MainObject* m = drovel::main::running();
-  if (!m || !s.gamble_wanted_) return false;
+// Counts the winning spins of a title with a gamble: after every 10th the player stops
+// automatic play to gamble the next win at rest.
+void count_wins(Soak& s) {
+  int spins = 0;
+  const auto* r = gamble_spin(&spins);
+  if (!r || s.win_counted_ == spins) return;
+  s.win_counted_ = spins;
+  if (r->win > 0 && ++s.wins_ % 10 == 0) s.gamble_wanted_ = true;
+}
+
+// At rest, with a gamble wanted: the gamble over a spin that won outside free spins (the
+// board-bonus scene's opened as a test opens it, nothing in the client does; an animated
+// title's by its GAMBLE), or a manual spin towards one. True when the player did either.
+bool open_gamble(Soak& s, const ReelScene& r) {
+  int spins = 0;
+  const auto* result = gamble_spin(&spins);
+  if (!result || !s.gamble_wanted_) return false;
   if (r.auto_on) return false;  // ended just below
-  if (!m->result || m->result->win <= 0 || m->result->freespin_session != 0) {
+  wistrel::meadowslots::lib::console::Console* console = nullptr;
+  if (auto* m = wistrel::main::running())
+    console = dynamic_cast<wistrel::meadowslots::lib::console::Console*>(m->console.get());
+  const bool offered = !console || (console->gamble_button && console->gamble_button->view &&
+                                    console->gamble_button->view->visible);
+  if (result->win <= 0 || result->freespin_session != 0 || !offered) {
     s.tap(*r.spin);
     return true;
   }
   s.gamble_wanted_ = false;
+  ++s.played_.gambles;
+  if (console) {
+    s.tap(*console->gamble_button->view);
+    return true;
+  }
   drovel::gamble::Params params;
-  params.main = m;
+  params.main = drovel::main::running();
   params.complete_handler = [] {
     if (auto* main = drovel::main::running()) main->gamble_game_remove();
   };
-  if (drovel::gamble::open(params, 0)) ++s.played_.gambles;
+  if (!drovel::gamble::open(params, 0)) --s.played_.gambles;
   return true;
 }
 
-// The animated slots' gambles (grimparty's red-or-black, meadowslots' card gamble) are played
-// here once their scenes exist: with none registered, GAMBLE never shows.
-bool play_animated_gamble(Soak&) {
-  return false;
+// grimparty's red-or-black gamble: one guess, red, then BACK after a right one or a failed one
+// (a wrong one finishes by itself). True while it is open.
+bool play_animated_gamble(Soak& s) {
+  const grim_gamble::Gamble* g = grim_gamble::running();
+  if (!g) {
+    s.gamble_rounds_ = 0;
+    return false;
+  }
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  if (g->stage != grim_gamble::Stage::Choosing) return true;
+  if (s.gamble_rounds_ == 0) {
+    if (g->red && g->red->button->enabled) {
+      ++s.gamble_rounds_;
+      s.tap(*g->red->button->view);
+    }
+  } else if (g->back && g->back->enabled && s.wait_a_moment(g->back->view.get())) {
+    s.tap(*g->back->view);
+  }
+  return true;
 }
+// meadowslots' card gamble has no scene yet: its title offers no GAMBLE, and nothing above
+// opens it. Once it exists, its player goes beside grimparty's here.
 
 // grimparty's intro over its slot screen: its "don't show" box ticked, then CONTINUE.
 bool play_intro(Soak& s) {
@@ -756,7 +802,7 @@ void reel_act(Soak& s) {
   if (play_vault(s) || play_board_bonus(s) || play_board_gamble(s) || play_animated_gamble(s) ||
       play_intro(s))
     return;
-  count_board_wins(s);
+  count_wins(s);
   const ReelScene r = reel_scene();
   if (!r.cycle || s.stopping_ || platform::scenes().busy()) return;
   if (s.gamble_wanted_ && r.auto_on && !s.auto_ended_) {
@@ -768,7 +814,7 @@ void reel_act(Soak& s) {
   if (!r.cycle->playing && !r.cycle->auto_delay && r.spin_enabled &&
       platform::http::in_flight() == 0 && app::util::game_process::queue_size() == 0) {
     s.auto_ended_ = false;
-    if (open_board_gamble(s, r)) return;
+    if (open_gamble(s, r)) return;
     if (r.auto_on) {
       s.tap(*r.auto_button);
       return;
@@ -781,7 +827,7 @@ bool reel_at_rest(Soak&) {
   const ReelScene r = reel_scene();
   // An armed automatic spin is at rest too: the last round ended and nothing of the next went out.
   return r.cycle && (!r.cycle->playing || r.cycle->auto_delay) && !vb::running() &&
-         !drovel::board::running() && !drovel::gamble::running();
+         !drovel::board::running() && !drovel::gamble::running() && !grim_gamble::running();
 }
 
 // Keno: automatic play by a held PLAY on a quick-picked card, started again after a failure
