@@ -1,10 +1,12 @@
-// Frame cost of a game frame with the in-game competition panel: the default slot scene with
-// the panel switched on and filled (seven rows, the countdown running), drawn through the
-// display tree against the same frame's SDL calls made in plain SDL in the same run.
+// Frame cost of a game frame with the in-game competition panel: the default slot scene and the
+// keno scene with the panel switched on and filled (seven rows, the countdown running), drawn
+// through the display tree against the same frame's SDL calls made in plain SDL in the same run.
 //
 // BM_SlotFrameWithPanel   the whole frame; counters: both frame times and their ratio (target at
 //                         most 1.2).
 // BM_PanelOnly            the same with only the panel shown, the panel's own share.
+// BM_KenoFrameWithPanel   flintkeno's frame with the panel (the card scaled both ways to make
+//                         room), at rest after its opening; the same counters.
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +16,10 @@
 #include <string>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "data.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/5x5_generic/config.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "parameter.hpp"
@@ -33,34 +37,7 @@ namespace {
 using namespace platform;
 using nlohmann::json;
 namespace slot = app::engine::korvane_slot;
-
-json game_record() {
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % 13);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < 25; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
-    lines.push_back(l);
-  }
-  json syms = json::array();
-  for (const auto& t : slot::generic_5x5::title_art())
-    if (t.title == "bayrunner")
-      for (const auto& art : t.symbols) syms.push_back({{"id", art.name}, {"display", art.name}});
-  return {{"id", 7},
-          {"index", "bayrunner"},
-          {"type", "slot"},
-          {"line_count", 25},
-          {"reel_column_count", 5},
-          {"reel_row_count", 3},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
-}
+namespace keno = app::engine::korvane_keno;
 
 json standing() {
   json list = json::array();
@@ -73,53 +50,62 @@ json standing() {
   return {{"code", "success"}, {"player", {{"id", "p3"}}}, {"list", list}};
 }
 
+// A scene entered with the panel switched on, the server's countdown and standings routed.
+bench_support::SceneEntry with_panel(json game) {
+  bench_support::SceneEntry entry{std::move(game)};
+  entry.prepare = [](app::App& app, http::InProcessBackend& net) {
+    net.route("POST", "/competition_time", [](const http::RecordedRequest&) {
+      return http::Reply::answer(R"({"code":"success","time_remaining":90061})");
+    });
+    net.route("POST", "/competition_result_ingame",
+              [](const http::RecordedRequest&) { return http::Reply::answer(standing().dump()); });
+    app.parameter().enableInGameCompetitions = true;
+  };
+  return entry;
+}
+
 enum class Shown { Everything, PanelOnly };
 
-void frame_with_panel(benchmark::State& state, Shown shown) {
-  auto& net = http::use_in_process_backend();
-  net.route("POST", "/competition_time", [](const http::RecordedRequest&) {
-    return http::Reply::answer(R"({"code":"success","time_remaining":90061})");
-  });
-  net.route("POST", "/competition_result_ingame",
-            [](const http::RecordedRequest&) { return http::Reply::answer(standing().dump()); });
-  net.route_any(
-      [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-  audio::init(audio::Backend::Recording);
-  stage().clear();
-  std::optional<app::App> app;
-  app.emplace();
-  app->parameter().enableInGameCompetitions = true;
-  app::Data& data = app->make_data();
-  data.player.credits = 1'000'000;
-  data.player.lineBetChoices = {1, 2, 5, 10};
-  data.game = game_record();
-  slot::main::register_scene();
-  scenes().goto_scene(std::string(slot::main::kSceneName), {SceneEffect::None, 0, std::any(&data)});
-  runtime().advance(3000);
-  auto* main = slot::main::running();
-  if (!main || !main->competition_view) std::abort();
+// Times the frame of a scene with the panel; with Shown::PanelOnly the game and the header bar
+// are hidden.
+template <class Main>
+void time_with_panel(benchmark::State& state, const bench_support::EngineScene<Main>& s,
+                     Shown shown) {
+  if (!s.main->competition_view) std::abort();
   if (shown == Shown::PanelOnly) {
-    main->view->visible = false;
-    main->hud_view->visible = false;
+    s.main->view->visible = false;
+    s.main->hud_view->visible = false;
   }
   auto renderer = Renderer::create_headless(960, 640);
   if (!renderer) std::abort();
   bench_support::time_tree_against_plain(state, *renderer, [] { runtime().frames(1); });
-  scenes().drop_all();
-  app.reset();
-  stage().clear();
-  audio::quit();
-  http::shutdown();
 }
+
+void slot_frame_with_panel(benchmark::State& state, Shown shown) {
+  const bench_support::EngineScene<slot::main::MainObject> s(
+      with_panel(bench_support::bayrunner_record()), &slot::main::register_scene,
+      slot::main::kSceneName, &slot::main::running);
+  time_with_panel(state, s, shown);
+}
+
 void BM_SlotFrameWithPanel(benchmark::State& state) {
-  frame_with_panel(state, Shown::Everything);
+  slot_frame_with_panel(state, Shown::Everything);
 }
 BENCHMARK(BM_SlotFrameWithPanel)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 void BM_PanelOnly(benchmark::State& state) {
-  frame_with_panel(state, Shown::PanelOnly);
+  slot_frame_with_panel(state, Shown::PanelOnly);
 }
 BENCHMARK(BM_PanelOnly)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+void BM_KenoFrameWithPanel(benchmark::State& state) {
+  bench_support::SceneEntry entry = with_panel(bench_support::keno_record());
+  entry.bet_choices = {1};
+  const bench_support::EngineScene<keno::KenoMain> s(entry, &keno::register_scene, keno::kSceneName,
+                                                     &keno::running);
+  time_with_panel(state, s, Shown::Everything);
+}
+BENCHMARK(BM_KenoFrameWithPanel)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace
 

@@ -30,28 +30,6 @@ using namespace platform;
 using nlohmann::json;
 namespace keno = app::engine::korvane_keno;
 
-json game_record() {
-  json table = json::array({json::array({0})});
-  for (int p = 2; p <= 10; ++p) {
-    json row = json::array();
-    for (int h = 1; h <= p; ++h) row.push_back(h * 2);
-    table.push_back(row);
-  }
-  json split = json::array();
-  for (int i = 1; i <= 20; ++i) split.push_back(i >= 18 ? 50 * (i - 17) : 0);
-  return {{"id", 9},
-          {"index", "flintkeno"},
-          {"type", "keno"},
-          {"spot_count", 80},
-          {"card_split", 40},
-          {"pick_min", 2},
-          {"pick_max", 10},
-          {"ball_count", 20},
-          {"special_list", {{{"index", 19}}, {{"index", 20}}}},
-          {"paytable", table},
-          {"paytable_split", split}};
-}
-
 // Picks 1 to 10; the draw hits 1 to 8 on balls 1 to 6 and on the special balls 19 and 20.
 json play_reply() {
   json balls = json::array();
@@ -87,7 +65,7 @@ void BM_FlintFireDraw(benchmark::State& state) {
   app::Data& data = app::App::current().make_data();
   data.player.credits = 1'000'000;
   data.player.lineBetChoices = {1};
-  data.game = game_record();
+  data.game = bench_support::keno_record();
   keno::register_scene();
   scenes().goto_scene(std::string(keno::kSceneName), {SceneEffect::None, 0, std::any(&data)});
   runtime().advance(800);  // the opening quick pick is over

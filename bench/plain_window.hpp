@@ -20,6 +20,7 @@ struct WindowShape {
   int centre_x = 0, centre_y = 0;  // the window's centre on the 960 x 640 screen
   int tile_w = 0, tile_h = 0;      // a symbol's tile
   int tile_count = 1;              // distinct symbol tiles
+  int frames = 1;                  // frames of a tile's sheet, side by side
 };
 
 struct PlainWindow {
@@ -37,8 +38,8 @@ struct PlainWindow {
     surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
     sdl = SDL_CreateSoftwareRenderer(surface);
     for (int i = 0; i < shape.tile_count; ++i) {
-      SDL_Surface* t =
-          SDL_CreateRGBSurfaceWithFormat(0, shape.tile_w, shape.tile_h, 32, SDL_PIXELFORMAT_RGBA32);
+      SDL_Surface* t = SDL_CreateRGBSurfaceWithFormat(0, shape.tile_w * shape.frames, shape.tile_h,
+                                                      32, SDL_PIXELFORMAT_RGBA32);
       SDL_FillRect(t, nullptr, SDL_MapRGBA(t->format, 40 + 15 * i, 200 - 10 * i, 90, 255));
       SDL_Texture* tex = SDL_CreateTextureFromSurface(sdl, t);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
@@ -70,8 +71,9 @@ struct PlainWindow {
     SDL_RenderClear(sdl);
   }
 
-  // The masked reel window.
-  void window(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids) {
+  // The masked reel window, each tile at frame `frame` of its sheet.
+  void window(const std::vector<std::pair<float, float>>& at, const std::vector<int>& ids,
+              int frame = 0) {
     const int w = shape.w, h = shape.h;
     const float tw = static_cast<float>(shape.tile_w), th = static_cast<float>(shape.tile_h);
     const SDL_Rect all{0, 0, w, h};
@@ -79,9 +81,10 @@ struct PlainWindow {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
     SDL_RenderFillRect(sdl, &all);
+    const SDL_Rect src{(frame % shape.frames) * shape.tile_w, 0, shape.tile_w, shape.tile_h};
     for (std::size_t i = 0; i < at.size(); ++i) {
       SDL_FRect dst{at[i].first - tw / 2, at[i].second - th / 2, tw, th};
-      SDL_RenderCopyF(sdl, tiles[static_cast<std::size_t>(ids[i]) % tiles.size()], nullptr, &dst);
+      SDL_RenderCopyF(sdl, tiles[static_cast<std::size_t>(ids[i]) % tiles.size()], &src, &dst);
     }
     SDL_RenderReadPixels(sdl, &all, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4);
     apply_cover(pixels, cover);

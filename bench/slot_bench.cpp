@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "counting_new.hpp"
 #include "data.hpp"
@@ -43,64 +44,11 @@ using namespace platform;
 using nlohmann::json;
 namespace slot = app::engine::korvane_slot;
 
-json game_record() {
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % 13);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < 25; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
-    lines.push_back(l);
-  }
-  // The symbols under the names the title's art table draws.
-  json syms = json::array();
-  for (const auto& t : slot::generic_5x5::title_art())
-    if (t.title == "bayrunner")
-      for (const auto& art : t.symbols) syms.push_back({{"id", art.name}, {"display", art.name}});
-  return {{"id", 7},
-          {"index", "bayrunner"},
-          {"type", "slot"},
-          {"line_count", 25},
-          {"reel_column_count", 5},
-          {"reel_row_count", 3},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
-}
-
 // The app with the slot scene entered on the in-process network.
-struct SlotScene {
-  SlotScene() {
-    auto& net = http::use_in_process_backend();
-    net.route_any(
-        [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-    audio::init(audio::Backend::Recording);
-    stage().clear();
-    app.emplace();
-    app::Data& data = app->make_data();
-    data.player.credits = 1'000'000;
-    data.player.lineBetChoices = {1, 2, 5, 10};
-    data.game = game_record();
-    slot::main::register_scene();
-    scenes().goto_scene(std::string(slot::main::kSceneName),
-                        {SceneEffect::None, 0, std::any(&data)});
-    runtime().advance(3000);  // the opening count-up and the session request are over
-    main = slot::main::running();
-    if (!main) std::abort();
-  }
-  ~SlotScene() {
-    scenes().drop_all();
-    app.reset();
-    stage().clear();
-    audio::quit();
-    http::shutdown();
-  }
-  std::optional<app::App> app;
-  slot::main::MainObject* main = nullptr;
+struct SlotScene : bench_support::EngineScene<slot::main::MainObject> {
+  SlotScene()
+      : EngineScene({bench_support::bayrunner_record()}, &slot::main::register_scene,
+                    slot::main::kSceneName, &slot::main::running) {}
 };
 
 // The default scene's reel window as plain SDL draws it.
@@ -125,30 +73,18 @@ void BM_SpinningReels(benchmark::State& state) {
   PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    spin();
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    at.clear();
-    ids.clear();
-    for (auto& reel : s.main->reel_list)
-      for (auto& sym : reel->symbol_list) {
-        at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
-        ids.push_back(sym->id);
-      }
-    state.ResumeTiming();
-    auto t2 = clock::now();
-    plain.frame(at, ids);
-    auto t3 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, spin,
+      [&] {
+        at.clear();
+        ids.clear();
+        for (auto& reel : s.main->reel_list)
+          for (auto& sym : reel->symbol_list) {
+            at.emplace_back(reel->x + kWindow.w / 2.f, sym->y + kWindow.h / 2.f);
+            ids.push_back(sym->id);
+          }
+      },
+      [&] { plain.frame(at, ids); });
 }
 BENCHMARK(BM_SpinningReels)->Unit(benchmark::kMillisecond)->MinTime(1);
 
@@ -199,24 +135,15 @@ void BM_TaggedLines(benchmark::State& state) {
       boxes.push_back({child->x + cx - w / 2, child->y + cy - h / 2, w, h});
     }
   }
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());  // the art is painted once
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    runtime().frames(1);
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    plain.begin();
-    plain.window(at, ids);
-    plain.lines(polylines, 2.5f);
-    plain.copies(boxes);
-    SDL_RenderFlush(plain.sdl);
-    auto t2 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, [] { runtime().frames(1); }, {},
+      [&] {
+        plain.begin();
+        plain.window(at, ids);
+        plain.lines(polylines, 2.5f);
+        plain.copies(boxes);
+        SDL_RenderFlush(plain.sdl);
+      });
   state.counters["lines"] = static_cast<double>(polylines.size());
 }
 BENCHMARK(BM_TaggedLines)->Unit(benchmark::kMillisecond)->MinTime(1);

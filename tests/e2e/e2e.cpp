@@ -4,14 +4,21 @@
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "app.hpp"
+#include "assets/gui.hpp"
 #include "data.hpp"
+#include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "parameter.hpp"
 #include "platform/device.hpp"
 #include "platform/files.hpp"
@@ -21,6 +28,7 @@
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
 #include "support/test_support.hpp"
+#include "util/game_process.hpp"
 
 extern char** environ;
 
@@ -196,6 +204,133 @@ bool EndToEnd::reach_lobby(const char* flag_name) {
 
 platform::ObjectPtr EndToEnd::flag(const std::string& name) const {
   return find_source("assets/general/flag-" + name + ".png");
+}
+
+}  // namespace e2e
+
+// [SECTION] spins and animated slots ------------------------------------------------------------
+
+namespace e2e {
+
+class SpinCount::Sink : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  int sent = 0, ended = 0, most_out = 0;
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    const std::string_view line(msg.payload.data(), msg.payload.size());
+    if (line.starts_with("spin sent")) ++sent;
+    if (line.starts_with("spin done") || line.starts_with("spin failed")) ++ended;
+    most_out = std::max(most_out, sent - ended);
+  }
+  void flush_() override {}
+};
+
+SpinCount::SpinCount() : sink_(std::make_shared<Sink>()) {
+  spdlog::default_logger()->sinks().push_back(sink_);
+}
+
+SpinCount::~SpinCount() {
+  std::erase(spdlog::default_logger()->sinks(), sink_);
+}
+
+int SpinCount::sent() const {
+  return sink_->sent;
+}
+
+int SpinCount::ended() const {
+  return sink_->ended;
+}
+
+int SpinCount::most_out() const {
+  return sink_->most_out;
+}
+
+void AnimatedSlotEndToEnd::TearDown() {
+  spins_.reset();
+  InProcessServerTest::TearDown();
+}
+
+AnimatedSlotEndToEnd::MainObject* AnimatedSlotEndToEnd::slot() const {
+  return app::engine::wistrel_slot::main::running();
+}
+
+AnimatedSlotEndToEnd::Console& AnimatedSlotEndToEnd::console() const {
+  return dynamic_cast<Console&>(*slot()->console);
+}
+
+void AnimatedSlotEndToEnd::wait_ms(double ms) {
+  const double until = now() + ms;
+  run_until([&] { return now() >= until; });
+}
+
+bool AnimatedSlotEndToEnd::settled() const {
+  for (const auto& c : platform::stage().top_layer()->children())
+    if (!c->removed() && c->name.starts_with("game_event.")) return false;
+  return !slot()->playing && !slot()->auto_delay && app::util::game_process::queue_size() == 0 &&
+         !slot()->reel_list[4]->motion.active;
+}
+
+void AnimatedSlotEndToEnd::tap_label(const std::string& label) {
+  auto text = find_text(label);
+  ASSERT_TRUE(text) << label << dump();
+  tap(*text);
+}
+
+void AnimatedSlotEndToEnd::close_dialogs() {
+  const auto& layer = platform::stage().top_layer()->children();
+  for (auto it = layer.rbegin(); it != layer.rend(); ++it) {  // the top-most first
+    const auto& d = *it;
+    if (d->removed()) continue;
+    const std::string& name = d->name;
+    const bool share = name == "game_event.freespin_share_end";
+    const bool award = name == "rate_app" || name == "level_up" || name == "gem_result" ||
+                       name == "boost_result" || name == "email_award";
+    if (name != "game_event.bigwin" && !share && !award) continue;
+    if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
+    if (now() - opened_at_[d.get()] < 500) return;
+    opened_at_[d.get()] = now();
+    if (name == "game_event.bigwin") {
+      tap_label("COLLECT");
+    } else if (share) {
+      tap_label(app::text_entry("CLOSE_BUTTON").text);
+    } else {
+      platform::Button* x = nullptr;
+      platform::display::walk(*d, [&](const platform::DisplayObject& o, int) {
+        if (auto* f = dynamic_cast<const app::assets::gui::Frame*>(&o); f && f->button && !x)
+          x = f->button.get();
+      });
+      if (x) tap(*x);
+    }
+    return;
+  }
+}
+
+void AnimatedSlotEndToEnd::auto_play(int spins, const std::function<void(int sent)>& each_step) {
+  const int start = spins_->sent();
+  const int touch = press(*console().play_button->view);
+  wait_ms(1300);
+  release(touch);
+  ASSERT_TRUE(console().play_auto());
+  int last = spins_->sent(), idle = 0;
+  on_step = [&] {
+    if (each_step) each_step(spins_->sent() - start);
+    idle = spins_->sent() == last ? idle + 1 : 0;
+    last = spins_->sent();
+    close_dialogs();
+  };
+  // A stall (no spin for 20000 steps) ends the wait too.
+  const bool ran =
+      run_until([&] { return spins_->sent() - start >= spins || idle > 20000; }, 4'000'000);
+  on_step = nullptr;
+  ASSERT_TRUE(ran);
+  ASSERT_GE(spins_->sent() - start, spins) << "automatic play stalled: " << dump();
+  // AUTO stops it; the round under way ends.
+  tap(*console().auto_button->view);
+  on_step = [&] { close_dialogs(); };
+  const bool ended = run_until([&] { return !slot()->freespin_look && settled(); }, 400000);
+  on_step = nullptr;
+  ASSERT_TRUE(ended);
 }
 
 }  // namespace e2e

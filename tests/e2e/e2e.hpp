@@ -1,19 +1,32 @@
 #pragma once
 // What the end-to-end tests share: started programs (the dev server, the shipped client, this
-// test program as a second client), and a fixture that runs the app of this process over real
-// HTTP against the dev server.
+// test program as a second client), a fixture that runs the app of this process over real
+// HTTP against the dev server, the client's spins counted from its log, and a fixture for the
+// animated slot titles against the in-process server with their automatic play.
 
 #include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.hpp"
+#include "e2e/in_process_server.hpp"
 #include "support/test_folder.hpp"
+
+namespace app::engine::wistrel_slot {
+namespace main {
+class MainObject;
+}
+namespace meadowslots::lib::console {
+class Console;
+}
+}  // namespace app::engine::wistrel_slot
 
 namespace e2e {
 
@@ -90,6 +103,57 @@ class EndToEnd : public app_test::AppTest {
 
   std::optional<test_support::TestFolder> folder_;
   fs::path dir_;
+};
+
+// The client's spins as it logs them, counted while this lives: sent, ended either way, and the
+// most out at one time.
+class SpinCount {
+ public:
+  SpinCount();
+  ~SpinCount();
+  SpinCount(const SpinCount&) = delete;
+  SpinCount& operator=(const SpinCount&) = delete;
+
+  int sent() const;
+  int ended() const;
+  int most_out() const;
+
+ private:
+  class Sink;
+  std::shared_ptr<Sink> sink_;
+};
+
+// An animated slot title in the real client against the in-process dev server, its spins
+// counted from the client's log.
+class AnimatedSlotEndToEnd : public InProcessServerTest {
+ protected:
+  using MainObject = app::engine::wistrel_slot::main::MainObject;
+  using Console = app::engine::wistrel_slot::meadowslots::lib::console::Console;
+
+  void TearDown() override;
+
+  MainObject* slot() const;
+  Console& console() const;
+  // Runs the loop for `ms` of virtual time.
+  void wait_ms(double ms);
+  // Whether the spin and its queue are over: nothing in flight, nothing queued or shown.
+  bool settled() const;
+  // Taps the text `label` once it is up; fails when it is not.
+  void tap_label(const std::string& label);
+  // Closes what a player closes, once it has been up for a moment: COLLECT of a big win, the
+  // share offer and the award dialogs by their close buttons.
+  void close_dialogs();
+  // Holds SPIN into automatic play and lets it run, closing what comes up, until `spins` more
+  // spins went out (`each_step` sees how many so far before every step); then AUTO stops it and
+  // the round under way ends. A stall of 20000 steps without a spin fails.
+  void auto_play(int spins, const std::function<void(int sent)>& each_step = {});
+
+  // Starts counting the client's spins, in `spins_`.
+  void count_spins() { spins_.emplace(); }
+  std::optional<SpinCount> spins_;
+
+ private:
+  std::map<const platform::DisplayObject*, double> opened_at_;
 };
 
 }  // namespace e2e

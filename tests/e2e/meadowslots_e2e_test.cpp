@@ -4,19 +4,15 @@
 // BRIMVALE_SHOTS_DIR set it writes screenshots of the caption, the free-spin banner and
 // counter, and the big win. A second test drives the shipped program by the names it taps.
 
-#include <spdlog/sinks/base_sink.h>
-#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <sstream>
 
 #include "app.hpp"
-#include "assets/gui.hpp"
 #include "data.hpp"
 #include "e2e/e2e.hpp"
-#include "e2e/in_process_server.hpp"
 #include "engine/wistrel-slot/main.hpp"
 #include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "platform/scene.hpp"
@@ -30,44 +26,16 @@ namespace gp = app::util::game_process;
 
 constexpr int kAutoSpins = 200;
 
-// Counts the client's spins as it logs them: sent, and ended either way.
-class SpinSink : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  int sent = 0, ended = 0, most_out = 0;
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    const std::string_view line(msg.payload.data(), msg.payload.size());
-    if (line.starts_with("spin sent")) ++sent;
-    if (line.starts_with("spin done") || line.starts_with("spin failed")) ++ended;
-    most_out = std::max(most_out, sent - ended);
-  }
-  void flush_() override {}
-};
-
-class MeadowslotsEndToEnd : public e2e::InProcessServerTest {
+class MeadowslotsEndToEnd : public e2e::AnimatedSlotEndToEnd {
  protected:
   void SetUp() override {
     start_server("meadowslots", 22);
     if (const char* dir = std::getenv("BRIMVALE_SHOTS_DIR"); dir && *dir) shots_ = dir;
-    sink_ = std::make_shared<SpinSink>();
-    spdlog::default_logger()->sinks().push_back(sink_);
-  }
-  void TearDown() override {
-    std::erase(spdlog::default_logger()->sinks(), sink_);
-    InProcessServerTest::TearDown();
+    count_spins();
   }
 
-  ws::main::MainObject* slot() const { return ws::main::running(); }
-  ws::meadowslots::lib::console::Console& console() const {
-    return dynamic_cast<ws::meadowslots::lib::console::Console&>(*slot()->console);
-  }
   void force(const json& outcome) {
     control("/_control/force", {{"path", "/slot_play"}, {"outcome", outcome}});
-  }
-  void wait_ms(double ms) {
-    const double until = now() + ms;
-    run_until([&] { return now() >= until; });
   }
   void shot(const std::string& name) {
     if (shots_.empty()) return;
@@ -81,59 +49,14 @@ class MeadowslotsEndToEnd : public e2e::InProcessServerTest {
       if (c->name == "game_event." + kind && !c->removed()) return c;
     return nullptr;
   }
-  // Taps the button of a banner labelled `label` once it is up.
-  void tap_label(const std::string& label) {
-    auto text = find_text(label);
-    ASSERT_TRUE(text) << label << dump();
-    tap(*text);
-  }
-  // Whether the spin and its queue are over: nothing in flight, nothing queued or shown.
-  bool settled() const {
-    for (const auto& c : platform::stage().top_layer()->children())
-      if (!c->removed() && c->name.starts_with("game_event.")) return false;
-    return !slot()->playing && !slot()->auto_delay && gp::queue_size() == 0 &&
-           !slot()->reel_list[4]->motion.active;
-  }
-  // Closes what a player closes, once it has been up for a moment: COLLECT of a big win, the
-  // share offer and the award dialogs by their close buttons.
-  void close_dialogs() {
-    const auto& layer = platform::stage().top_layer()->children();
-    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {  // the top-most first
-      const auto& d = *it;
-      if (d->removed()) continue;
-      const std::string& name = d->name;
-      const bool share = name == "game_event.freespin_share_end";
-      const bool award = name == "rate_app" || name == "level_up" || name == "gem_result" ||
-                         name == "boost_result" || name == "email_award";
-      if (name != "game_event.bigwin" && !share && !award) continue;
-      if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
-      if (now() - opened_at_[d.get()] < 500) return;
-      opened_at_[d.get()] = now();
-      if (name == "game_event.bigwin") {
-        tap_label("COLLECT");
-      } else if (share) {
-        tap_label(app::text_entry("CLOSE_BUTTON").text);
-      } else {
-        platform::Button* x = nullptr;
-        platform::display::walk(*d, [&](const platform::DisplayObject& o, int) {
-          if (auto* f = dynamic_cast<const app::assets::gui::Frame*>(&o); f && f->button && !x)
-            x = f->button.get();
-        });
-        if (x) tap(*x);
-      }
-      return;
-    }
-  }
   void spin_once() {
-    const int before = sink_->sent;
+    const int before = spins_->sent();
     tap(*console().play_button->view);
-    ASSERT_TRUE(run_until([&] { return sink_->sent == before + 1; })) << "the spin went out";
-    ASSERT_TRUE(run_until([&] { return sink_->ended == sink_->sent && settled(); }));
+    ASSERT_TRUE(run_until([&] { return spins_->sent() == before + 1; })) << "the spin went out";
+    ASSERT_TRUE(run_until([&] { return spins_->ended() == spins_->sent() && settled(); }));
   }
 
   std::string shots_;
-  std::shared_ptr<SpinSink> sink_;
-  std::map<const platform::DisplayObject*, double> opened_at_;
 };
 
 TEST_F(MeadowslotsEndToEnd, ManualBigWinFreeAndTwoHundredAutomaticSpinsEndOnTheServersCredits) {
@@ -182,33 +105,15 @@ TEST_F(MeadowslotsEndToEnd, ManualBigWinFreeAndTwoHundredAutomaticSpinsEndOnTheS
   EXPECT_EQ(data->player.credits, server_credits());
 
   // 200 automatic spins from a held SPIN, with a session forced on the way.
-  const int start = sink_->sent;
-  const int touch = press(*console().play_button->view);
-  wait_ms(1300);
-  release(touch);
-  ASSERT_TRUE(console().play_auto());
   bool forced = false;
-  int last = sink_->sent, idle = 0;
-  on_step = [&] {
-    if (!forced && sink_->sent - start == 50) {
+  auto_play(kAutoSpins, [&](int sent) {
+    if (!forced && sent == 50) {
       forced = true;
       force({{"kind", "freespin_begin"}});
     }
-    idle = sink_->sent == last ? idle + 1 : 0;
-    last = sink_->sent;
-    close_dialogs();
-  };
-  // A stall (no spin for 20000 steps) ends the wait too.
-  ASSERT_TRUE(
-      run_until([&] { return sink_->sent - start >= kAutoSpins || idle > 20000; }, 4'000'000));
-  ASSERT_GE(sink_->sent - start, kAutoSpins) << "automatic play stalled: " << dump();
-  on_step = nullptr;
-  // AUTO stops it; the round under way ends.
-  tap(*console().auto_button->view);
-  on_step = [&] { close_dialogs(); };
-  ASSERT_TRUE(run_until([&] { return !slot()->freespin_look && settled(); }, 400000));
-  on_step = nullptr;
-  EXPECT_EQ(sink_->most_out, 1) << "one /slot_play at a time";
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(spins_->most_out(), 1) << "one /slot_play at a time";
   EXPECT_EQ(data->player.credits, server_credits());
   EXPECT_FALSE(console().play_auto());
 }

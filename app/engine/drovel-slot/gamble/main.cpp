@@ -59,18 +59,12 @@ std::optional<int> suit_frame(std::string_view suite) {
 }
 
 std::optional<Round> read_round(const Json& reply) {
-  const auto win = util::json::get_whole(reply, "win", 0, util::player::kMaxAmount);
-  if (!win) return std::nullopt;
-  const Json& top = util::json::field(reply, "suite");
-  const Json& dealer = util::json::at_path(reply, {"dealer", "suite"});
-  const Json& suite = top.is_null() ? dealer : top;
-  if (!suite.is_string()) return std::nullopt;
-  const auto frame = suit_frame(suite.get<std::string>());
+  namespace rb = game_core::red_black;
+  const auto round = rb::read_round(reply, rb::SuitFrom::TopOrDealer, false);
+  if (!round) return std::nullopt;
+  const auto frame = suit_frame(round->suite);
   if (!frame) return std::nullopt;
-  const Json& player = util::json::field(reply, "player");
-  if (!player.is_null() && (!player.is_object() || !util::player::usable(player)))
-    return std::nullopt;
-  return Round{*win, *frame};
+  return Round{round->win, *frame};
 }
 
 namespace {
@@ -212,8 +206,7 @@ class GambleScene final : public platform::Scene {
     g_.card = gui::card_sprite(*config_, x, y, round->frame, 1, kCardScale, kCardScale);
     view().insert(g_.card);
     auto& cards = run_state().previous_cards;
-    cards.insert(cards.begin(), round->frame);
-    if (cards.size() > kHistory) cards.pop_back();
+    game_core::red_black::push_front(cards, round->frame, kHistory);
     draw_history();
     const bool right = round->win > 0;
     after(kRevealMs, [this, right] { right ? win_step() : finish(); });

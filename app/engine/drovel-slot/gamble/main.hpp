@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/gui.hpp"
+#include "engine/game_core/red_black.hpp"
 #include "platform/display.hpp"
 
 namespace app::engine::drovel_slot {
@@ -25,8 +26,8 @@ inline constexpr std::string_view kSceneName = "engine.drovel-slot.gamble.main";
 inline constexpr int kRounds = 11;
 inline constexpr std::size_t kHistory = 5;
 // After a reveal, ms: to the win step or the finish; after the last round's win step.
-inline constexpr double kRevealMs = 1150;
-inline constexpr double kLastRoundMs = 1500;
+inline constexpr double kRevealMs = game_core::red_black::kRevealMs;
+inline constexpr double kLastRoundMs = game_core::red_black::kNextRoundMs;
 inline constexpr double kCloseFadeMs = 400;
 
 inline constexpr const char* kPrompt = "Choose red or black to gamble, or take the win!";

@@ -69,32 +69,41 @@ TEST_F(VideoPokerTest, BetUpWrapsFromFiveToOneAndBetDownStopsAtOneWithItsSound) 
   EXPECT_EQ(plays_sent(), 0u);
 }
 
-TEST_F(VideoPokerTest, MaxShortOfCreditsRaisesTheLevelOpensTheStoreAndSendsNothing) {
-  data->player.credits = 499;
-  enter();
-  tap(*console().bet_max_button);
-  advance(100);
-  EXPECT_EQ(main()->bet_index, 5);
-  EXPECT_EQ(shown(*console().bet_widget), "500");
-  EXPECT_EQ(sounds_played().front(), "linebet-10.mp3");
-  EXPECT_TRUE(find_if([](const platform::DisplayObject& o) { return o.name == "store"; }));
-  EXPECT_EQ(plays_sent(), 0u);
-  EXPECT_EQ(data->player.credits, 499);
-  EXPECT_EQ(main()->bet_index, 5);
-}
+// MAX with the credits given: the level goes to five either way; only the whole stake deals,
+// anything less opens the store and sends nothing.
+struct MaxCase {
+  const char* what;
+  std::int64_t credits;
+  bool deals;
+};
 
-TEST_F(VideoPokerTest, MaxWithExactlyTheStakeDealsAtLevelFive) {
-  data->player.credits = 500;
+class VideoPokerMax : public VideoPokerTest, public ::testing::WithParamInterface<MaxCase> {};
+
+TEST_P(VideoPokerMax, RaisesTheLevelToFiveAndDealsOnlyWithTheWholeStakeInHand) {
+  const MaxCase& c = GetParam();
+  data->player.credits = c.credits;
   enter();
   answer(deal_result(kJacks, 1), 0);
   tap(*console().bet_max_button);
-  EXPECT_EQ(data->player.credits, 0);
-  advance(kReplyMs);
-  ASSERT_EQ(plays_sent(), 1u);
+  EXPECT_EQ(data->player.credits, c.deals ? 0 : c.credits);
+  advance(100);
+  EXPECT_EQ(main()->bet_index, 5);
+  EXPECT_EQ(shown(*console().bet_widget), "500");
+  ASSERT_FALSE(sounds_played().empty());
+  EXPECT_EQ(sounds_played().front(), "linebet-10.mp3");
+  EXPECT_EQ(find_if([](const platform::DisplayObject& o) { return o.name == "store"; }) != nullptr,
+            !c.deals);
+  ASSERT_EQ(plays_sent(), c.deals ? 1u : 0u);
+  if (!c.deals) return;
   EXPECT_EQ(play_body(0)["action"], "deal");
   EXPECT_EQ(play_body(0)["bet_index"], 5);
   EXPECT_FALSE(play_body(0).contains("held_indexes"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Credits, VideoPokerMax,
+                         ::testing::Values(MaxCase{"short_of_the_stake", 499, false},
+                                           MaxCase{"exactly_the_stake", 500, true}),
+                         [](const auto& info) { return info.param.what; });
 
 // [SECTION] the deal ------------------------------------------------------------------------
 
@@ -209,38 +218,72 @@ TEST_F(VideoPokerTest, TheDrawReplacesExactlyTheCardsNotHeldAndShowsItsRankAt130
   EXPECT_EQ(shown_items, (std::vector<std::string>{"gem_result", "bigwin", "hilo"}));
 }
 
-TEST_F(VideoPokerTest, AllFiveHeldFlipNothingAndShowTheRankAfter200Ms) {
+// A draw with all five cards held or none: the list sent, and when the rank shows.
+struct HoldCase {
+  const char* what;
+  const char* dealt;
+  int dealt_rank;
+  bool hold_all;
+  const char* drawn;
+  int rank;
+  std::vector<int> winners;
+  std::int64_t win;
+  double rank_ms;  // after the reply: all held flip nothing, so the rank shows at once
+  std::vector<int> lines;
+  const char* sound;  // played once by then: the win's tail, or the end of a hand of nothing
+};
+
+class VideoPokerHold : public VideoPokerTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(VideoPokerHold, SendsItsListAndShowsTheRankOnceTheFlipsAreDone) {
+  const HoldCase& c = GetParam();
   enter();
-  dealt("c3 h3 d9 s9 h9", 6);
-  for (int k = 1; k <= 5; ++k) tap(*card(k).view);
-  answer(draw_result("c3 h3 d9 s9 h9", 6, {1, 2, 3, 4, 5}, 900), 10800);
+  dealt(c.dealt, c.dealt_rank);
+  if (c.hold_all)
+    for (int k = 1; k <= 5; ++k) tap(*card(k).view);
+  answer(draw_result(c.drawn, c.rank, json(c.winners), c.win), 9900 + c.win);
+  platform::audio::clear_log();
   draw();
-  EXPECT_EQ(play_body(1)["held_indexes"], json({1, 2, 3, 4, 5}));
-  advance(199);
+  EXPECT_EQ(play_body(1)["held_indexes"], c.hold_all ? json({1, 2, 3, 4, 5}) : json::array());
+  advance(c.rank_ms - 1);
   EXPECT_TRUE(winner_marks().empty());
   advance(1);
-  EXPECT_EQ(winner_marks(), (std::vector<int>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(lines_shown(), std::vector<int>{4});
+  EXPECT_EQ(faces_up(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(winner_marks(), c.winners);
+  EXPECT_EQ(lines_shown(), c.lines);
+  if (c.rank == 0) {
+    EXPECT_FALSE(hand().award_image->visible) << "a rank of nothing shows none";
+  }
+  const auto played = sounds_played();
+  EXPECT_EQ(std::count(played.begin(), played.end(), std::string(c.sound)), 1) << c.sound;
   advance(1200);
-  EXPECT_TRUE(shown_items.empty()) << "900 is nine times the stake: no big win";
+  EXPECT_TRUE(shown_items.empty()) << "less than ten times the stake: no big win";
 }
 
-TEST_F(VideoPokerTest, NoneHeldSendsAnEmptyListAndARankOfNothingShowsNothing) {
-  enter();
-  dealt("h2 c7 d4 s9 c3", 0);
-  answer(draw_result("d2 c8 h13 s5 c10", 0, json::array(), 0), 9900);
-  draw();
-  EXPECT_EQ(play_body(1)["held_indexes"], json::array());
-  platform::audio::clear_log();
-  advance(1300 + kFrame);
-  EXPECT_EQ(faces_up(), (std::vector<int>{1, 2, 3, 4, 5}));
-  EXPECT_TRUE(winner_marks().empty());
-  EXPECT_TRUE(lines_shown().empty());
-  EXPECT_FALSE(hand().award_image->visible);
-  const auto played = sounds_played();
-  EXPECT_EQ(std::count(played.begin(), played.end(), "done.mp3"), 1);
-  EXPECT_EQ(std::count(played.begin(), played.end(), "win-tail.mp3"), 0);
-}
+INSTANTIATE_TEST_SUITE_P(Holds, VideoPokerHold,
+                         ::testing::Values(HoldCase{"all_five",
+                                                    "c3 h3 d9 s9 h9",
+                                                    6,
+                                                    true,
+                                                    "c3 h3 d9 s9 h9",
+                                                    6,
+                                                    {1, 2, 3, 4, 5},
+                                                    900,
+                                                    200,
+                                                    {4},
+                                                    "win-tail.mp3"},
+                                           HoldCase{"none",
+                                                    "h2 c7 d4 s9 c3",
+                                                    0,
+                                                    false,
+                                                    "d2 c8 h13 s5 c10",
+                                                    0,
+                                                    {},
+                                                    0,
+                                                    1300 + kFrame,
+                                                    {},
+                                                    "done.mp3"}),
+                         [](const auto& info) { return info.param.what; });
 
 TEST_F(VideoPokerTest, TenTimesTheStakeQueuesTheBigWinAndTheDoubleUp) {
   struct Case {
