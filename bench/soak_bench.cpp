@@ -2,6 +2,9 @@
 // (without the time-outs and slow replies, which only wait) for 2,000 rounds in one process,
 // client and dev server together, as the soak plays them.
 //
+// BM_SoakClient/<index>   the same, the client alone in its process against the dev-server
+//                   program, so that nothing of the server's is counted.
+//
 // BM_Soak/<index>   rss_growth_kb, the resident memory at the end less at round 100 (goal below
 //                   5 MB); heap_growth_kb, the heap in use at the same two moments: what the
 //                   program really holds more, where the rest of the resident growth is memory
@@ -11,9 +14,11 @@
 //                   half of heap_growth_kb for a leak; and the run's rounds.
 
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,14 +52,48 @@ std::vector<std::string> titles() {
   return out;
 }
 
-void soak(benchmark::State& state, const std::string& index) {
+// The dev-server program on a free port with a database in `dir`; its port, or 0.
+int start_devserver(bench::Child& server, const std::filesystem::path& dir) {
+  server = bench::spawn({BRIMVALE_DEVSERVER_BINARY, "--port", "0", "--quiet", "--control", "--db",
+                         (dir / "server.sqlite").string()},
+                        STDOUT_FILENO);
+  std::string line;
+  const std::string prefix = "listening on 127.0.0.1:";
+  if (!bench::read_line(server.out, line, 60000) || line.rfind(prefix, 0) != 0) return 0;
+  return std::atoi(line.c_str() + prefix.size());
+}
+
+// With `client_alone`, the soak's child plays against the dev-server program; otherwise the
+// soak runs with its dev server in process.
+void soak(benchmark::State& state, const std::string& index, bool client_alone) {
   for (auto _ : state) {
     ::setenv("BRIMVALE_SOAK_ROUNDS", std::to_string(kRounds).c_str(), 1);
     ::setenv("BRIMVALE_SOAK_QUICK", "1", 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    bench::Child c = bench::spawn(
-        {BRIMVALE_SOAK_PROGRAM, "--gtest_filter=*/SoakUnderFaults.*/" + index}, STDOUT_FILENO);
+    std::string filter = "--gtest_filter=*/SoakUnderFaults.*/" + index;
+    bench::Child server;
+    std::filesystem::path dir;
+    if (client_alone) {
+      char name[] = "/tmp/bv-soak-bench-XXXXXX";
+      if (::mkdtemp(name) == nullptr) {
+        state.SkipWithError("no folder for the dev server");
+        return;
+      }
+      dir = name;
+      const int port = start_devserver(server, dir);
+      if (port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+      }
+      ::setenv("BRIMVALE_SOAK_CHILD_PORT", std::to_string(port).c_str(), 1);
+      ::setenv("BRIMVALE_SOAK_CHILD_INDEX", index.c_str(), 1);
+      ::setenv("BRIMVALE_SOAK_CHILD_FOLDER", (dir / "client").c_str(), 1);
+      ::setenv("BRIMVALE_SOAK_CHILD_DEVICE", ("soak-bench-" + index).c_str(), 1);
+      ::setenv("BRIMVALE_SOAK_CHILD_FRESH", "1", 1);
+      filter = "--gtest_filter=SoakKillChild.*";
+    }
+    bench::Child c = bench::spawn({BRIMVALE_SOAK_PROGRAM, filter}, STDOUT_FILENO);
     std::string line, figures, memory;
     while (bench::read_line(c.out, line, 3'600'000)) {
       if (line.rfind("soak " + index + " ", 0) == 0) figures = line;
@@ -63,6 +102,17 @@ void soak(benchmark::State& state, const std::string& index) {
     ::close(c.out);
     int status = 0;
     ::waitpid(c.pid, &status, 0);
+    if (client_alone) {
+      for (const char* name :
+           {"BRIMVALE_SOAK_CHILD_PORT", "BRIMVALE_SOAK_CHILD_INDEX", "BRIMVALE_SOAK_CHILD_FOLDER",
+            "BRIMVALE_SOAK_CHILD_DEVICE", "BRIMVALE_SOAK_CHILD_FRESH"})
+        ::unsetenv(name);
+      ::kill(server.pid, SIGTERM);
+      ::close(server.out);
+      ::waitpid(server.pid, nullptr, 0);
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
     if (figures.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("the soak failed or printed no figures");
       return;
@@ -88,11 +138,13 @@ void soak(benchmark::State& state, const std::string& index) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const std::string& index : titles())
-    benchmark::RegisterBenchmark(("BM_Soak/" + index).c_str(),
-                                 [index](benchmark::State& s) { soak(s, index); })
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+  for (const bool client_alone : {true, false})
+    for (const std::string& index : titles())
+      benchmark::RegisterBenchmark(
+          ((client_alone ? "BM_SoakClient/" : "BM_Soak/") + index).c_str(),
+          [index, client_alone](benchmark::State& s) { soak(s, index, client_alone); })
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
