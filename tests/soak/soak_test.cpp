@@ -1059,9 +1059,10 @@ TEST_F(SoakKillChild, PlaysUntilKilled) {
   begin_child(*d, std::atoi(port), std::getenv("BRIMVALE_SOAK_CHILD_FOLDER"),
               std::getenv("BRIMVALE_SOAK_CHILD_DEVICE"));
   // On a fresh account (the benchmark's) the child gives it the title's credits itself.
-  if (std::getenv("BRIMVALE_SOAK_CHILD_FRESH"))
+  if (std::getenv("BRIMVALE_SOAK_CHILD_FRESH")) {
     ASSERT_TRUE(
         post("/_control/player", {{"id", id()}, {"set", {{"credits", d->credits}}}}).is_object());
+  }
   soak(true);
   print_figures();
   EXPECT_EQ(figures_.hangs, 0);
