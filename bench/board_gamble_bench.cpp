@@ -10,21 +10,16 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
-#include <optional>
 
-#include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
-#include "data.hpp"
 #include "engine/drovel-slot/5x5_generic/config.hpp"
 #include "engine/drovel-slot/gamble/main.hpp"
 #include "engine/drovel-slot/main.hpp"
-#include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/net.hpp"
-#include "platform/platform.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
-#include "platform/scene.hpp"
 
 namespace {
 
@@ -32,63 +27,33 @@ using namespace platform;
 using nlohmann::json;
 namespace drovel = app::engine::drovel_slot;
 
-json game_record() {
+// nightheist's record: 20 lines, its symbols under the names its art table draws, the board
+// symbol with one board.
+json nightheist_record() {
   const auto config = drovel::generic_5x5::build(960);
-  const auto& art = config->symbol_list.at("nightheist");
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % 13);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < 20; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
-    lines.push_back(l);
-  }
   json syms = json::array();
-  for (const auto& a : art) {
+  for (const auto& a : config->symbol_list.at("nightheist")) {
     json s = {{"id", a.name}, {"display", a.name}};
     if (a.board) s["game_boards"] = {std::vector<int>(18, 1)};
     syms.push_back(s);
   }
-  return {{"id", 6},
-          {"index", "nightheist"},
-          {"type", "slot"},
-          {"line_count", 20},
-          {"reel_column_count", 5},
-          {"reel_row_count", 3},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
+  return bench_support::slot_record(6, "nightheist", 20, 3, syms);
 }
 
 void BM_GambleRevealing(benchmark::State& state) {
-  auto& net = http::use_in_process_backend();
-  int round = 0;
-  net.route("POST", "/the-red-and-the-black/play", [&round](const http::RecordedRequest&) {
-    const char* suites[] = {"c", "s", "h", "d"};
-    ++round;
-    return http::Reply::answer(
-        json{{"code", "success"}, {"win", 100}, {"suite", suites[round % 4]}}.dump());
-  });
-  net.route_any(
-      [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-  audio::init(audio::Backend::Recording);
-  stage().clear();
-  std::optional<app::App> app;
-  app.emplace();
-  app::Data& data = app->make_data();
-  data.player.credits = 1'000'000;
-  data.player.lineBetChoices = {1, 2, 5, 10};
-  data.game = game_record();
-  drovel::main::register_scene();
-  scenes().goto_scene(std::string(drovel::main::kSceneName),
-                      {SceneEffect::None, 0, std::any(&data)});
-  runtime().advance(3000);
-  drovel::main::MainObject* main = drovel::main::running();
-  if (!main) std::abort();
+  bench_support::SceneEntry entry{nightheist_record()};
+  entry.prepare = [](app::App&, http::InProcessBackend& net) {
+    auto round = std::make_shared<int>(0);
+    net.route("POST", "/the-red-and-the-black/play", [round](const http::RecordedRequest&) {
+      const char* suites[] = {"c", "s", "h", "d"};
+      ++*round;
+      return http::Reply::answer(
+          json{{"code", "success"}, {"win", 100}, {"suite", suites[*round % 4]}}.dump());
+    });
+  };
+  const bench_support::EngineScene<drovel::main::MainObject> s(
+      entry, &drovel::main::register_scene, drovel::main::kSceneName, &drovel::main::running);
+  drovel::main::MainObject* main = s.main;
   auto renderer = Renderer::create_headless(960, 640);
   if (!renderer) std::abort();
   const auto open = [main] {
@@ -109,11 +74,6 @@ void BM_GambleRevealing(benchmark::State& state) {
       g->red->button->on_release(TouchEvent{});
     runtime().frames(1);
   });
-  scenes().drop_all();
-  app.reset();
-  stage().clear();
-  audio::quit();
-  http::shutdown();
 }
 BENCHMARK(BM_GambleRevealing)->Unit(benchmark::kMillisecond)->MinTime(1);
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "data.hpp"
 #include "engine/drovel-slot/5x5_generic/config.hpp"
@@ -47,67 +48,27 @@ namespace drovel = app::engine::drovel_slot;
 
 constexpr int kSymbolCount = 13;  // the symbols the strips cycle through
 
+// nightheist, its board symbols with a board each; the strips cycle through the first
+// kSymbolCount symbols.
 json game_record() {
   const auto config = drovel::generic_5x5::build(960);
-  const auto& art = config->symbol_list.at("nightheist");
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % kSymbolCount);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < 20; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
-    lines.push_back(l);
-  }
   json syms = json::array();
-  for (const auto& a : art) {
+  for (const auto& a : config->symbol_list.at("nightheist")) {
     json s = {{"id", a.name}, {"display", a.name}};
     if (a.board) s["game_boards"] = {std::vector<int>(18, 1)};
     syms.push_back(s);
   }
-  return {{"id", 6},
-          {"index", "nightheist"},
-          {"type", "slot"},
-          {"line_count", 20},
-          {"reel_column_count", 5},
-          {"reel_row_count", 3},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
+  json game = bench_support::slot_record(6, "nightheist", 20, 3, syms);
+  for (int k = 0; k < 5; ++k)
+    for (int i = 0; i < 30; ++i) game["reel_list"][k][i] = (i * 5 + k) % kSymbolCount;
+  return game;
 }
 
 // The app with the board-bonus scene entered on the in-process network.
-struct DrovelScene {
-  DrovelScene() {
-    auto& net = http::use_in_process_backend();
-    net.route_any(
-        [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-    audio::init(audio::Backend::Recording);
-    stage().clear();
-    app.emplace();
-    app::Data& data = app->make_data();
-    data.player.credits = 1'000'000;
-    data.player.lineBetChoices = {1, 2, 5, 10};
-    data.game = game_record();
-    drovel::main::register_scene();
-    scenes().goto_scene(std::string(drovel::main::kSceneName),
-                        {SceneEffect::None, 0, std::any(&data)});
-    runtime().advance(3000);
-    main = drovel::main::running();
-    if (!main) std::abort();
-  }
-  ~DrovelScene() {
-    scenes().drop_all();
-    app.reset();
-    stage().clear();
-    audio::quit();
-    http::shutdown();
-  }
-  std::optional<app::App> app;
-  drovel::main::MainObject* main = nullptr;
+struct DrovelScene : bench_support::EngineScene<drovel::main::MainObject> {
+  DrovelScene()
+      : EngineScene({game_record()}, &drovel::main::register_scene, drovel::main::kSceneName,
+                    &drovel::main::running) {}
 };
 
 // The scene's masked reel window as plain SDL draws it, sized and placed as the tree has it.

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "app.hpp"
+#include "app_bench.hpp"
 #include "bench_main.hpp"
 #include "data.hpp"
 #include "engine/wistrel-slot/grimparty/config.hpp"
 #include "engine/wistrel-slot/lib/payline_win.hpp"
 #include "engine/wistrel-slot/main.hpp"
+#include "plain_lines.hpp"
 #include "plain_window.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -46,62 +48,23 @@ constexpr int kLines = 10;
 constexpr int kCells = 15;
 
 json game_record() {
-  json strips = json::array();
-  for (int k = 0; k < 5; ++k) {
-    json s = json::array();
-    for (int i = 0; i < 30; ++i) s.push_back((i * 5 + k) % kSymbols);
-    strips.push_back(s);
-  }
-  json lines = json::array();
-  for (int n = 0; n < kLines; ++n) {
-    json l = json::array();
-    for (int k = 0; k < 5; ++k) l.push_back(((n + k) % 3) * 5 + k);
-    lines.push_back(l);
-  }
   json syms = json::array();
   const auto config = ws::grimparty::config::build(960);
   for (const auto& art : config->symbol) syms.push_back({{"id", art.name}, {"display", art.name}});
-  return {{"id", 4},
-          {"index", "grimparty"},
-          {"type", "slot"},
-          {"line_count", kLines},
-          {"reel_column_count", 5},
-          {"reel_row_count", 3},
-          {"reel_list", strips},
-          {"payline_list", lines},
-          {"symbol_list", syms}};
+  return bench_support::slot_record(4, "grimparty", kLines, 3, syms);
 }
 
 // The app with grimparty's scene entered on the in-process network, the intro ticked off.
-struct GrimScene {
-  GrimScene() {
-    auto& net = http::use_in_process_backend();
-    net.route_any(
-        [](const http::RecordedRequest&) { return http::Reply::answer(R"({"code":"success"})"); });
-    audio::init(audio::Backend::Recording);
-    stage().clear();
-    app.emplace();
-    prefs::save({{"grimparty.intro_show", false}});
-    app::Data& data = app->make_data();
-    data.player.credits = 1'000'000;
-    data.player.lineBetChoices = {1, 2, 5, 10};
-    data.game = game_record();
-    ws::main::register_scene();
-    ws::grimparty::config::register_pack();
-    scenes().goto_scene(std::string(ws::main::kSceneName), {SceneEffect::None, 0, std::any(&data)});
-    runtime().advance(3000);
-    main = ws::main::running();
-    if (!main) std::abort();
-  }
-  ~GrimScene() {
-    scenes().drop_all();
-    app.reset();
-    stage().clear();
-    audio::quit();
-    http::shutdown();
-  }
-  std::optional<app::App> app;
-  ws::main::MainObject* main = nullptr;
+struct GrimScene : bench_support::EngineScene<ws::main::MainObject> {
+  GrimScene()
+      : EngineScene({game_record(),
+                     {1, 2, 5, 10},
+                     3000,
+                     [](app::App&, http::InProcessBackend&) {
+                       prefs::save({{"grimparty.intro_show", false}});
+                       ws::grimparty::config::register_pack();
+                     }},
+                    &ws::main::register_scene, ws::main::kSceneName, &ws::main::running) {}
 };
 
 // The scene's masked reel window as plain SDL draws it, sized and placed as the tree has it.
@@ -164,47 +127,20 @@ void BM_AllLinesOverAnimatedCells(benchmark::State& state) {
   // The same frame in plain SDL: the masked window and the lines' quads.
   const bench_support::WindowShape shape = window_shape(*s.main);
   bench_support::PlainWindow plain(shape);
-  std::vector<std::vector<SDL_FPoint>> polylines;
-  std::vector<std::pair<float, SDL_Color>> strokes;
-  for (const auto& group : lines.lines_view->children())
-    for (const auto& child : std::static_pointer_cast<Group>(group)->children())
-      if (auto line = std::dynamic_pointer_cast<Line>(child)) {
-        std::vector<SDL_FPoint> pts;
-        const float cx = s.main->view->x + line->x, cy = s.main->view->y + line->y;
-        for (const Point& p : line->points()) pts.push_back({p.x + cx, p.y + cy});
-        polylines.push_back(std::move(pts));
-        auto u8 = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255); };
-        strokes.emplace_back(line->stroke_width / 2,
-                             SDL_Color{u8(line->color.r), u8(line->color.g), u8(line->color.b),
-                                       u8(line->color.a * 0.5f)});
-      }
+  const auto strokes =
+      bench_support::plain_strokes(*lines.lines_view, s.main->view->x, s.main->view->y);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
-  symbols(*s.main, shape, at, ids);
-  for (int i = 0; i < 3; ++i) renderer->draw(stage());
-  using clock = std::chrono::steady_clock;
-  double tree_ns = 0, plain_ns = 0;
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    runtime().frames(1);
-    renderer->draw(stage());
-    auto t1 = clock::now();
-    state.PauseTiming();
-    symbols(*s.main, shape, at, ids);
-    state.ResumeTiming();
-    auto t2 = clock::now();
-    plain.begin();
-    plain.window(at, ids);
-    for (std::size_t i = 0; i < polylines.size(); ++i)
-      plain.line(polylines[i], strokes[i].first, strokes[i].second);
-    SDL_RenderFlush(plain.sdl);
-    auto t3 = clock::now();
-    tree_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    plain_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
-  }
-  bench_support::report_pair(state, "frame_us", tree_ns, plain_ns);
+  bench_support::time_tree_beside_plain(
+      state, *renderer, [] { runtime().frames(1); }, [&] { symbols(*s.main, shape, at, ids); },
+      [&] {
+        plain.begin();
+        plain.window(at, ids);
+        bench_support::draw_strokes(plain, strokes);
+        SDL_RenderFlush(plain.sdl);
+      });
   state.counters["lines"] = static_cast<double>(kLines);
-  state.counters["strokes"] = static_cast<double>(polylines.size());
+  state.counters["strokes"] = static_cast<double>(strokes.size());
   state.counters["cells"] = static_cast<double>(at.size());
 }
 BENCHMARK(BM_AllLinesOverAnimatedCells)->Unit(benchmark::kMillisecond)->MinTime(1);

@@ -24,6 +24,7 @@
 #include "engine/wistrel-slot/main.hpp"
 #include "engine/wistrel-slot/meadowslots/config.hpp"
 #include "parameter.hpp"
+#include "plain_lines.hpp"
 #include "plain_window.hpp"
 #include "platform/audio.hpp"
 #include "platform/display.hpp"
@@ -124,31 +125,18 @@ void BM_PulsingLines(benchmark::State& state) {
   PlainWindow plain(kWindow);
   std::vector<std::pair<float, float>> at;
   std::vector<int> ids;
-  std::vector<std::vector<SDL_FPoint>> polylines;
-  std::vector<std::pair<float, SDL_Color>> strokes;
-  for (const auto& group : lines.lines_view->children())
-    for (const auto& child : std::static_pointer_cast<Group>(group)->children())
-      if (auto line = std::dynamic_pointer_cast<Line>(child)) {
-        std::vector<SDL_FPoint> pts;
-        const float cx = s.main->view->x + line->x, cy = s.main->view->y + line->y;
-        for (const Point& p : line->points()) pts.push_back({p.x + cx, p.y + cy});
-        polylines.push_back(std::move(pts));
-        strokes.emplace_back(line->stroke_width / 2,
-                             SDL_Color{static_cast<Uint8>(line->color.r * 255),
-                                       static_cast<Uint8>(line->color.g * 255),
-                                       static_cast<Uint8>(line->color.b * 255), 128});
-      }
+  const auto strokes =
+      bench_support::plain_strokes(*lines.lines_view, s.main->view->x, s.main->view->y);
   int frame = 0;
   bench_support::time_tree_beside_plain(
       state, *renderer, [] { runtime().frames(1); }, [&] { symbols(*s.main, at, ids); },
       [&] {
         plain.begin();
         plain.window(at, ids, frame++);
-        for (std::size_t i = 0; i < polylines.size(); ++i)
-          plain.line(polylines[i], strokes[i].first, strokes[i].second);
+        bench_support::draw_strokes(plain, strokes);
         SDL_RenderFlush(plain.sdl);
       });
-  state.counters["strokes"] = static_cast<double>(polylines.size());
+  state.counters["strokes"] = static_cast<double>(strokes.size());
 }
 BENCHMARK(BM_PulsingLines)->Unit(benchmark::kMillisecond)->MinTime(1);
 

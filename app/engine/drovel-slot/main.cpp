@@ -26,6 +26,7 @@
 #include "engine/drovel-slot/lib/payline_control.hpp"
 #include "engine/drovel-slot/lib/payline_win.hpp"
 #include "engine/drovel-slot/lib/reel.hpp"
+#include "engine/drovel-slot/tumble-run/main.hpp"
 #include "engine/game_core/packs.hpp"
 #include "engine/game_core/scene_host.hpp"
 #include "engine/slot_core/bonus.hpp"
@@ -529,6 +530,7 @@ void register_scene() {
   game_core::register_scene_host<MainObject>(kSceneName, "slot", &make_main, generic_5x5::accepts);
   board::register_scene();
   gamble::register_scene();
+  tumble_run::main::register_scene();
 }
 
 }  // namespace app::engine::drovel_slot::main

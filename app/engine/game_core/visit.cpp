@@ -39,13 +39,15 @@ Visit::~Visit() {
 }
 
 void Visit::open(QueueHooks hooks, std::function<void()> board) {
-  start_session();
-  platform::input().add_app_listener(
-      [this](const platform::AppEvent& ev) {
-        if (ev.kind == platform::AppEventKind::Suspend) end_session();
-        if (ev.kind == platform::AppEventKind::Resume) start_session();
-      },
-      &lifetime_);
+  if (shape_.session == PlaySession::Opened) {
+    start_session();
+    platform::input().add_app_listener(
+        [this](const platform::AppEvent& ev) {
+          if (ev.kind == platform::AppEventKind::Suspend) end_session();
+          if (ev.kind == platform::AppEventKind::Resume) start_session();
+        },
+        &lifetime_);
+  }
 
   queue_main_ = std::make_shared<gp::Main>();
   queue_main_->data = &data;
@@ -146,7 +148,7 @@ void Visit::show() {
 }
 
 void Visit::close() {
-  end_session();
+  if (shape_.session == PlaySession::Opened) end_session();
   if (shape_.boost_on_hide == BoostOnHide::Send)
     util::apiClient::Client().boost_update(parameter().device_id,
                                            [](const Json& reply) { view::boost::updated(reply); });

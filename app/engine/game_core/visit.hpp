@@ -37,6 +37,8 @@ namespace app::engine::game_core {
 
 // Whether hiding the scene asks the server for the boost state (`/boost_update`).
 enum class BoostOnHide { Send, Skip };
+// Whether the visit keeps a play session with the server open while it lasts.
+enum class PlaySession { Opened, None };
 // When the scene's board is built: at creation, or once the scene's opening request answered.
 enum class BoardBuilt { OnCreate, OnOpeningReply };
 
@@ -52,6 +54,7 @@ struct VisitShape {
   std::optional<double> auto_delay_ms;  // after the queue empties; none: no automatic play
   BoostOnHide boost_on_hide = BoostOnHide::Send;
   CompetitionLayout competition = CompetitionLayout::None;
+  PlaySession session = PlaySession::Opened;
 };
 
 // What the post-play queue may call on the scene besides its header bar; an empty one is left
@@ -71,9 +74,10 @@ class Visit {
   Visit(const Visit&) = delete;
   Visit& operator=(const Visit&) = delete;
 
-  // Opens the play session (again on every resume, closed on every suspend), registers the
-  // scene with the post-play queue and the server events, builds the board now or, when the
-  // shape says so, on `build_board`, then the header bar, and hands the scene to the boost.
+  // Opens the play session when the shape keeps one (again on every resume, closed on every
+  // suspend), registers the scene with the post-play queue and the server events, builds the
+  // board now or, when the shape says so, on `build_board`, then the header bar, and hands the
+  // scene to the boost.
   void open(QueueHooks hooks, std::function<void()> board);
   // Builds the board held back by `open` (once; later calls do nothing).
   void build_board();

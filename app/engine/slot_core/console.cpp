@@ -41,7 +41,10 @@ platform::ImagePtr face_over(platform::Group& group, const platform::Button& but
 
 Console::Console(ConsoleMain handlers, const ConsoleLayout& layout, float game_r, float x, float y,
                  const console_skin::Skin& skin)
-    : main(std::move(handlers)), auto_timeout_(layout.auto_timeout) {
+    : main(std::move(handlers)),
+      auto_timeout_(layout.auto_timeout),
+      spin_when_disabled_(layout.spin_when_disabled),
+      fields_(layout.fields) {
   view = platform::display::new_group(nullptr);
   view->x = x;
   view->y = y;
@@ -85,6 +88,7 @@ Console::Console(ConsoleMain handlers, const ConsoleLayout& layout, float game_r
   add(auto_button);
 
   boost_button = button(layout.boost_button, skin.boost_button, main.boost_button_press);
+  boost_button->visible = layout.boost == BoostButton::Shown;
 
   play_auto = false;
   auto_button->visible = false;
@@ -136,11 +140,13 @@ void Console::auto_() {
 }
 
 void Console::disable() {
-  for (auto* b : {&bet_button, &payline_button, &bet_max_button, &boost_button, &play_button})
+  for (auto* b : {&bet_button, &payline_button, &bet_max_button, &boost_button})
     (*b)->set_enabled(false);
-  for (auto* f : {&bet_button_disabled, &payline_button_disabled, &bet_max_button_disabled,
-                  &play_button_disabled})
+  for (auto* f : {&bet_button_disabled, &payline_button_disabled, &bet_max_button_disabled})
     (*f)->visible = true;
+  if (spin_when_disabled_ == SpinWhenDisabled::Usable) return;
+  play_button->set_enabled(false);
+  play_button_disabled->visible = true;
 }
 
 void Console::enable() {
@@ -152,16 +158,17 @@ void Console::enable() {
 }
 
 void Console::bet_line_update(std::int64_t value) {
-  bet_line_widget->set(value);
+  if (fields_ == ConsoleFields::Shown) bet_line_widget->set(value);
 }
 void Console::payline_update(std::int64_t value) {
-  payline_widget->set(value);
+  if (fields_ == ConsoleFields::Shown) payline_widget->set(value);
 }
 void Console::win_update(std::int64_t value) {
-  win_widget->set(value);
+  if (fields_ == ConsoleFields::Shown) win_widget->set(value);
 }
 void Console::bet_total_update(std::int64_t a, std::int64_t b) {
-  bet_total_widget->set(a > 0 && b > 0 && a > INT64_MAX / b ? INT64_MAX : a * b);
+  if (fields_ == ConsoleFields::Shown)
+    bet_total_widget->set(a > 0 && b > 0 && a > INT64_MAX / b ? INT64_MAX : a * b);
 }
 
 }  // namespace app::engine::slot_core

@@ -43,11 +43,21 @@ struct ConsoleField {
   ConsolePlace at;
 };
 
+// Whether `disable` locks the spin button with the others or leaves it usable.
+enum class SpinWhenDisabled { Locked, Usable };
+// Whether the LED fields show the values handed to them or stay dark.
+enum class ConsoleFields { Shown, Dark };
+// Whether the boost button is shown; a hidden one is still enabled and disabled with the rest.
+enum class BoostButton { Shown, Hidden };
+
 // Where an engine puts its console's pieces; buttons by their top-left corner.
 struct ConsoleLayout {
   ConsoleField bet_line, payline, bet_total, win;
   ConsolePlace bet_button, payline_button, bet_max_button, play_button, boost_button;
   int auto_timeout = 1000;  // ms a held spin button takes to start automatic play
+  SpinWhenDisabled spin_when_disabled = SpinWhenDisabled::Locked;
+  ConsoleFields fields = ConsoleFields::Shown;
+  BoostButton boost = BoostButton::Shown;
 };
 
 class Console {
@@ -60,7 +70,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Sets the win field to 0.
+  // Sets the win field to 0 (nothing on a console whose fields stay dark).
   void reset();
   // Sets the play mode; the auto button shows exactly in automatic play (outside the tutorial,
   // where only the mode changes).
@@ -74,10 +84,11 @@ class Console {
   void play_release();
   // The auto button came up: back to manual play.
   void auto_();
-  // Locks / unlocks the console for a spin; the auto button is left alone by both.
+  // Locks / unlocks the console for a spin; the auto button is left alone by both, and so is
+  // the spin button by `disable` on a layout that keeps it usable.
   void disable();
   void enable();
-  // Set the line-bet, lines and win fields.
+  // Set the line-bet, lines and win fields; a console whose fields stay dark ignores these.
   void bet_line_update(std::int64_t value);
   void payline_update(std::int64_t value);
   void win_update(std::int64_t value);
@@ -102,6 +113,8 @@ class Console {
 
  private:
   int auto_timeout_ = 1000;
+  SpinWhenDisabled spin_when_disabled_ = SpinWhenDisabled::Locked;
+  ConsoleFields fields_ = ConsoleFields::Shown;
   platform::Lifetime lifetime_;
 };
 

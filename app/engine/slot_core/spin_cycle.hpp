@@ -75,9 +75,9 @@ class SpinCycle : public game_core::Visit {
   void bet_button_press();
   void payline_button_press();
   void bet_max_button_press();
-  void play_button_press();
+  virtual void play_button_press();
   // Schedules the next automatic or free spin; the post-play queue calls it when it runs empty.
-  void play_auto();
+  virtual void play_auto();
   // Starts the armed automatic spin now (its delay no longer runs); nothing unless one is armed.
   void play_auto_execute();
   // Slides the free-spin counter in or out, then moves the queue on.

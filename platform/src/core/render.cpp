@@ -287,6 +287,11 @@ void Renderer::replay_recorded() {
       case RecordedCopy::Kind::Clip:
         SDL_RenderSetClipRect(im.sdl, c.src.w < 0 ? nullptr : &c.src);
         break;
+      case RecordedCopy::Kind::Shape:
+        SDL_SetRenderDrawBlendMode(im.sdl, static_cast<SDL_BlendMode>(c.blend));
+        SDL_RenderGeometry(im.sdl, nullptr, c.verts.data(), static_cast<int>(c.verts.size()),
+                           c.indices.data(), static_cast<int>(c.indices.size()));
+        break;
     }
   }
   SDL_RenderSetClipRect(im.sdl, nullptr);

@@ -64,6 +64,18 @@ SDL_BlendMode blend_of(SDL_Texture* tex) {
   return mode;
 }
 
+// Keeps untextured triangles for the plain replay.
+void record_shape(RenderState& st, const SDL_Vertex* v, int nv, const int* idx, int ni,
+                  SDL_BlendMode blend) {
+  if (!st.recording) return;
+  RecordedCopy& r = st.recorded.emplace_back();
+  r.tex = nullptr;
+  r.kind = RecordedCopy::Kind::Shape;
+  r.blend = blend;
+  r.verts.assign(v, v + nv);
+  r.indices.assign(idx, idx + ni);
+}
+
 }  // namespace
 
 void draw_texture(DrawContext& ctx, SDL_Texture* tex, const SDL_Rect& src, float x0, float y0,
@@ -153,9 +165,10 @@ void fill_triangles(DrawContext& ctx, const Transform& tf) {
     v.position = apply(tf, v.position.x, v.position.y);
     opaque = opaque && v.color.a == 255;
   }
-  push_geometry(st, nullptr, st.verts.data(), static_cast<int>(st.verts.size()), st.indices.data(),
-                static_cast<int>(st.indices.size()))
-      .blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  const SDL_BlendMode blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  const int nv = static_cast<int>(st.verts.size()), ni = static_cast<int>(st.indices.size());
+  push_geometry(st, nullptr, st.verts.data(), nv, st.indices.data(), ni).blend = blend;
+  record_shape(st, st.verts.data(), nv, st.indices.data(), ni, blend);
   ++ctx.draw_calls;
 }
 
@@ -186,6 +199,7 @@ void fill_rect(DrawContext& ctx, float x0, float y0, float x1, float y1, const T
       {apply(tf, x0, y1), col, {0, 0}},
   };
   push_geometry(st, nullptr, v, 4, kQuad, 6).blend = blend;
+  record_shape(st, v, 4, kQuad, 6, blend);
   ++ctx.draw_calls;
 }
 

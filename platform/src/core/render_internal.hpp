@@ -78,7 +78,7 @@ struct DrawCache {
 // A frame's SDL calls as plain SDL would make them, for benchmarks: copies with their
 // modulation, fills and clips.
 struct RecordedCopy {
-  enum class Kind : std::uint8_t { Copy, Fill, Clip };
+  enum class Kind : std::uint8_t { Copy, Fill, Clip, Shape };
   SDL_Texture* tex;
   SDL_Rect src;  // Clip: the clip (w < 0: none)
   SDL_FRect dst;
@@ -90,6 +90,9 @@ struct RecordedCopy {
   SDL_RendererFlip flip = SDL_FLIP_NONE;
   bool triangles = false;
   SDL_Vertex quad[4] = {};
+  // A Shape: untextured triangles, filled with `blend`.
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
 };
 
 // [SECTION] frame commands -------------------------------------------------------

@@ -194,3 +194,28 @@ TEST_F(RenderTest, RendererSurvivesRecreationWithObjectsKept) {
 }
 
 }  // namespace
+
+// The benchmarks time a frame against its recorded SDL calls made again in plain SDL; the
+// replay must paint what the tree painted, shapes and turned fills included.
+TEST_F(RenderTest, RecordedFrameReplaysToTheSamePicture) {
+  auto plain = display::new_rect(layer(), 200, 200, 120, 80);
+  plain->fill = {0.2f, 0.6f, 0.9f, 1};
+  auto rounded = display::new_rounded_rect(layer(), 480, 320, 160, 90, 14);
+  rounded->fill = {0.9f, 0.3f, 0.1f, 0.6f};
+  auto turned = display::new_rect(layer(), 720, 420, 100, 60);
+  turned->fill = {0.1f, 0.8f, 0.2f, 1};
+  turned->rotation = 30;
+  auto dot = display::new_circle(layer(), 700, 200, 40);
+  dot->fill = {1, 1, 0, 0.5f};
+  r->set_recording(true);
+  r->draw(stage());
+  const std::array<std::array<int, 2>, 6> probes = {
+      {{200, 200}, {480, 320}, {405, 320}, {720, 420}, {700, 200}, {20, 20}}};
+  std::vector<Color> drawn;
+  for (const auto& p : probes) drawn.push_back(at(p[0], p[1]));
+  r->replay_recorded();
+  for (std::size_t i = 0; i < probes.size(); ++i)
+    EXPECT_TRUE(near(at(probes[i][0], probes[i][1]), drawn[i], 1 / 255.f))
+        << "at " << probes[i][0] << "," << probes[i][1];
+  r->set_recording(false);
+}

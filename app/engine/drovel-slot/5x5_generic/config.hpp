@@ -36,6 +36,8 @@ struct TitleSymbol {
   int frame_count = 1;
   double frame_time = 2000;
   bool scatter = false;
+  bool wild = false;   // no entry of the family's titles sets it
+  bool bonus = false;  // no entry of the family's titles sets it
   bool board = false;  // the entry whose game-record symbol carries the board multipliers
 };
 
