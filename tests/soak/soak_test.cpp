@@ -9,6 +9,7 @@
 // A later engine adds its row to `drivers()`.
 
 #include <httplib.h>
+#include <malloc.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -27,10 +28,14 @@
 #include "data.hpp"
 #include "e2e/e2e.hpp"
 #include "e2e/in_process_server.hpp"
+#include "engine/drovel-slot/board/main.hpp"
+#include "engine/drovel-slot/gamble/main.hpp"
+#include "engine/drovel-slot/main.hpp"
 #include "engine/frenn-videopoker/lib/card.hpp"
 #include "engine/frenn-videopoker/lib/console.hpp"
 #include "engine/frenn-videopoker/lib/hand.hpp"
 #include "engine/frenn-videopoker/main.hpp"
+#include "engine/korvane-keno/main.hpp"
 #include "engine/korvane-slot/main.hpp"
 #include "engine/korvane-vorlanbox/lib/console.hpp"
 #include "engine/korvane-vorlanbox/lib/vault.hpp"
@@ -39,6 +44,10 @@
 #include "engine/nuv-blackjack/main.hpp"
 #include "engine/pimsel-bingo/main.hpp"
 #include "engine/slot_core/console.hpp"
+#include "engine/slot_core/spin_cycle.hpp"
+#include "engine/wistrel-slot/grimparty/gamble/main.hpp"
+#include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "parameter.hpp"
 #include "platform/input.hpp"
 #include "platform/net.hpp"
@@ -56,6 +65,10 @@ namespace vb = app::engine::korvane_vorlanbox;
 namespace bj = app::engine::nuv_blackjack;
 namespace vp = app::engine::frenn_videopoker;
 namespace bingo = app::engine::pimsel_bingo::main;
+namespace keno = app::engine::korvane_keno;
+namespace drovel = app::engine::drovel_slot;
+namespace wistrel = app::engine::wistrel_slot;
+namespace grim_gamble = app::engine::wistrel_slot::grimparty::gamble::main;
 using bj::lib::ButtonName;
 
 constexpr double kHangMs = 60000;
@@ -78,6 +91,12 @@ std::int64_t rss_kb() {
   return 0;
 }
 
+// The heap in use, in KB: what the program holds, without what the allocator keeps for reuse.
+std::int64_t heap_kb() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return static_cast<std::int64_t>((m.uordblks + m.hblkhd) / 1024);
+}
+
 // Hands every log line of the client to the soak as it is written.
 class LineSink : public spdlog::sinks::base_sink<std::mutex> {
  public:
@@ -89,6 +108,31 @@ class LineSink : public spdlog::sinks::base_sink<std::mutex> {
   }
   void flush_() override {}
 };
+
+// A reel scene as the soak plays it: its spin cycle and the console's SPIN and AUTO.
+struct ReelScene {
+  app::engine::slot_core::SpinCycle* cycle = nullptr;
+  bool auto_on = false;
+  bool spin_enabled = false;
+  platform::DisplayObject* spin = nullptr;
+  platform::DisplayObject* auto_button = nullptr;
+};
+
+ReelScene reel_scene() {
+  auto from = [](app::engine::slot_core::SpinCycle* cycle, app::engine::slot_core::Console& c) {
+    return ReelScene{cycle, c.play_auto, c.play_button->enabled(), c.play_button.get(),
+                     c.auto_button.get()};
+  };
+  if (auto* s = app::engine::korvane_slot::main::running()) return from(s, *s->console);
+  if (auto* s = drovel::main::running()) return from(s, *s->console);
+  if (auto* s = wistrel::main::running()) {
+    auto* c = dynamic_cast<wistrel::meadowslots::lib::console::Console*>(s->console.get());
+    if (!c) return {};
+    return {s, c->play_auto(), c->play_button->enabled, c->play_button->view.get(),
+            c->auto_button->view.get()};
+  }
+  return {};
+}
 
 class Soak;
 
@@ -205,9 +249,12 @@ class Soak : public e2e::InProcessServerTest {
     }
   }
 
+  // Nothing in flight, nothing queued, no transition, the title at rest and no double-up
+  // waiting for the player (its stake is off the client's credits while it runs).
   bool idle() {
     return platform::http::in_flight() == 0 && app::util::game_process::queue_size() == 0 &&
-           !platform::scenes().busy() && driver_->at_rest(*this);
+           !platform::scenes().busy() && driver_->at_rest(*this) && !dialog("hilo_intro") &&
+           !dialog("hilo_play");
   }
 
   // The account's credits, read through the control API, which is never faulted.
@@ -215,8 +262,9 @@ class Soak : public e2e::InProcessServerTest {
     const json r = post("/_control/player", {{"id", id()}});
     return r.is_object() ? r.value("/player/credits"_json_pointer, std::int64_t{-1}) : -1;
   }
-  json credit_log() {
-    const json r = post("/_control/rounds", {{"id", id()}});
+  // The account's credit moves after `since` (a `seq`), every one without it.
+  json credit_log(std::int64_t since = 0) {
+    const json r = post("/_control/rounds", {{"id", id()}, {"since", since}});
     return r.is_object() && r.contains("rounds") ? r["rounds"] : json::array();
   }
 
@@ -224,21 +272,22 @@ class Soak : public e2e::InProcessServerTest {
   void check_round() {
     const std::int64_t server = account_credits();
     if (server < 0) return;  // the server is down (the kill test's restart): checked later
-    const json log = credit_log();
-    std::set<std::string> ids;
-    for (std::size_t i = 0; i < log.size(); ++i) {
-      const json& e = log[i];
-      if (e["request_id"].is_string() && !ids.insert(e["request_id"].get<std::string>()).second) {
+    // The moves since the last check: the log is read once, however long the run.
+    for (const json& e : credit_log(log_seq_)) {
+      if (e["request_id"].is_string() &&
+          !log_ids_.insert(e["request_id"].get<std::string>()).second) {
         ADD_FAILURE() << "request id twice in the log: " << e;
         ++figures_.doubled;
       }
-      if (i > 0 && e["credits_before"] != log[i - 1]["credits_after"]) {
-        ADD_FAILURE() << "the log's chain breaks at " << e << " after " << log[i - 1];
+      if (!log_last_.is_null() && e["credits_before"] != log_last_["credits_after"]) {
+        ADD_FAILURE() << "the log's chain breaks at " << e << " after " << log_last_;
         ++figures_.differences;
       }
+      log_last_ = e;
+      log_seq_ = e.value("seq", log_seq_);
     }
-    if (!log.empty() && log.back()["credits_after"] != server) {
-      ADD_FAILURE() << "the log ends at " << log.back() << ", the account has " << server;
+    if (!log_last_.is_null() && log_last_["credits_after"] != server) {
+      ADD_FAILURE() << "the log ends at " << log_last_ << ", the account has " << server;
       ++figures_.differences;
     }
     if (open_takes_ != 0) {
@@ -325,10 +374,18 @@ class Soak : public e2e::InProcessServerTest {
         [&] {
           watch();
           // The memory in use from round 100 on (from round 10 in a short run).
-          if (figures_.rss_a == 0 && figures_.rounds >= (rounds_goal_ > 100 ? 100 : 10))
+          if (figures_.rss_a == 0 && figures_.rounds >= (rounds_goal_ > 100 ? 100 : 10)) {
             figures_.rss_a = rss_kb();
+            heap_a_ = heap_kb();
+          }
+          // Halfway, to tell growth that goes on from caches that fill once.
+          if (rss_m_ == 0 && figures_.rss_a != 0 && figures_.rounds >= rounds_goal_ / 2) {
+            rss_m_ = rss_kb();
+            heap_m_ = heap_kb();
+          }
           if (idle() && figures_.rounds > checked) {
             checked = figures_.rounds;
+            ++checks_;
             check_round();
             if (figures_.rounds >= rounds_goal_) return true;
             if (figures_.rounds / kSuspendEvery > suspended_at / kSuspendEvery ||
@@ -345,13 +402,24 @@ class Soak : public e2e::InProcessServerTest {
     // The last round's settlement, with faults off.
     post("/_control/faults", {{"off", true}});
     stop_play();
-    run_until([&] { return idle(); }, 200000);
+    // An armed spin still goes out; what the last rounds queued is closed as before.
+    const double stopped_at = now();
+    run_until(
+        [&] {
+          driver_->act(*this);
+          return now() - stopped_at > 3000 && idle();
+        },
+        200000);
     check_round();
     figures_.rss_b = rss_kb();
+    heap_b_ = heap_kb();
     const json state = post("/_control/faults", json::object());
     ASSERT_TRUE(state.is_object() && state.contains("injected"));
     for (const auto& [path, kinds] : state["injected"].items())
-      for (const auto& [kind, n] : kinds.items()) figures_.faults += n.get<int>();
+      for (const auto& [kind, n] : kinds.items()) {
+        figures_.faults += n.get<int>();
+        fault_kinds_[kind] += n.get<int>();
+      }
     for (const json& e : credit_log()) figures_.kept += e.value("repeats", 0);
   }
 
@@ -365,9 +433,9 @@ class Soak : public e2e::InProcessServerTest {
   // Automatic play ends as a player ends it, so that the last round settles.
   void stop_play() {
     stopping_ = true;
-    if (auto* s = app::engine::korvane_slot::main::running(); s && s->console->play_auto)
-      tap(*s->console->auto_button);
+    if (const ReelScene r = reel_scene(); r.cycle && r.auto_on) tap(*r.auto_button);
     if (auto* b = bingo::running(); b && b->console.play_auto) tap(*b->console.auto_button);
+    if (auto* k = keno::running(); k && k->console->play_auto) tap(*k->console->auto_button);
   }
 
   void print_figures() const {
@@ -377,6 +445,16 @@ class Soak : public e2e::InProcessServerTest {
         "differences=%d doubled=%d rss_kb=%lld/%lld\n",
         driver_->index.c_str(), f.rounds, f.faults, f.resends, f.kept, f.refunds, f.kills, f.hangs,
         f.differences, f.doubled, static_cast<long long>(f.rss_a), static_cast<long long>(f.rss_b));
+    std::string kinds;
+    for (const auto& [kind, n] : fault_kinds_) kinds += " " + kind + "=" + std::to_string(n);
+    std::printf("faults %s%s\n", driver_->index.c_str(), kinds.c_str());
+    std::printf("memory %s heap_kb=%lld/%lld/%lld rss_kb=%lld/%lld/%lld\n", driver_->index.c_str(),
+                static_cast<long long>(heap_a_), static_cast<long long>(heap_m_),
+                static_cast<long long>(heap_b_), static_cast<long long>(f.rss_a),
+                static_cast<long long>(rss_m_), static_cast<long long>(f.rss_b));
+    const Played& p = played_;
+    std::printf("played %s checks=%d hilo=%d picks=%d boards=%d gambles=%d intros=%d\n",
+                driver_->index.c_str(), checks_, p.hilo, p.picks, p.boards, p.gambles, p.intros);
     std::fflush(stdout);
   }
 
@@ -408,9 +486,49 @@ class Soak : public e2e::InProcessServerTest {
     return nullptr;
   }
 
+  platform::Button* named_button(const platform::DisplayObject& in, const std::string& name) const {
+    platform::Button* found = nullptr;
+    platform::display::walk(in, [&](const platform::DisplayObject& o, int) {
+      if (o.name != name || found) return;
+      if (auto* g = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& c : g->children())
+          if (auto* b = dynamic_cast<platform::Button*>(c.get()); b && !found) found = b;
+    });
+    return found;
+  }
+
+  // The double-up game a player took: one guess (higher), then out with what stands, by TAKE
+  // after a right guess or a failed one, by RETURN after a wrong one. True while it is open.
+  bool play_hilo() {
+    const auto game = dialog("hilo_play");
+    if (!game) {
+      hilo_guessed_ = false;
+      return false;
+    }
+    if (platform::http::in_flight() > 0) return true;
+    if (!hilo_guessed_) {
+      auto question = find_if([](const platform::DisplayObject& d) {
+        return d.name == "hilo_question" && !d.removed();
+      });
+      if (question) {
+        drag(*question, {0, -40}, 5);
+        hilo_guessed_ = true;
+      }
+      return true;
+    }
+    for (const char* name : {"hilo_return", "hilo_take"})
+      if (platform::Button* b = named_button(*game, name); b && b->enabled()) {
+        if (wait_a_moment(b)) tap(*b);  // after the count and the frame's slide
+        return true;
+      }
+    return true;
+  }
+
   // Closes the top-most dialog a player would close, once it has been up for a moment: the
-  // award dialogs by their X, the double-up offer by declining it. True when one is open.
+  // award dialogs by their X; the double-up offer declined, but taken at every 5th offer.
+  // True when one is open.
   bool close_dialogs() {
+    if (play_hilo()) return true;
     const auto& layer = platform::stage().top_layer()->children();
     for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
       const auto& d = *it;
@@ -420,13 +538,19 @@ class Soak : public e2e::InProcessServerTest {
           !(share || name == "rate_app" || name == "level_up" || name == "gem_result" ||
             name == "boost_result" || name == "hilo_intro" || name == "email_award"))
         continue;
-      if (!opened_at_.count(d.get())) opened_at_[d.get()] = now();
-      if (now() - opened_at_[d.get()] < 500) return true;
-      opened_at_[d.get()] = now();
-      platform::Button* b = name == "hilo_intro"
-                                ? button_labelled(app::text_entry("HILOCANCEL_BUTTON").text)
-                            : share ? button_labelled(app::text_entry("CLOSE_BUTTON").text)
-                                    : close_button(*d);
+      if (!wait_a_moment(d.get())) return true;
+      platform::Button* b = nullptr;
+      if (name == "hilo_intro") {
+        if (hilo_offer_.lock() != d) {
+          hilo_offer_ = d;
+          ++hilo_offers_;
+        }
+        const bool take = hilo_offers_ % 5 == 0;
+        b = button_labelled(app::text_entry(take ? "HILOPLAY_BUTTON" : "HILOCANCEL_BUTTON").text);
+        if (take && b) ++played_.hilo;
+      } else {
+        b = share ? button_labelled(app::text_entry("CLOSE_BUTTON").text) : close_button(*d);
+      }
       if (b) tap(*b);
       return true;
     }
@@ -436,6 +560,15 @@ class Soak : public e2e::InProcessServerTest {
         return true;
       }
     return false;
+  }
+
+  // True once `o` has been up for a moment (500 ms), as a player takes it in before a tap;
+  // the next call starts a new moment.
+  bool wait_a_moment(const platform::DisplayObject* o) {
+    const auto [at, fresh] = opened_at_.try_emplace(o, now());
+    if (now() - at->second < 500) return false;
+    opened_at_.erase(at);
+    return true;
   }
 
   // A held press: down now, up `ms` later (see `release_held`).
@@ -458,6 +591,23 @@ class Soak : public e2e::InProcessServerTest {
   int offers_ = 0;        // extra-ball offers seen
   bool offered_ = false;  // the offer under way was counted
   int hands_ = 0;
+  std::map<std::string, int> fault_kinds_;  // the faults injected, by kind
+  // The heap in use where rss_a and rss_b were read, and both halfway.
+  std::int64_t heap_a_ = 0, heap_m_ = 0, heap_b_ = 0, rss_m_ = 0;
+  int checks_ = 0;                                     // rounds checked at idle
+  int hilo_offers_ = 0;                                // double-up offers seen
+  std::weak_ptr<platform::DisplayObject> hilo_offer_;  // the last one counted
+  bool hilo_guessed_ = false;                          // the double-up game open had its guess
+  int wins_ = 0;                                       // board-bonus spins that won
+  int win_counted_ = -1;                               // the spin last counted
+  bool gamble_wanted_ = false;
+  bool auto_ended_ = false;  // AUTO was tapped for the gamble
+  int gamble_rounds_ = 0;    // rounds chosen in the gamble open
+  bool intro_ticked_ = false;
+  // What the rounds reached and the driver played through, for the `played` line.
+  struct Played {
+    int hilo = 0, picks = 0, boards = 0, gambles = 0, intros = 0;
+  } played_;
 
  private:
   std::uint64_t seed_ = 1;
@@ -468,6 +618,9 @@ class Soak : public e2e::InProcessServerTest {
   bool resending_ = false;
   int open_takes_ = 0;
   bool credits_due_ = false;
+  std::int64_t log_seq_ = 0;       // the last credit move checked
+  json log_last_;                  // and its entry
+  std::set<std::string> log_ids_;  // the request ids seen in the log
   double progress_at_ = 0;
   double answered_at_ = 0;  // when a request last ended or was resent
   std::map<const platform::DisplayObject*, double> opened_at_;
@@ -477,41 +630,230 @@ class Soak : public e2e::InProcessServerTest {
 
 // [drivers] -------------------------------------------------------------------------------
 
-// Reel titles: automatic play by a held SPIN, started again after a failure stopped it; the
-// case-picking bonus played through by its console and its safes.
+// The case-picking bonus: its console's hands, then its safes. True while it runs.
+bool play_vault(Soak& s) {
+  vb::MainObject* m = vb::running();
+  if (!m) return false;
+  if (platform::scenes().busy()) return true;
+  if (m->console && m->console->button_list[0].normal->button->enabled()) {
+    auto& pair = m->console->button_list[static_cast<std::size_t>(1 + s.hands_++ % 3)];
+    s.tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
+    return true;
+  }
+  if (!m->safe_selection_list.empty()) {
+    auto& safe = m->vault->safe(m->safe_selection_list.front());
+    if (safe.tap_event_listener) s.tap(*safe.sprite);
+  }
+  return true;
+}
+
+// The board-bonus scene's own bonuses: "Pick a Win" by its first safe, the board by Start until
+// Collect. True while one runs.
+bool play_board_bonus(Soak& s) {
+  drovel::main::MainObject* m = drovel::main::running();
+  if (!m) return false;
+  if (m->picking && !m->symbol_holder.empty() && m->symbol_holder.front().symbol->view) {
+    s.tap(*m->symbol_holder.front().symbol->view);
+    ++s.played_.picks;
+    return true;
+  }
+  const drovel::board::Board* b = drovel::board::running();
+  if (!b) return false;
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  if (b->start_button && b->start_button->button->enabled()) {
+    s.tap(*b->start_button->button);
+  } else if (b->collect_button && b->collect_button->button->enabled()) {
+    if (!s.wait_a_moment(b->collect_button.get())) return true;
+    s.tap(*b->collect_button->button);
+    ++s.played_.boards;
+  }
+  return true;
+}
+
+// The red-or-black gamble over the board-bonus scene (nothing in the client opens it; the
+// player here opens it after every 10th winning spin at rest): red, black, then Collect; Collect
+// at once when a round failed. True while it is open.
+bool play_board_gamble(Soak& s) {
+  const drovel::gamble::Gamble* g = drovel::gamble::running();
+  if (!g) {
+    s.gamble_rounds_ = 0;
+    return false;
+  }
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  using drovel::gamble::Stage;
+  if (g->stage == Stage::Choosing) {
+    if (s.gamble_rounds_ < 2) {
+      s.tap(*(s.gamble_rounds_++ % 2 == 0 ? g->red : g->black)->button);
+    } else if (s.wait_a_moment(g->collect.get())) {
+      s.tap(*g->collect->button);
+    }
+  } else if (g->stage == Stage::Stuck && s.wait_a_moment(g->collect.get())) {
+    s.tap(*g->collect->button);
+  }
+  return true;
+}
+
+// The last spin's results of a scene whose gamble the player opens: the board-bonus scene, or
+// an animated one whose title has a gamble.
+const app::engine::slot_core::Results* gamble_spin(int* spins) {
+  if (auto* m = drovel::main::running()) {
+    *spins = m->session_spin_count;
+    return m->result ? &*m->result : nullptr;
+  }
+  if (auto* m = wistrel::main::running(); m && m->offers_gamble()) {
+    *spins = m->session_spin_count;
+    return m->result ? &*m->result : nullptr;
+  }
+  return nullptr;
+}
+
+// Counts the winning spins of a title with a gamble: after every 10th the player stops
+// automatic play to gamble the next win at rest.
+void count_wins(Soak& s) {
+  int spins = 0;
+  const auto* r = gamble_spin(&spins);
+  if (!r || s.win_counted_ == spins) return;
+  s.win_counted_ = spins;
+  if (r->win > 0 && ++s.wins_ % 10 == 0) s.gamble_wanted_ = true;
+}
+
+// At rest, with a gamble wanted: the gamble over a spin that won outside free spins (the
+// board-bonus scene's opened as a test opens it, nothing in the client does; an animated
+// title's by its GAMBLE), or a manual spin towards one. True when the player did either.
+bool open_gamble(Soak& s, const ReelScene& r) {
+  int spins = 0;
+  const auto* result = gamble_spin(&spins);
+  if (!result || !s.gamble_wanted_) return false;
+  if (r.auto_on) return false;  // ended just below
+  wistrel::meadowslots::lib::console::Console* console = nullptr;
+  if (auto* m = wistrel::main::running())
+    console = dynamic_cast<wistrel::meadowslots::lib::console::Console*>(m->console.get());
+  const bool offered = !console || (console->gamble_button && console->gamble_button->view &&
+                                    console->gamble_button->view->visible);
+  if (result->win <= 0 || result->freespin_session != 0 || !offered) {
+    s.tap(*r.spin);
+    return true;
+  }
+  s.gamble_wanted_ = false;
+  ++s.played_.gambles;
+  if (console) {
+    s.tap(*console->gamble_button->view);
+    return true;
+  }
+  drovel::gamble::Params params;
+  params.main = drovel::main::running();
+  params.complete_handler = [] {
+    if (auto* main = drovel::main::running()) main->gamble_game_remove();
+  };
+  if (!drovel::gamble::open(params, 0)) --s.played_.gambles;
+  return true;
+}
+
+// grimparty's red-or-black gamble: one guess, red, then BACK after a right one or a failed one
+// (a wrong one finishes by itself). True while it is open.
+bool play_animated_gamble(Soak& s) {
+  const grim_gamble::Gamble* g = grim_gamble::running();
+  if (!g) {
+    s.gamble_rounds_ = 0;
+    return false;
+  }
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  if (g->stage != grim_gamble::Stage::Choosing) return true;
+  if (s.gamble_rounds_ == 0) {
+    if (g->red && g->red->button->enabled) {
+      ++s.gamble_rounds_;
+      s.tap(*g->red->button->view);
+    }
+  } else if (g->back && g->back->enabled && s.wait_a_moment(g->back->view.get())) {
+    s.tap(*g->back->view);
+  }
+  return true;
+}
+// meadowslots' card gamble has no scene yet: its title offers no GAMBLE, and nothing above
+// opens it. Once it exists, its player goes beside grimparty's here.
+
+// grimparty's intro over its slot screen: its "don't show" box ticked, then CONTINUE.
+bool play_intro(Soak& s) {
+  if (!wistrel::main::running()) return false;
+  auto go_on = s.find_text("CONTINUE");
+  if (!s.find_text("FEATURE PREVIEW") || !go_on) {
+    s.intro_ticked_ = false;
+    return false;
+  }
+  if (platform::scenes().busy()) return true;
+  if (!s.intro_ticked_) {
+    s.intro_ticked_ = true;
+    if (auto box = s.find_source("intro/image/checkbox.png"))
+      s.tap(*box);
+    else
+      s.tap(platform::Point{480 - 390 + 27.5f, 320 + 215 + 28});
+    return true;
+  }
+  s.tap(*go_on);
+  ++s.played_.intros;
+  return true;
+}
+
+// Reel titles: automatic play by a held SPIN, started again after a failure stopped it; every
+// bonus and gamble the rounds reach played through.
 void reel_act(Soak& s) {
   if (s.release_held()) return;
   if (s.close_dialogs()) return;
-  if (vb::MainObject* m = vb::running()) {
-    if (platform::scenes().busy()) return;
-    if (m->console && m->console->button_list[0].normal->button->enabled()) {
-      auto& pair = m->console->button_list[static_cast<std::size_t>(1 + s.hands_++ % 3)];
-      s.tap(*(pair.normal->visible ? pair.normal : pair.highlight)->button);
-      return;
-    }
-    if (!m->safe_selection_list.empty()) {
-      auto& safe = m->vault->safe(m->safe_selection_list.front());
-      if (safe.tap_event_listener) s.tap(*safe.sprite);
-    }
+  if (play_vault(s) || play_board_bonus(s) || play_board_gamble(s) || play_animated_gamble(s) ||
+      play_intro(s))
+    return;
+  count_wins(s);
+  const ReelScene r = reel_scene();
+  if (!r.cycle || s.stopping_ || platform::scenes().busy()) return;
+  if (s.gamble_wanted_ && r.auto_on && !s.auto_ended_) {
+    s.auto_ended_ = true;
+    s.tap(*r.auto_button);
     return;
   }
-  auto* slot = app::engine::korvane_slot::main::running();
-  if (!slot || s.stopping_ || platform::scenes().busy()) return;
-  auto& console = *slot->console;
   // After a failure nothing follows by itself: the player ends AUTO and holds SPIN again.
-  if (!slot->playing && !slot->auto_delay && console.play_button->enabled() &&
+  if (!r.cycle->playing && !r.cycle->auto_delay && r.spin_enabled &&
       platform::http::in_flight() == 0 && app::util::game_process::queue_size() == 0) {
-    if (console.play_auto) {
-      s.tap(*console.auto_button);
+    s.auto_ended_ = false;
+    if (open_gamble(s, r)) return;
+    if (r.auto_on) {
+      s.tap(*r.auto_button);
       return;
     }
-    s.hold(*console.play_button, 1000);
+    s.hold(*r.spin, 1300);
   }
 }
 
 bool reel_at_rest(Soak&) {
-  auto* slot = app::engine::korvane_slot::main::running();
-  return slot && !slot->playing && !vb::running();
+  const ReelScene r = reel_scene();
+  // An armed automatic spin is at rest too: the last round ended and nothing of the next went out.
+  return r.cycle && (!r.cycle->playing || r.cycle->auto_delay) && !vb::running() &&
+         !drovel::board::running() && !drovel::gamble::running() && !grim_gamble::running();
+}
+
+// Keno: automatic play by a held PLAY on a quick-picked card, started again after a failure
+// stopped it.
+void keno_act(Soak& s) {
+  if (s.release_held()) return;
+  if (s.close_dialogs()) return;
+  keno::KenoMain* k = keno::running();
+  if (!k || s.stopping_ || platform::scenes().busy()) return;
+  if (k->playing || k->auto_delay || platform::http::in_flight() > 0 ||
+      app::util::game_process::queue_size() != 0 || !k->console->play_button->enabled())
+    return;
+  if (k->console->play_auto) {
+    s.tap(*k->console->auto_button);
+    return;
+  }
+  if (k->card->spot_count < k->config->game.pick_min) {
+    s.tap(*k->console->card_shuffle_button);
+    return;
+  }
+  s.hold(*k->console->play_button, 1300);
+}
+
+bool keno_at_rest(Soak&) {
+  keno::KenoMain* k = keno::running();
+  return k && (!k->playing || k->auto_delay);
 }
 
 // Blackjack: a fixed strategy that splits when it may, doubles on 9 to 11, hits below 17.
@@ -606,7 +948,7 @@ void bingo_act(Soak& s) {
 
 bool bingo_at_rest(Soak&) {
   bingo::MainObject* b = bingo::running();
-  return b && !b->playing;
+  return b && (!b->playing || b->auto_delay);
 }
 
 const std::vector<Driver>& drivers() {
@@ -621,6 +963,20 @@ const std::vector<Driver>& drivers() {
        videopoker_act, videopoker_at_rest},
       {"partyhall", "bingo_latin", "engine.pimsel-bingo.main", "/bingo_latin_play", 5'000'000,
        bingo_act, bingo_at_rest},
+      {"orbitkeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"flintkeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"tesskeno", "keno", std::string(keno::kSceneName), "/keno_play", 5'000'000, keno_act,
+       keno_at_rest},
+      {"meadowslots", "slot", std::string(wistrel::main::kSceneName), "/slot_play", 5'000'000,
+       reel_act, reel_at_rest},
+      {"grimparty", "slot", std::string(wistrel::main::kSceneName), "/slot_play", 5'000'000,
+       reel_act, reel_at_rest},
+      {"jollyorchard", "slot", std::string(drovel::main::kSceneName), "/drovel_slot_play",
+       5'000'000, reel_act, reel_at_rest},
+      {"nightheist", "slot", std::string(drovel::main::kSceneName), "/drovel_slot_play", 5'000'000,
+       reel_act, reel_at_rest},
   };
   return table;
 }
@@ -702,6 +1058,11 @@ TEST_F(SoakKillChild, PlaysUntilKilled) {
   ASSERT_NE(d, drivers().end());
   begin_child(*d, std::atoi(port), std::getenv("BRIMVALE_SOAK_CHILD_FOLDER"),
               std::getenv("BRIMVALE_SOAK_CHILD_DEVICE"));
+  // On a fresh account (the benchmark's) the child gives it the title's credits itself.
+  if (std::getenv("BRIMVALE_SOAK_CHILD_FRESH")) {
+    ASSERT_TRUE(
+        post("/_control/player", {{"id", id()}, {"set", {{"credits", d->credits}}}}).is_object());
+  }
   soak(true);
   print_figures();
   EXPECT_EQ(figures_.hangs, 0);

@@ -206,6 +206,7 @@ void SpinCycle::fail_spin() {
   debited.refund();
   hud_view->update();
   spdlog::info("spin failed credits={}", data.player.credits);
+  spin_failed();
 }
 
 void SpinCycle::on_reply(const Json& reply) {

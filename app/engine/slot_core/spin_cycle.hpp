@@ -159,6 +159,9 @@ class SpinCycle : public game_core::Visit {
   virtual void after_items(const Results& /*r*/) {}
   // A level award refreshed the bet choices: the highest line bet on every line.
   virtual void highest_bet_all_lines();
+  // A spin failed and its debit came back, the controls unlocked: an engine whose free-spin
+  // console hides SPIN gives the player the way on here.
+  virtual void spin_failed() {}
   // While this holds, automatic play waits: nothing is armed and an armed spin stays armed.
   virtual bool auto_held() const { return false; }
   // Whether the free-spin counter is up, and its update for a spin inside a session.

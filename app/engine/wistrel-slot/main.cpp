@@ -222,9 +222,22 @@ void MainObject::console_controls(core::Controls controls) {
     console->enable();
     return;
   }
+  if (retry_console_) {
+    retry_console_ = false;
+    console->freespin_mode_on();
+  }
   // In the free-spin look the controls are hidden and left alone.
   if (!counter_shown()) console->disable();
   gamble_button_show(false);
+}
+
+// The free-spin console has no SPIN: after a failed free spin nothing would follow, so the full
+// console comes back, its SPIN taking the free spin again, until the next spin goes out.
+void MainObject::spin_failed() {
+  if (!freespin_look || !core::is_free(session())) return;
+  console->freespin_mode_off();
+  console->enable();
+  retry_console_ = true;
 }
 
 bool MainObject::auto_mode() const {

@@ -109,6 +109,7 @@ class MainObject : public slot_core::SpinCycle {
   std::optional<slot_core::Results> read(const nlohmann::json& results,
                                          std::string* error) override;
   void console_controls(slot_core::Controls controls) override;
+  void spin_failed() override;
   bool auto_mode() const override;
   void show_bet(std::int64_t line_bet, int line_count) override;
   void show_win(std::int64_t win) override;
@@ -140,6 +141,7 @@ class MainObject : public slot_core::SpinCycle {
   void remove_freespin_displays();
 
   platform::ListenerId frame_listener_ = 0;
+  bool retry_console_ = false;  // the full console stands in for the free-spin one after a failure
 };
 
 // The main object of the visit running now, or null.

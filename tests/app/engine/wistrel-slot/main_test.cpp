@@ -228,6 +228,27 @@ TEST_F(WistrelTest, AVisitEnteredInsideASessionTurnsTheFreeSpinLookOnAtItsFirstR
   EXPECT_EQ(slot()->freespin_count, 0);
 }
 
+TEST_F(WistrelTest, AFailedFreeSpinBringsSpinBackToTakeItAgain) {
+  enter();
+  answer(results(1000, 2));
+  replies.push_back(http::Reply::answer(R"({"code":"server_error"})"));
+  answer(results(1000, 1));
+  answer(results(1000, 0));
+  tap_spin();
+  ASSERT_TRUE(run_for([&] { return spins_sent() == 2 && !slot()->playing; }, 20000)) << dump();
+  advance(3000);
+  EXPECT_EQ(spins_sent(), 2u) << "nothing follows a failed spin by itself";
+  EXPECT_TRUE(slot()->freespin_look);
+  ASSERT_TRUE(console().play_button->view->visible) << "the free spin can be taken again";
+  EXPECT_FALSE(locked());
+  const std::int64_t credits = data->player.credits;
+  tap_spin();
+  EXPECT_EQ(spins_sent(), 3u);
+  EXPECT_FALSE(console().play_button->view->visible) << "the free-spin console while it spins";
+  EXPECT_EQ(data->player.credits, credits) << "a free spin takes no stake";
+  ASSERT_TRUE(run_for([&] { return spins_sent() == 4; }, 20000)) << "the session goes on";
+}
+
 TEST_F(WistrelTest, TheFreeSpinCountRestartsAtABeginAndIsKeptInThePreferences) {
   enter();
   answer(results(1000, 2));
