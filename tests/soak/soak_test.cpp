@@ -47,6 +47,7 @@
 #include "engine/slot_core/spin_cycle.hpp"
 #include "engine/wistrel-slot/grimparty/gamble/main.hpp"
 #include "engine/wistrel-slot/main.hpp"
+#include "engine/wistrel-slot/meadowslots/gamble/main.hpp"
 #include "engine/wistrel-slot/meadowslots/lib/console.hpp"
 #include "parameter.hpp"
 #include "platform/input.hpp"
@@ -69,6 +70,7 @@ namespace keno = app::engine::korvane_keno;
 namespace drovel = app::engine::drovel_slot;
 namespace wistrel = app::engine::wistrel_slot;
 namespace grim_gamble = app::engine::wistrel_slot::grimparty::gamble::main;
+namespace card_gamble = app::engine::wistrel_slot::meadowslots::gamble::main;
 using bj::lib::ButtonName;
 
 constexpr double kHangMs = 60000;
@@ -373,6 +375,8 @@ class Soak : public e2e::InProcessServerTest {
     bool done = run_until(
         [&] {
           watch();
+          // A player stuck three times is stuck for good: end the run with its reports.
+          if (figures_.hangs >= 3) return true;
           // The memory in use from round 100 on (from round 10 in a short run).
           if (figures_.rss_a == 0 && figures_.rounds >= (rounds_goal_ > 100 ? 100 : 10)) {
             figures_.rss_a = rss_kb();
@@ -603,6 +607,7 @@ class Soak : public e2e::InProcessServerTest {
   bool gamble_wanted_ = false;
   bool auto_ended_ = false;  // AUTO was tapped for the gamble
   int gamble_rounds_ = 0;    // rounds chosen in the gamble open
+  int card_picks_ = 0;       // cards picked in the card gamble open
   bool intro_ticked_ = false;
   // What the rounds reached and the driver played through, for the `played` line.
   struct Played {
@@ -769,8 +774,27 @@ bool play_animated_gamble(Soak& s) {
   }
   return true;
 }
-// meadowslots' card gamble has no scene yet: its title offers no GAMBLE, and nothing above
-// opens it. Once it exists, its player goes beside grimparty's here.
+
+// meadowslots' card gamble: the first card picked, then BACK once it is offered (after a won
+// pick, a failed request, or a failed begin that left no cards). True while it is open.
+bool play_card_gamble(Soak& s) {
+  const card_gamble::Overlay* o = card_gamble::running();
+  if (!o) {
+    s.card_picks_ = 0;
+    return false;
+  }
+  if (platform::scenes().busy() || platform::http::in_flight() > 0) return true;
+  bool choosing = true;
+  for (const auto& b : o->card_buttons)
+    choosing = choosing && b && b->visible && !b->removed() && b->enabled();
+  if (s.card_picks_ == 0 && choosing) {
+    ++s.card_picks_;
+    s.tap(*o->card_buttons[0]);
+  } else if (o->back && o->back->enabled && s.wait_a_moment(o->back->view.get())) {
+    s.tap(*o->back->view);
+  }
+  return true;
+}
 
 // grimparty's intro over its slot screen: its "don't show" box ticked, then CONTINUE.
 bool play_intro(Soak& s) {
@@ -800,7 +824,7 @@ void reel_act(Soak& s) {
   if (s.release_held()) return;
   if (s.close_dialogs()) return;
   if (play_vault(s) || play_board_bonus(s) || play_board_gamble(s) || play_animated_gamble(s) ||
-      play_intro(s))
+      play_card_gamble(s) || play_intro(s))
     return;
   count_wins(s);
   const ReelScene r = reel_scene();
@@ -827,7 +851,8 @@ bool reel_at_rest(Soak&) {
   const ReelScene r = reel_scene();
   // An armed automatic spin is at rest too: the last round ended and nothing of the next went out.
   return r.cycle && (!r.cycle->playing || r.cycle->auto_delay) && !vb::running() &&
-         !drovel::board::running() && !drovel::gamble::running() && !grim_gamble::running();
+         !drovel::board::running() && !drovel::gamble::running() && !grim_gamble::running() &&
+         !card_gamble::running();
 }
 
 // Keno: automatic play by a held PLAY on a quick-picked card, started again after a failure
