@@ -352,6 +352,9 @@ void MainObject::highest_bet_all_lines() {
 void MainObject::after_items(const core::Results& r) {
   const auto s = core::freespin_session_of(r.freespin_session);
   if (core::is_free(s) && !freespin_look) freespin_look_on();
+  // A paid spin in the free-spin look: the session's end came in a reply this client never
+  // read (it failed), so the look ends here.
+  if (s == core::FreespinSession::None && freespin_look) freespin_look_off();
   if (s == core::FreespinSession::End) {
     freespin_look_off();
     console->win_update(r.freespin_win);

@@ -249,6 +249,26 @@ TEST_F(WistrelTest, AFailedFreeSpinBringsSpinBackToTakeItAgain) {
   ASSERT_TRUE(run_for([&] { return spins_sent() == 4; }, 20000)) << "the session goes on";
 }
 
+TEST_F(WistrelTest, APaidSpinAfterAnUnreadFreeSpinEndLeavesTheFreeSpinLook) {
+  enter();
+  answer(results(1000, 2));
+  replies.push_back(http::Reply::answer(R"({"code":"server_error"})"));  // the session's end
+  answer(results(1000, 0));
+  answer(results(1000, 0));
+  tap_spin();
+  ASSERT_TRUE(run_for([&] { return spins_sent() == 2 && !slot()->playing; }, 20000)) << dump();
+  advance(3000);
+  ASSERT_TRUE(slot()->freespin_look);
+  tap_spin();
+  ASSERT_TRUE(run_for([&] { return spins_sent() == 3 && !slot()->playing; }, 20000)) << dump();
+  advance(3000);
+  EXPECT_FALSE(slot()->freespin_look) << "a paid reply ends the look";
+  ASSERT_TRUE(console().play_button->view->visible) << dump();
+  EXPECT_FALSE(locked());
+  tap_spin();
+  EXPECT_EQ(spins_sent(), 4u) << "the next spin can be taken";
+}
+
 TEST_F(WistrelTest, TheFreeSpinCountRestartsAtABeginAndIsKeptInThePreferences) {
   enter();
   answer(results(1000, 2));
