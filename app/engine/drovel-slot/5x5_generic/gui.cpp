@@ -70,7 +70,7 @@ platform::ImagePtr symbol_image(const Config& c, int index, const std::string& f
 }
 
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y) {
+                                  float y, int loops) {
   const TitleSymbol& e = entry(c, index);
   const int frames = std::max(1, e.frame_count);
   auto sheet = platform::ImageSheet::grid(title(c, "image/sprites/" + file), e.width, e.height,
@@ -80,7 +80,7 @@ platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string&
   loop.start = 1;
   loop.count = frames;
   loop.time = e.frame_time;
-  loop.loop_count = 1;
+  loop.loop_count = loops;
   auto s = platform::display::new_sprite(nullptr, sheet, {loop});
   s->x = x;
   s->y = y;

@@ -33,8 +33,9 @@ platform::ImagePtr symbol_image(const Config& c, int index, const std::string& f
                                 float y);
 // The entry's animation: one sequence "loop" over all frames in `frame_time`, played once;
 // returned stopped.
+// A symbol's sprite sheet, played `loops` times (0: without end).
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
-                                  float y);
+                                  float y, int loops = 1);
 
 }  // namespace gui
 }  // namespace app::engine::drovel_slot::generic_5x5

@@ -4,9 +4,12 @@
 
 #include "app.hpp"
 #include "engine/drovel-slot/5x5_generic/config.hpp"
+#include "engine/drovel-slot/5x5_generic/gui.hpp"
 #include "parameter.hpp"
 
 namespace app::engine::drovel_slot::tumble_run::generic_5x5::gui {
+
+namespace family = drovel_slot::generic_5x5::gui;
 
 namespace {
 
@@ -31,12 +34,6 @@ platform::ImagePtr image(const std::string& path, float x, float y, float w, flo
 
 platform::ImagePtr screen_image(const Config& c, const std::string& relative, float x, float y) {
   return image(title(c, relative), x, y, c.nuv->screen_w, c.nuv->screen_h);
-}
-
-const TitleSymbol& entry(const Config& c, int index) {
-  static const TitleSymbol kNone;
-  if (!c.symbol || index < 1 || index > static_cast<int>(c.symbol->size())) return kNone;
-  return (*c.symbol)[static_cast<std::size_t>(index - 1)];
 }
 
 }  // namespace
@@ -64,42 +61,20 @@ std::string slot_reel_mask(const Config& c) {
   return title(c, "image/ui/background-mask.png");
 }
 
+// The paytable and the symbols are the family's; only the sprites repeat without end.
 platform::ButtonPtr slot_paytable_image(const Config& c, int page, float left, float top,
                                         Handler on_release) {
-  platform::ButtonOptions opt;
-  opt.default_file = title(c, "image/paytables/paytable_" + std::to_string(page) + ".png");
-  opt.left = left;
-  opt.top = top;
-  opt.width = c.nuv->screen_w;
-  opt.height = c.nuv->screen_h;
-  auto b = platform::widget::new_button(nullptr, opt);
-  b->on_release = std::move(on_release);
-  return b;
+  return family::slot_paytable_image(c, page, left, top, std::move(on_release));
 }
 
 platform::ImagePtr symbol_image(const Config& c, int index, const std::string& file, float x,
                                 float y) {
-  const TitleSymbol& e = entry(c, index);
-  return image(title(c, "image/symbols/" + file), x, y, static_cast<float>(e.width),
-               static_cast<float>(e.height));
+  return family::symbol_image(c, index, file, x, y);
 }
 
 platform::SpritePtr symbol_sprite(const Config& c, int index, const std::string& file, float x,
                                   float y) {
-  const TitleSymbol& e = entry(c, index);
-  const int frames = std::max(1, e.frame_count);
-  auto sheet = platform::ImageSheet::grid(title(c, "image/sprites/" + file), e.width, e.height,
-                                          frames, e.width_total, e.height_total);
-  platform::SpriteSequence loop;
-  loop.name = "loop";
-  loop.start = 1;
-  loop.count = frames;
-  loop.time = e.frame_time;
-  loop.loop_count = 0;
-  auto s = platform::display::new_sprite(nullptr, sheet, {loop});
-  s->x = x;
-  s->y = y;
-  return s;
+  return family::symbol_sprite(c, index, file, x, y, 0);
 }
 
 }  // namespace app::engine::drovel_slot::tumble_run::generic_5x5::gui
